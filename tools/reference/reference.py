@@ -448,7 +448,7 @@ def report_text(trace, sv):
     out.append("Distance to original position at this time:\n")
     out.append("-" * 43 + "\n")
     out.append("normalized distance (1 distance unit = 238,000 miles) : %s\n" % fmt_f_checked(sv["closmag"]))
-    out.append("real distance : %s miles" % fmt_f_checked(sv["closmag_miles"]))   # last line: no line end
+    out.append("real distance : %s miles\n" % fmt_f_checked(sv["closmag_miles"]))   # the last line, nothing after it
     return "".join(out)
 
 

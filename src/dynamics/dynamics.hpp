@@ -1,0 +1,42 @@
+// Orbit dynamics of the planar circular restricted three-body problem for the
+// Earth-Moon pair, in the frame that turns with the two bodies: the state
+// record, the equations of motion and the fourth-order Runge-Kutta stepper.
+//
+// Units: 1 distance unit = 238,000 miles (the Earth-Moon distance),
+// 1 time unit = 4.35 days. The Earth sits at (-mu, 0), the Moon at (mustar, 0).
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/ext.hpp"
+
+// The state record. Slots are numbered from 1; slot 0 and slots 6 to 10 are
+// never read.
+struct matrix {
+  double M[11];  // 1: t [time units], 2: x, 3: y [distance units],
+                 // 4: dx/dt, 5: dy/dt [distance units per time unit]
+};
+
+// The Moon's and the Earth's fractions of the pair's total mass. Set once by
+// the run before the first step, read-only afterwards.
+extern double mu;      // 1/82.45
+extern double mustar;  // 1 - mu
+
+// invalue^2 and (invalue^2) * invalue, handed back unrounded.
+inline numeric::ext sqr(double invalue) {
+  return static_cast<numeric::ext>(invalue) * invalue;
+}
+inline numeric::ext cube(double invalue) {
+  return (static_cast<numeric::ext>(invalue) * invalue) * invalue;
+}
+
+// Derivative of the state X: F[1..5] = (1, vx, vy, ax, ay) with the gravity of
+// both bodies and the Coriolis and centrifugal terms of the turning frame.
+// Writes slots 1 to 5 of F only.
+void fvect(const matrix& X, matrix& F);
+
+// Advances slots 1 to n of X by nstep classical Runge-Kutta steps of size h.
+// Only slots 1 to 5 have a derivative: n above 5 advances those five, and
+// with n below 5 the slots n+1 to 5 are held at their values in X. nstep < 1
+// takes no step.
+void rk(std::int16_t n, matrix& X, double h, std::int16_t nstep);

@@ -1,0 +1,36 @@
+#include "dynamics/dynamics.hpp"
+
+using numeric::ext;
+using numeric::root;
+using numeric::to_double;
+
+double mu = 0.0;
+double mustar = 0.0;
+
+void fvect(const matrix& X, matrix& F) {
+  const double x = X.M[2];   // distance units
+  const double y = X.M[3];   // distance units
+  const double vx = X.M[4];  // distance units per time unit
+  const double vy = X.M[5];  // distance units per time unit
+
+  // r1 = sqrt((x + mu)^2 + y^2), distance to the Earth
+  const double r1 = to_double(root(to_double(sqr(to_double(ext(x) + mu)) + sqr(y))));
+  // r2 = sqrt((x - mustar)^2 + y^2), distance to the Moon
+  const double r2 = to_double(root(to_double(sqr(to_double(ext(x) - mustar)) + sqr(y))));
+
+  F.M[1] = 1.0;  // dt/dt
+  F.M[2] = vx;   // dx/dt
+  F.M[3] = vy;   // dy/dt
+
+  // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3
+  ext a = ext(vy) * 2 + x;
+  a = a - ((ext(x) + mu) * mustar) / cube(r1);
+  a = a - ((ext(x) - mustar) * mu) / cube(r2);
+  F.M[4] = to_double(a);
+
+  // ay = -2 vx + y - y mustar / r1^3 - y mu / r2^3
+  a = ext(vx) * -2 + y;
+  a = a - (ext(y) * mustar) / cube(r1);
+  a = a - (ext(y) * mu) / cube(r2);
+  F.M[5] = to_double(a);
+}

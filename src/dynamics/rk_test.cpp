@@ -1,0 +1,124 @@
+// The Runge-Kutta stepper: its bookkeeping, its order and the physics it keeps.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "dynamics/dynamics.hpp"
+
+namespace {
+
+constexpr double moon_fraction = 0.01212856276531231;  // 1/82.45
+
+void set_masses() {
+  mu = moon_fraction;
+  mustar = numeric::to_double(numeric::ext(1) - mu);
+}
+
+matrix initial_state() {
+  matrix X{};
+  X.M[2] = 1.2;
+  X.M[5] = -1.04935751;
+  return X;
+}
+
+bool same_slots(const matrix& a, const matrix& b) {
+  return std::equal(std::begin(a.M), std::end(a.M), std::begin(b.M));
+}
+
+// Jacobi constant C = x^2 + y^2 + 2 mustar/r1 + 2 mu/r2 - (vx^2 + vy^2), the
+// conserved energy-like integral of the turning frame (plain long double).
+long double jacobi(const matrix& X) {
+  const long double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
+  const long double r1 = std::sqrt((x + mu) * (x + mu) + y * y);
+  const long double r2 = std::sqrt((x - mustar) * (x - mustar) + y * y);
+  return x * x + y * y + 2 * mustar / r1 + 2 * mu / r2 - (vx * vx + vy * vy);
+}
+
+TEST(Rk, ZeroStepsLeaveTheStateAlone) {
+  set_masses();
+  matrix X = initial_state();
+  const matrix before = X;
+  rk(5, X, 0.001, 0);
+  EXPECT_TRUE(same_slots(X, before));
+  rk(5, X, 0.001, -3);
+  EXPECT_TRUE(same_slots(X, before));
+}
+
+TEST(Rk, TwoStepsInOneCallEqualTwoCalls) {
+  set_masses();
+  matrix once = initial_state();
+  matrix twice = initial_state();
+  rk(5, once, 0.001, 2);
+  rk(5, twice, 0.001, 1);
+  rk(5, twice, 0.001, 1);
+  EXPECT_TRUE(same_slots(once, twice));
+  EXPECT_NE(once.M[2], 1.2);
+}
+
+TEST(Rk, SlotsAboveNAreLeftAsTheyWere) {
+  set_masses();
+  matrix X = initial_state();
+  for (int slot = 6; slot <= 10; ++slot) X.M[slot] = 100.0 + slot;
+  X.M[0] = -7.0;
+  rk(5, X, 0.001, 3);
+  EXPECT_EQ(X.M[0], -7.0);
+  for (int slot = 6; slot <= 10; ++slot) EXPECT_EQ(X.M[slot], 100.0 + slot) << slot;
+
+  // With n = 3 only t, x and y move; the velocities are held.
+  matrix Y = initial_state();
+  rk(3, Y, 0.001, 1);
+  EXPECT_EQ(Y.M[4], 0.0);
+  EXPECT_EQ(Y.M[5], -1.04935751);
+  EXPECT_NE(Y.M[3], 0.0);
+}
+
+TEST(Rk, TimeAdvancesBySixSixthsOfTheStep) {
+  set_masses();
+  for (const double h : {0.001, 0.01, 0.25}) {
+    matrix X = initial_state();
+    X.M[1] = 3.0;
+    rk(5, X, h, 1);
+    // t + (1 + 2 + 2 + 1) * (h / 6), evaluated in extended precision
+    const long double expected = (1.0L + 2 + 2 + 1) * (static_cast<long double>(h) / 6) + 3.0L;
+    EXPECT_EQ(X.M[1], static_cast<double>(expected)) << "h=" << h;
+  }
+}
+
+// Over the built-in run the Jacobi constant drifts by about 8.4e-4 (measured
+// with an independent RK4 at this step). A wrong sign or a lost Coriolis term
+// makes it drift by more than 0.1.
+TEST(Rk, BuiltInRunKeepsTheJacobiConstant) {
+  set_masses();
+  matrix X = initial_state();
+  const long double c0 = jacobi(X);
+  long double drift = 0;
+  for (int i = 1; i <= 10000; ++i) {
+    rk(5, X, 0.001, 1);
+    drift = std::max(drift, std::fabs(jacobi(X) - c0));
+  }
+  EXPECT_LT(drift, 3e-3L);
+  EXPECT_GT(drift, 1e-5L);  // the close perigees are not free: the bound is not vacuous
+}
+
+// A fourth-order method: on a smooth stretch far from both bodies, halving
+// the step divides the error by about 2^4.
+TEST(Rk, HalvingTheStepCutsTheErrorSixteenfold) {
+  set_masses();
+  const double span = 0.4;  // time units, from the built-in start
+  auto end_after = [&](int count) {
+    matrix X = initial_state();
+    rk(5, X, span / count, static_cast<std::int16_t>(count));
+    return X;
+  };
+  const matrix fine = end_after(2560);
+  auto error = [&](int count) {
+    const matrix X = end_after(count);
+    return std::hypot(X.M[2] - fine.M[2], X.M[3] - fine.M[3]);
+  };
+  const double e1 = error(10), e2 = error(20), e3 = error(40);
+  EXPECT_NEAR(e1 / e2, 16.0, 2.5);
+  EXPECT_NEAR(e2 / e3, 16.0, 2.5);
+}
+
+}  // namespace

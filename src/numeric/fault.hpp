@@ -1,0 +1,25 @@
+// Arithmetic faults of the run: an invalid operation, a division by zero or an
+// overflow ends the program at once, with a fixed message and exit status 3.
+#pragma once
+
+namespace numeric {
+
+enum class Fault {
+  invalid,        // 0/0, sqrt of a negative number, ...: "Stack fault"
+  divide_by_zero, // a nonzero number divided by zero: "Divide by 0"
+  overflow,       // a result too large for its format: "Overflow"
+};
+
+// The name the fault message gives to each kind.
+const char* fault_name(Fault kind);
+
+// Writes "Floating point error: <name>.\n" and "Abnormal program termination\r\n"
+// to standard error and ends the process with status 3. Buffered output
+// (the report, a redirected console) is not written out. Async-signal-safe.
+[[noreturn]] void die_of_fault(Fault kind);
+
+// Makes the hardware report invalid operation, division by zero and overflow
+// as a fault that ends the program through die_of_fault. Call once at start.
+void arm_fault_traps();
+
+}  // namespace numeric

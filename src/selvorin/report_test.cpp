@@ -1,0 +1,100 @@
+// The report's bytes and its failures, on files of a scratch directory.
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "selvorin/report.hpp"
+#include "selvorin/run.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class ReportFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("selvorin-report-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ReportFile, HeaderAndTraceRowsEndInCrLf) {
+  const fs::path path = dir_ / "report.txt";
+  selvorin::Report report;
+  ASSERT_TRUE(report.open(path.c_str()));
+  report.header();
+  report.trace_row(10, 1.19991, -0.01049);
+  report.trace_row(10000, -0.92246851458017853, 0.6038622904474782);
+  ASSERT_TRUE(report.close());
+  const std::string want =
+      " **** Selvorin ****\r\n\r\n"
+      "step value = 0.001 time units\r\n"
+      "values printed out every ten 0.001 time units =\r\n"
+      "      4.35 * 10 * 0.001 days = .0435 days = 62.64 minutes\r\n\r\n"
+      " i              x              y\r\n"
+      "   10           1.19991          -0.01049\r\n"
+      "10000          -0.92247           0.60386\r\n";
+  EXPECT_EQ(read_bytes(path), want);
+  // Column headings stand over the right-hand ends of their fields.
+  const std::string heading = " i              x              y";
+  EXPECT_EQ(heading.find('i'), 1U);
+  EXPECT_EQ(heading.find('x'), 16U);
+  EXPECT_EQ(heading.find('y'), 31U);
+}
+
+// The summary of the reference searches against the last 20 lines of the
+// independently computed report.
+TEST_F(ReportFile, SummaryMatchesTheReference) {
+  selvorin::set_mass_fractions();
+  selvorin::Searches s;
+  s.mintime = 1462;
+  s.minmag = std::strtod("0x1.1bfda0305d8d9p-5", nullptr);
+  s.minclos = 6193;
+  s.closmag = std::strtod("0x1.1309e2146ce6ep-11", nullptr);
+  std::string want = read_bytes(SELVORIN_TESTDATA "/reference/selvorin.txt");
+  const std::size_t start = want.find("Closest approach to Earth");
+  ASSERT_NE(start, std::string::npos);
+  want = want.substr(start);
+
+  const fs::path path = dir_ / "summary.txt";
+  selvorin::Report report;
+  ASSERT_TRUE(report.open(path.c_str()));
+  report.summary(s);
+  ASSERT_TRUE(report.close());
+  EXPECT_EQ(read_bytes(path), want);
+}
+
+TEST_F(ReportFile, OpenFailsOnADirectory) {
+  fs::create_directory(dir_ / "selvorin.txt");
+  selvorin::Report report;
+  EXPECT_FALSE(report.open((dir_ / "selvorin.txt").c_str()));
+  EXPECT_EQ(report.error(), EISDIR);
+}
+
+TEST_F(ReportFile, CloseReportsALostWrite) {
+  selvorin::Report report;
+  ASSERT_TRUE(report.open("/dev/full"));
+  report.header();
+  for (std::int16_t i = 10; i <= 10000; i += 10) report.trace_row(i, 1.0, -1.0);
+  EXPECT_FALSE(report.close());
+  EXPECT_EQ(report.error(), ENOSPC);
+}
+
+}  // namespace
