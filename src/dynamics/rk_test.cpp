@@ -8,10 +8,8 @@
 
 namespace {
 
-constexpr double moon_fraction = 0.01212856276531231;  // 1/82.45
-
 void set_masses() {
-  mu = moon_fraction;
+  mu = earth_moon_mu;
   mustar = numeric::to_double(numeric::ext(1) - mu);
 }
 

@@ -33,7 +33,7 @@ void complain(const char* what, int error) {
 }  // namespace
 
 void set_mass_fractions() {
-  mu = moon_mass_fraction;
+  mu = earth_moon_mu;
   mustar = to_double(ext(1) - mu);
 }
 

@@ -9,7 +9,6 @@
 
 namespace selvorin {
 
-constexpr double moon_mass_fraction = 0.01212856276531231;  // mu = 1/82.45
 constexpr double step_size = 0.001;                          // h [time units]
 constexpr std::int16_t steps = 10000;                        // iterations of the run
 constexpr std::int16_t trace_interval = 10;                  // progress and trace every 10 steps
