@@ -1,0 +1,90 @@
+// The benchmark binary's main: runs the selected benchmarks with the console
+// reporter (--benchmark_format does not apply; --benchmark_out still writes
+// JSON or CSV), then prints the ratios between them that a user compares.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+namespace {
+
+// numerator / denominator of the time per iteration, by benchmark name. A
+// ratio whose benchmarks did not run (filtered out, or not built, as the
+// Odeint peer without Boost) is left out.
+struct Ratio {
+  const char* what;
+  const char* numerator;
+  const char* denominator;
+};
+constexpr Ratio ratios[] = {
+    {"project hardware / Odeint runge_kutta4, one step", "BM_RkStep", "BM_OdeintStep"},
+    {"project hardware / Odeint runge_kutta4, whole run", "BM_WholeRun", "BM_OdeintWholeRun"},
+};
+
+// The console reporter, keeping the real time per iteration [s] of every
+// benchmark; with repetitions, the fastest one.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // Colours on a terminal only, as the library's own reporter does.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const auto [entry, added] = seconds_per_iteration_.try_emplace(run.benchmark_name(), seconds);
+      if (!added && seconds < entry->second) entry->second = seconds;
+    }
+  }
+
+  // Seconds per iteration of the benchmark, 0 when it did not run.
+  double seconds(const std::string& name) const {
+    const auto found = seconds_per_iteration_.find(name);
+    return found == seconds_per_iteration_.end() ? 0.0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> seconds_per_iteration_;
+};
+
+// "12.3 ns", "2.9 ms": the time in the unit that suits it.
+std::string readable(double seconds) {
+  const char* unit = "ns";
+  double value = seconds * 1e9;
+  if (value >= 1e6) {
+    unit = "ms";
+    value /= 1e6;
+  } else if (value >= 1e3) {
+    unit = "us";
+    value /= 1e3;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g %s", value, unit);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  bool first = true;
+  for (const Ratio& ratio : ratios) {
+    const double top = reporter.seconds(ratio.numerator);
+    const double bottom = reporter.seconds(ratio.denominator);
+    if (top <= 0 || bottom <= 0) continue;
+    if (first) std::printf("\nRatios of the time per iteration:\n");
+    first = false;
+    std::printf("  %-50s %6.2f  (%s %s / %s %s)\n", ratio.what, top / bottom, ratio.numerator,
+                readable(top).c_str(), ratio.denominator, readable(bottom).c_str());
+  }
+  return 0;
+}
