@@ -47,30 +47,38 @@ std::string line(std::string_view before, double value, std::string_view after =
   return text;
 }
 
+// The time of a step, normalized and in days.
+std::string time_lines(std::int16_t step) {
+  return line("normalized time (1 time unit = 4.35 days) : ", time_units(step)) +
+         line("real time : ", days(step), " days");
+}
+
+// A distance in distance units and in miles.
+std::string distance_lines(double d) {
+  return line("normalized distance (1 distance unit = 238,000 miles) : ", d) +
+         line("real distance : ", miles(d), " miles");
+}
+
 }  // namespace
 
 std::string summary_text(const Searches& s) {
   std::string text;
   text += "Closest approach to Earth (perigee):\n";
   text += "===========================\n";
-  text += line("normalized time (1 time unit = 4.35 days) : ", time_units(s.mintime));
-  text += line("real time : ", days(s.mintime), " days");
+  text += time_lines(s.mintime);
   text += "Distance to center of Earth at perigee:\n";
   text += "---------------------------------------\n";
-  text += line("normalized distance (1 distance unit = 238,000 miles) : ", s.minmag);
-  text += line("real distance : ", miles(s.minmag), " miles");
+  text += distance_lines(s.minmag);
   text += "Distance to surface of Earth (R=4000 miles) at perigee:\n";
   text += "-------------------------------------------------------\n";
   text += line("real distance : ", miles_above_surface(s.minmag), " miles");
   text += "\n\n\n";
   text += "Closest approach to original position:\n";
   text += "======================================\n";
-  text += line("normalized time (1 time unit = 4.35 days) : ", time_units(s.minclos));
-  text += line("real time : ", days(s.minclos), " days");
+  text += time_lines(s.minclos);
   text += "Distance to original position at this time:\n";
   text += "-------------------------------------------\n";
-  text += line("normalized distance (1 distance unit = 238,000 miles) : ", s.closmag);
-  text += line("real distance : ", miles(s.closmag), " miles");
+  text += distance_lines(s.closmag);
   return text;
 }
 
