@@ -1,0 +1,128 @@
+#include "plot/cli.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+
+#include "plot/output_file.hpp"
+#include "plot/picture.hpp"
+#include "plot/report_reader.hpp"
+
+namespace plot {
+
+namespace {
+
+constexpr const char* usage_text =
+    "Usage: selvorin-plot [REPORT] [-o OUT]\n"
+    "Draws the trajectory of a Selvorin report as an SVG picture.\n"
+    "\n"
+    "  REPORT      the report to read (default: selvorin.txt)\n"
+    "  -o OUT      the picture to write (default: selvorin.svg)\n"
+    "  -h, --help  show this help and end\n"
+    "\n"
+    "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
+    "and the Moon to scale, the start, the perigee and the closest return to the\n"
+    "start. A report cut short is drawn as far as it goes, with a warning.\n"
+    "\n"
+    "Exit status: 0 the picture is written; 1 the command line is wrong;\n"
+    "2 the report cannot be read; 3 the file is not a report or a line of it is\n"
+    "malformed; 4 the picture cannot be written (an older one is left as it was).\n";
+
+struct Options {
+  std::string report = "selvorin.txt";
+  std::string out = "selvorin.svg";
+  bool help = false;
+};
+
+void complain(const std::string& what) {
+  std::fprintf(stderr, "selvorin-plot: %s\n", what.c_str());
+}
+
+// The options, or nothing after a complaint about the command line.
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  bool have_report = false;
+  bool have_out = false;
+  bool options_end = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (!options_end && (arg == "-h" || arg == "--help")) {
+      options.help = true;
+    } else if (!options_end && arg == "-o") {
+      if (k + 1 == argc) {
+        complain("-o needs the name of the picture to write");
+        return std::nullopt;
+      }
+      if (have_out) {
+        complain("-o is given more than once");
+        return std::nullopt;
+      }
+      options.out = argv[++k];
+      have_out = true;
+    } else if (!options_end && arg == "--") {
+      options_end = true;
+    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      complain("unknown option '" + std::string(arg) + "'");
+      return std::nullopt;
+    } else if (have_report) {
+      complain("more than one report given: '" + options.report + "' and '" +
+               std::string(arg) + "'");
+      return std::nullopt;
+    } else {
+      options.report = arg;
+      have_report = true;
+    }
+  }
+  return options;
+}
+
+// True when both names lead to one existing file.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int draw(const Options& options) {
+  Report report;
+  try {
+    report = read_report(options.report);
+  } catch (const ReportError& error) {
+    complain(error.what());
+    return error.status();
+  }
+  for (const std::string& warning : report.warnings) complain("warning: " + warning);
+  if (same_file(options.report, options.out)) {
+    complain("the picture " + options.out + " would replace the report; choose another name");
+    return status_usage;
+  }
+  const std::string failure = write_whole(options.out, draw_picture(report, options.report));
+  if (!failure.empty()) {
+    complain("cannot write the picture " + options.out + ": " + failure);
+    return status_cannot_write;
+  }
+  std::printf("selvorin-plot: wrote %s from %s (%zu positions)\n", options.out.c_str(),
+              options.report.c_str(), report.trace.size());
+  return 0;
+}
+
+}  // namespace
+
+int plot_main(int argc, char** argv) {
+  const std::optional<Options> options = parse_options(argc, argv);
+  if (!options) {
+    std::fputs("Try 'selvorin-plot --help'.\n", stderr);
+    return status_usage;
+  }
+  if (options->help) {
+    std::fputs(usage_text, stdout);
+    return 0;
+  }
+  return draw(*options);
+}
+
+}  // namespace plot

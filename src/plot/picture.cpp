@@ -1,0 +1,577 @@
+#include "plot/picture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "dynamics/dynamics.hpp"
+#include "plot/frame.hpp"
+#include "plot/labels.hpp"
+#include "selvorin/searches.hpp"
+
+namespace plot {
+
+namespace {
+
+constexpr double miles_per_unit = 238000;    // 1 distance unit [miles], as the report states it
+constexpr double earth_radius_miles = 4000;  // [miles], as the report states it
+constexpr double moon_radius_miles = 1080;   // [miles], the Moon's mean radius of 1737.4 km
+constexpr double days_per_time_unit = 4.35;  // 1 time unit [days], as the report states it
+
+// Layout [px].
+constexpr double margin_left = 86;
+constexpr double margin_top = 104;
+constexpr double margin_bottom = 72;
+constexpr double margin_right = 24;
+constexpr double plot_max_width = 900;
+constexpr double plot_max_height = 560;
+constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
+constexpr double least_aspect = 0.45;  // the shorter side of the plot to the longer
+constexpr double panel_gap = 32;
+constexpr double panel_width = 340;
+constexpr int most_ticks = 12;  // on the longer axis
+constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
+
+// Marks [px].
+constexpr double start_radius = 7;
+constexpr double perigee_radius = 5;
+constexpr double return_radius = 3.5;
+constexpr double moon_ring_radius = 9;
+constexpr double end_half_side = 4;
+constexpr double arrow_length = 11;
+constexpr double arrow_half_width = 4.5;
+constexpr double arrow_spacing = 60;  // least distance between two arrows
+
+// Text [px].
+constexpr double title_size = 26;
+constexpr double subtitle_size = 15;
+constexpr double tick_size = 13;
+constexpr double label_size = 14;
+constexpr double label_line = 18;  // baseline to baseline
+constexpr double label_pad = 5;
+constexpr double note_size = 12.5;
+constexpr double note_line = 17;
+
+constexpr const char* path_colour = "#1f4e9c";
+constexpr const char* earth_colour = "#2f80d1";
+constexpr const char* moon_colour = "#8c8c8c";
+constexpr const char* start_colour = "#1a9641";
+constexpr const char* perigee_colour = "#d7301f";
+constexpr const char* return_colour = "#f08c00";
+constexpr const char* end_colour = "#3c3c3c";
+
+// ---- text -----------------------------------------------------------------
+
+std::string num(double value) {  // a coordinate [px]
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return std::string_view(text) == "-0.00" ? "0.00" : text;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Bytes XML does not allow; a file name could hold them.
+        out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+  }
+  return out;
+}
+
+// An estimate of the advance of DejaVu Sans [em], generous for other faces.
+double advance(unsigned char c) {
+  if (c >= '0' && c <= '9') return 0.64;
+  switch (c) {
+    case ' ': case '.': case ',': case ':': case ';': case '\'': return 0.32;
+    case 'i': case 'j': case 'l': case 'I': return 0.3;
+    case 'f': case 't': case 'r': case '(': case ')': case '-': return 0.42;
+    case 'm': case 'w': case 'M': case 'W': return 0.98;
+    default: break;
+  }
+  if (c >= 'A' && c <= 'Z') return 0.74;
+  return 0.63;
+}
+
+double text_width(std::string_view text, double size, bool bold) {
+  double em = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80) continue;  // inside a UTF-8 sequence
+    em += byte >= 0x80 ? 0.64 : advance(byte);
+  }
+  return em * size * (bold ? 1.1 : 1.0);
+}
+
+std::string text_at(double x, double y, std::string_view cls, std::string_view content,
+                    std::string_view extra = "") {
+  std::string out = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" class=\"" +
+                    std::string(cls) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  return out + ">" + escaped(content) + "</text>\n";
+}
+
+std::string with_commas(long value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) text += ',';
+    text += digits[k];
+  }
+  return text;
+}
+
+std::string days_text(int step) {  // the time of a step [days], two decimals
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", step * days_per_time_unit / steps_per_time_unit);
+  return text;
+}
+
+// ---- the picture ------------------------------------------------------------
+
+struct Mark {
+  Point at;       // [px]
+  double radius;  // [px]
+};
+
+struct Label {
+  std::string id;
+  std::vector<std::string> lines;  // the first one bold
+};
+
+class Picture {
+ public:
+  Picture(const Report& report, const std::string& source_name)
+      : report_(report), source_(std::filesystem::path(source_name).filename().string()) {}
+
+  std::string draw() {
+    fit();
+    axes();
+    trajectory();
+    bodies();
+    marks();
+    labels();
+    legend();
+    // The height is known once the legend is laid out.
+    return head() + svg_ + "</svg>\n";
+  }
+
+ private:
+  // The region shown: everything drawn, padded, with equal scale on both axes.
+  void fit() {
+    Bounds b{report_.trace[0].x, report_.trace[0].x, report_.trace[0].y, report_.trace[0].y};
+    for (const TracePoint& row : report_.trace) include_disc(b, row.x, row.y, 0);
+    include_disc(b, selvorin::start_x, selvorin::start_y, 0);
+    include_disc(b, -earth_moon_mu, 0, earth_radius_miles / miles_per_unit);
+    include_disc(b, 1 - earth_moon_mu, 0, moon_radius_miles / miles_per_unit);
+    const double pad = plot_padding * std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+    b = {b.xmin - pad, b.xmax + pad, b.ymin - pad, b.ymax + pad};
+    widen(b.xmin, b.xmax, least_aspect * (b.ymax - b.ymin));
+    widen(b.ymin, b.ymax, least_aspect * (b.xmax - b.xmin));
+    frame_ = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
+    panel_ = {frame_.left + frame_.width() + panel_gap, frame_.top, panel_width, 0};
+    width_ = panel_.x + panel_width + margin_right;
+    height_ = std::max(frame_.top + frame_.height() + margin_bottom, 560.0);
+    scene_.area = {frame_.left + 4, frame_.top + 4, frame_.width() - 8, frame_.height() - 8};
+  }
+
+  static void widen(double& lo, double& hi, double least) {
+    const double grow = least - (hi - lo);
+    if (grow <= 0) return;
+    lo -= grow / 2;
+    hi += grow / 2;
+  }
+
+  Point at(double x, double y) const { return {frame_.px(x), frame_.py(y)}; }
+
+  std::string head() const {
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width_) +
+            "\" height=\"" + num(height_) + "\" viewBox=\"0 0 " + num(width_) + " " +
+            num(height_) + "\">\n";
+    svg += "<title>Selvorin: the spacecraft's trajectory from " + escaped(source_) +
+            "</title>\n";
+    svg += style();
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + num(width_) + "\" height=\"" + num(height_) +
+            "\" fill=\"#ffffff\"/>\n";
+    svg += text_at(frame_.left, 40, "title",
+                    "Selvorin: a spacecraft's path past the Earth and the Moon");
+    svg += text_at(frame_.left, 68, "subtitle", subtitle());
+    if (!report_.summary) {
+      svg += text_at(frame_.left, 88, "subtitle warning",
+                      "The report is cut short: it ends after " +
+                          std::to_string(report_.trace.size()) + " of " +
+                          std::to_string(report_rows) +
+                          " positions and has no summary, so no perigee or return is marked.");
+    }
+    return svg;
+  }
+
+  std::string subtitle() const {
+    const int last = report_.trace.back().step;
+    return "Rotating Earth\u2013Moon frame, " + std::to_string(report_.trace.size()) +
+           " positions over " + days_text(last) + " days, from the report " + source_;
+  }
+
+  static std::string style() {
+    auto size = [](double px) { return "font-size:" + num(px) + "px;"; };
+    return "<style>\n"
+           "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;fill:#222222;}\n"
+           ".title{" + size(title_size) + "font-weight:bold;}\n"
+           ".subtitle{" + size(subtitle_size) + "fill:#555555;}\n"
+           ".warning{fill:#b34700;}\n"
+           ".x-tick-label,.y-tick-label{" + size(tick_size) + "fill:#444444;}\n"
+           ".axis-title{" + size(label_size) + "}\n"
+           ".label,.legend{" + size(label_size) + "}\n"
+           ".bold{font-weight:bold;}\n"
+           ".note{" + size(note_size) + "fill:#555555;}\n"
+           "</style>\n";
+  }
+
+  // ---- axes -----------------------------------------------------------------
+
+  void axes() {
+    const Bounds& r = frame_.region;
+    const double step =
+        tick_step(std::max(r.xmax - r.xmin, r.ymax - r.ymin), most_ticks);
+    const double left = frame_.left;
+    const double top = frame_.top;
+    const double right = left + frame_.width();
+    const double bottom = top + frame_.height();
+    svg_ += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" +
+            num(frame_.width()) + "\" height=\"" + num(frame_.height()) +
+            "\" fill=\"#fbfcfe\"/>\n<g id=\"axes\" stroke-width=\"1\">\n";
+    for (const double x : ticks(r.xmin, r.xmax, step)) {
+      const double px = frame_.px(x);
+      svg_ += line(px, top, px, bottom, grid_colour(x, step));
+      svg_ += line(px, bottom, px, bottom + 5, "#444444");
+      svg_ += text_at(px, bottom + 20, "x-tick-label", tick_text(x, step),
+                      "text-anchor=\"middle\"");
+    }
+    for (const double y : ticks(r.ymin, r.ymax, step)) {
+      const double py = frame_.py(y);
+      svg_ += line(left, py, right, py, grid_colour(y, step));
+      svg_ += line(left - 5, py, left, py, "#444444");
+      svg_ += text_at(left - 9, py + 4.5, "y-tick-label", tick_text(y, step),
+                      "text-anchor=\"end\"");
+    }
+    svg_ += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" +
+            num(frame_.width()) + "\" height=\"" + num(frame_.height()) +
+            "\" fill=\"none\" stroke=\"#444444\"/>\n</g>\n";
+    svg_ += text_at((left + right) / 2, bottom + 46, "axis-title",
+                    "x  [distance units, 1 unit = 238,000 miles]", "text-anchor=\"middle\"");
+    const double ty = (top + bottom) / 2;
+    svg_ += text_at(left - 58, ty, "axis-title", "y  [distance units]",
+                    "text-anchor=\"middle\" transform=\"rotate(-90 " + num(left - 58) + " " +
+                        num(ty) + ")\"");
+  }
+
+  static std::string grid_colour(double value, double step) {
+    return std::fabs(value) < step * 1e-6 ? "#b8c0cc" : "#e4e8ee";
+  }
+
+  static std::string line(double x1, double y1, double x2, double y2, std::string_view colour,
+                          std::string_view extra = "") {
+    std::string out = "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) +
+                      "\" y2=\"" + num(y2) + "\" stroke=\"" + std::string(colour) + "\"";
+    if (!extra.empty()) out += " " + std::string(extra);
+    return out + "/>\n";
+  }
+
+  // ---- the trajectory ---------------------------------------------------------
+
+  void trajectory() {
+    std::string d;
+    Point previous{};
+    for (std::size_t k = 0; k < report_.trace.size(); ++k) {
+      const Point p = at(report_.trace[k].x, report_.trace[k].y);
+      d += (k == 0 ? "M" : k == 1 ? " L" : "") + std::string(" ") + num(p.x) + "," + num(p.y);
+      if (k > 0) add_segment(scene_, previous, p, 3);
+      previous = p;
+    }
+    scene_.points.push_back(at(report_.trace[0].x, report_.trace[0].y));
+    svg_ += "<path id=\"trajectory\" d=\"" + d + "\" fill=\"none\" stroke=\"" + path_colour +
+            "\" stroke-width=\"1.6\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
+    svg_ += "<g id=\"arrows\" fill=\"" + std::string(path_colour) + "\">\n";
+    std::vector<Point> placed;
+    for (std::size_t k = rows_per_arrow / 2; k + 1 < report_.trace.size(); k += rows_per_arrow) {
+      // A later lap that retraces an earlier one gets no second arrow.
+      const Point p = at(report_.trace[k].x, report_.trace[k].y);
+      const auto near = [&](Point q) { return std::hypot(q.x - p.x, q.y - p.y) < arrow_spacing; };
+      if (std::any_of(placed.begin(), placed.end(), near)) continue;
+      placed.push_back(p);
+      svg_ += arrow(k);
+    }
+    svg_ += "</g>\n";
+  }
+
+  // An arrowhead on trace row k, pointing the way the spacecraft goes.
+  std::string arrow(std::size_t k) const {
+    const Point a = at(report_.trace[k - 1].x, report_.trace[k - 1].y);
+    const Point tip = at(report_.trace[k].x, report_.trace[k].y);
+    const Point b = at(report_.trace[k + 1].x, report_.trace[k + 1].y);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) return "";
+    const double ux = (b.x - a.x) / length;  // along the flight
+    const double uy = (b.y - a.y) / length;
+    const Point base{tip.x - ux * arrow_length, tip.y - uy * arrow_length};
+    return "<polygon points=\"" + num(tip.x) + "," + num(tip.y) + " " +
+           num(base.x - uy * arrow_half_width) + "," + num(base.y + ux * arrow_half_width) +
+           " " + num(base.x + uy * arrow_half_width) + "," +
+           num(base.y - ux * arrow_half_width) + "\"/>\n";
+  }
+
+  // ---- the Earth, the Moon and the marks --------------------------------------
+
+  void bodies() {
+    const double earth_r = frame_.scale * earth_radius_miles / miles_per_unit;
+    const double moon_r = frame_.scale * moon_radius_miles / miles_per_unit;
+    earth_ = {at(-earth_moon_mu, 0), earth_r};
+    moon_ = {at(1 - earth_moon_mu, 0), moon_ring_radius};
+    svg_ += circle("earth", earth_.at, earth_r,
+                   "fill=\"" + std::string(earth_colour) + "\" stroke=\"#174a7c\" "
+                   "stroke-width=\"0.8\"");
+    svg_ += circle("moon-ring", moon_.at, moon_ring_radius,
+                   "fill=\"none\" stroke=\"#777777\" stroke-width=\"1\" "
+                   "stroke-dasharray=\"3 2\"");
+    svg_ += circle("moon", moon_.at, moon_r,
+                   "fill=\"" + std::string(moon_colour) + "\" stroke=\"#555555\" "
+                   "stroke-width=\"0.4\"");
+    block(earth_);
+    block(moon_);
+  }
+
+  void marks() {
+    start_ = {at(selvorin::start_x, selvorin::start_y), start_radius};
+    svg_ += circle("start-mark", start_.at, start_radius,
+                   "fill=\"none\" stroke=\"" + std::string(start_colour) +
+                       "\" stroke-width=\"2.5\"");
+    block(start_);
+    const TracePoint& last = report_.trace.back();
+    end_ = {at(last.x, last.y), end_half_side};
+    svg_ += "<rect id=\"end-mark\" x=\"" + num(end_.at.x - end_half_side) + "\" y=\"" +
+            num(end_.at.y - end_half_side) + "\" width=\"" + num(2 * end_half_side) +
+            "\" height=\"" + num(2 * end_half_side) + "\" fill=\"" + end_colour + "\"/>\n";
+    block(end_);
+    if (!report_.summary) return;
+    perigee_ = mark_at(report_.summary->perigee.time.value, perigee_radius);
+    closest_ = mark_at(report_.summary->closest_return.time.value, return_radius);
+    svg_ += circle("perigee-mark", perigee_.at, perigee_radius,
+                   "fill=\"" + std::string(perigee_colour) +
+                       "\" stroke=\"#ffffff\" stroke-width=\"1.5\"");
+    svg_ += circle("closest-return-mark", closest_.at, return_radius,
+                   "fill=\"" + std::string(return_colour) +
+                       "\" stroke=\"#5c3500\" stroke-width=\"1\"");
+    block(perigee_);
+    block(closest_);
+  }
+
+  // The mark on the trace row nearest `time` [time units].
+  Mark mark_at(double time, double radius) const {
+    const TracePoint& row = nearest_row(report_.trace, time);
+    return {at(row.x, row.y), radius};
+  }
+
+  void block(const Mark& m) {
+    const double r = m.radius + 1;
+    scene_.blocked.push_back({m.at.x - r, m.at.y - r, 2 * r, 2 * r});
+  }
+
+  static std::string circle(std::string_view id, Point c, double r, const std::string& paint) {
+    return "<circle id=\"" + std::string(id) + "\" cx=\"" + num(c.x) + "\" cy=\"" + num(c.y) +
+           "\" r=\"" + num(r) + "\" " + paint + "/>\n";
+  }
+
+  // ---- labels -------------------------------------------------------------------
+
+  void labels() {
+    if (report_.summary) {
+      const Summary& s = *report_.summary;
+      label(perigee_, {"perigee-label",
+                       {"Perigee: " + s.perigee.days.text + " days",
+                        s.perigee.miles.text + " miles from the Earth's centre",
+                        s.surface_miles.text + " miles above its surface"}});
+      label(closest_, {"closest-return-label",
+                       {"Closest return: " + s.closest_return.days.text + " days",
+                        s.closest_return.miles.text + " miles from the start"}});
+    }
+    label(start_, {"start-label", {"Start"}});
+    const std::string end_days = days_text(report_.trace.back().step) + " days";
+    label(end_, {"end-label", {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
+    label(earth_, {"earth-label", {"Earth"}});
+    label(moon_, {"moon-label", {"Moon"}});
+  }
+
+  void label(const Mark& mark, const Label& text) {
+    double w = 0;
+    for (std::size_t k = 0; k < text.lines.size(); ++k) {
+      w = std::max(w, text_width(text.lines[k], label_size, k == 0));
+    }
+    w += 2 * label_pad;
+    const double h = 2 * label_pad + (text.lines.size() - 1) * label_line + label_size;
+    const Rect box = place_label(scene_, mark.at, w, h);
+    leader(mark, box);
+    scene_.blocked.push_back(box);
+    svg_ += "<g id=\"" + text.id + "\" class=\"label\">\n";
+    svg_ += "<rect x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.w) +
+            "\" height=\"" + num(box.h) +
+            "\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.92\" stroke=\"#c4c8ce\"/>\n";
+    for (std::size_t k = 0; k < text.lines.size(); ++k) {
+      svg_ += text_at(box.x + label_pad, box.y + label_pad + 0.78 * label_size + k * label_line,
+                      k == 0 ? "label bold" : "label", text.lines[k]);
+    }
+    svg_ += "</g>\n";
+  }
+
+  // A line from the mark's edge to the label, when the label stands off.
+  void leader(const Mark& mark, const Rect& box) {
+    const Point end = nearest_on(box, mark.at);
+    const double gap = std::hypot(end.x - mark.at.x, end.y - mark.at.y);
+    if (gap < mark.radius + 5) return;
+    const Point begin{mark.at.x + (end.x - mark.at.x) * mark.radius / gap,
+                      mark.at.y + (end.y - mark.at.y) * mark.radius / gap};
+    svg_ += line(begin.x, begin.y, end.x, end.y, "#707070", "stroke-width=\"1\"");
+    add_segment(scene_, begin, end, 3);
+  }
+
+  // ---- legend, scale bar and notes ----------------------------------------------
+
+  void legend() {
+    double y = panel_.y + 22;
+    const double icon_x = panel_.x + 22;   // centre of the icons
+    const double text_x = panel_.x + 46;
+    std::string items;
+    auto entry = [&](const std::string& icon, const std::string& name, const std::string& note) {
+      items += icon;
+      items += text_at(text_x, y + 5, "legend", name);
+      if (!note.empty()) items += text_at(text_x, y + 22, "note", note);
+      y += note.empty() ? 28 : 44;
+    };
+    items += text_at(panel_.x + 14, y, "legend bold", "Legend");
+    y += 26;
+    entry(line(icon_x - 14, y, icon_x + 14, y, path_colour, "stroke-width=\"2\""),
+          "Trajectory", std::to_string(report_.trace.size()) + " positions, one every 0.0435 days");
+    entry(legend_arrow(icon_x, y), "Direction of flight", "");
+    entry(legend_disc(icon_x, y, 6, earth_colour), "Earth, true size", "radius 4000 miles");
+    entry(legend_disc(icon_x, y, 1.6, moon_colour) +
+              "<circle cx=\"" + num(icon_x) + "\" cy=\"" + num(y) + "\" r=\"" +
+              num(moon_ring_radius) +
+              "\" fill=\"none\" stroke=\"#777777\" stroke-dasharray=\"3 2\"/>\n",
+          "Moon, true size, ringed", "radius 1080 miles");
+    entry("<circle cx=\"" + num(icon_x) + "\" cy=\"" + num(y) + "\" r=\"" + num(start_radius) +
+              "\" fill=\"none\" stroke=\"" + start_colour + "\" stroke-width=\"2.5\"/>\n",
+          "Start", start_text());
+    entry("<rect x=\"" + num(icon_x - end_half_side) + "\" y=\"" + num(y - end_half_side) +
+              "\" width=\"" + num(2 * end_half_side) + "\" height=\"" + num(2 * end_half_side) +
+              "\" fill=\"" + end_colour + "\"/>\n",
+          report_.summary ? "End of the run" : "Last position in the report", "");
+    if (report_.summary) {
+      entry(legend_disc(icon_x, y, perigee_radius, perigee_colour),
+            "Perigee", "closest approach to the Earth");
+      entry(legend_disc(icon_x, y, return_radius, return_colour),
+            "Closest return",
+            "nearest the start after the first " + days_text(selvorin::return_after) + " days");
+    }
+    y = scale_bar(y + 6, items);
+    y = notes(y + 4, items);
+    const double h = y - panel_.y;
+    svg_ += "<g id=\"legend\">\n<rect x=\"" + num(panel_.x) + "\" y=\"" + num(panel_.y) +
+            "\" width=\"" + num(panel_.w) + "\" height=\"" + num(h) +
+            "\" rx=\"6\" fill=\"#f7f8fa\" stroke=\"#c4c8ce\"/>\n" + items + "</g>\n";
+    height_ = std::max(height_, y + margin_bottom / 2);
+  }
+
+  std::string legend_arrow(double x, double y) const {
+    return "<polygon points=\"" + num(x + 7) + "," + num(y) + " " + num(x - 4) + "," +
+           num(y - arrow_half_width) + " " + num(x - 4) + "," + num(y + arrow_half_width) +
+           "\" fill=\"" + path_colour + "\"/>\n" +
+           line(x - 14, y, x + 2, y, path_colour, "stroke-width=\"1.6\"");
+  }
+
+  static std::string legend_disc(double x, double y, double r, std::string_view colour) {
+    return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) + "\" fill=\"" +
+           std::string(colour) + "\"/>\n";
+  }
+
+  // The scale bar in miles, with its heading; returns the y below it.
+  double scale_bar(double y, std::string& out) const {
+    const double longest = panel_.w - 90;  // [px]
+    long miles = 1;
+    for (long m = 1; m <= 1000000000; m *= 10) {
+      for (const long k : {1L, 2L, 5L}) {
+        if (k * m / miles_per_unit * frame_.scale <= longest) miles = k * m;
+      }
+    }
+    const double length = miles / miles_per_unit * frame_.scale;  // [px]
+    const double x = panel_.x + 18;
+    out += text_at(panel_.x + 14, y + 14, "legend bold", "Scale");
+    const double bar_y = y + 30;
+    out += "<g id=\"scale\">\n";
+    out += "<rect x=\"" + num(x) + "\" y=\"" + num(bar_y) + "\" width=\"" + num(length / 2) +
+            "\" height=\"7\" fill=\"#333333\"/>\n";
+    out += "<rect id=\"scale-bar\" x=\"" + num(x) + "\" y=\"" + num(bar_y) + "\" width=\"" +
+            num(length) + "\" height=\"7\" fill=\"none\" stroke=\"#333333\"/>\n";
+    out += text_at(x, bar_y + 24, "note", "0", "text-anchor=\"middle\"");
+    out += text_at(x + length / 2, bar_y + 24, "note", with_commas(miles / 2),
+                    "text-anchor=\"middle\"");
+    out += text_at(x + length, bar_y + 24, "note", with_commas(miles), "text-anchor=\"middle\"");
+    out += text_at(x + length + 12, bar_y + 7.5, "legend", "miles", "id=\"scale-bar-unit\"");
+    out += "</g>\n";
+    return bar_y + 36;
+  }
+
+  static std::string start_text() {
+    char text[64];
+    std::snprintf(text, sizeof text, "x = %g, y = %g at time 0", selvorin::start_x,
+                  selvorin::start_y);
+    return text;
+  }
+
+  double notes(double y, std::string& out) const {
+    char mass[96];
+    std::snprintf(mass, sizeof mass, "(0, 0); the Moon has 1/%.2f of the mass.",
+                  1 / earth_moon_mu);
+    std::vector<std::string> lines = {
+        "1 distance unit = 238,000 miles, the",
+        "Earth\u2013Moon distance. The frame turns",
+        "with the Moon about the centre of mass",
+        mass,
+    };
+    if (report_.summary) {
+      lines.push_back("Perigee and return are marked at the");
+      lines.push_back("trace position nearest the time in the");
+      lines.push_back("report's summary.");
+    }
+    for (const std::string& text : lines) {
+      y += note_line;
+      out += text_at(panel_.x + 14, y, "note", text);
+    }
+    return y + 12;
+  }
+
+  const Report& report_;
+  std::string source_;
+  Frame frame_{};
+  Rect panel_{};     // the legend's panel [px]; its height is set as it is drawn
+  double width_ = 0;   // [px]
+  double height_ = 0;  // [px]
+  Scene scene_;
+  Mark earth_{}, moon_{}, start_{}, end_{}, perigee_{}, closest_{};
+  std::string svg_;
+};
+
+}  // namespace
+
+std::string draw_picture(const Report& report, const std::string& source_name) {
+  return Picture(report, source_name).draw();
+}
+
+}  // namespace plot

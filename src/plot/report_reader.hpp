@@ -1,0 +1,81 @@
+// Reading a Selvorin report back: the trace of positions and the summary of
+// the two closest approaches, from a file with CR LF or LF line ends. A report
+// cut short (the run ended in a fault and left only the blocks it had written
+// out) is read as far as it goes, with a warning.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plot {
+
+// Exit statuses of selvorin-plot besides 0.
+constexpr int status_usage = 1;          // the command line is wrong
+constexpr int status_unreadable = 2;     // the report cannot be read
+constexpr int status_not_a_report = 3;   // not a report, or a malformed line
+constexpr int status_cannot_write = 4;   // the picture cannot be written
+
+constexpr int report_rows = 1000;        // trace rows of a whole report
+constexpr int steps_per_row = 10;        // a trace row every ten steps
+constexpr int steps_per_time_unit = 1000;  // steps of 0.001 time units
+
+// One trace row: the position after a step of the run.
+struct TracePoint {
+  int step;  // step number, 10, 20, ... 10000; its time is step / 1000 [time units]
+  double x;  // [distance units], rotating frame, origin at the centre of mass
+  double y;  // [distance units]
+};
+
+// A number of the summary: its value and its text as the report prints it,
+// without the padding of its field.
+struct Figure {
+  double value = 0;
+  std::string text;
+};
+
+// One block of the summary.
+struct Approach {
+  Figure time;      // normalized time [time units]
+  Figure days;      // real time [days]
+  Figure distance;  // normalized distance [distance units]
+  Figure miles;     // real distance [miles]
+};
+
+struct Summary {
+  Approach perigee;         // closest approach to the Earth's centre
+  Figure surface_miles;     // perigee distance above the Earth's surface [miles]
+  Approach closest_return;  // closest return to the start, distance to the start
+};
+
+struct Report {
+  std::vector<TracePoint> trace;   // in step order, 1 to 1000 rows
+  std::optional<Summary> summary;  // absent when the report is cut short
+  std::vector<std::string> warnings;  // "NAME:LINE: what", for standard error
+};
+
+// A report that cannot be drawn. what() is "NAME:LINE: what" (or "NAME: what"
+// when no line is to blame); status() is the exit status it calls for.
+class ReportError : public std::runtime_error {
+ public:
+  ReportError(const std::string& message, int status)
+      : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// Reads the report held in `text`; `name` names it in messages.
+Report parse_report(std::string_view text, const std::string& name);
+
+// Reads the report file at `path`.
+Report read_report(const std::string& path);
+
+// The trace row whose time is nearest `time` [time units]; on a tie the
+// earlier row. `trace` must not be empty.
+const TracePoint& nearest_row(const std::vector<TracePoint>& trace, double time);
+
+}  // namespace plot
