@@ -1,0 +1,82 @@
+// The fixed-step trials: the order of the stepper seen through the Jacobi
+// constant, and the bookkeeping of a trial against the independent reference
+// of the run.
+#include "accuracy/trial.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvorin::accuracy::run_trial;
+using selvorin::accuracy::Trial;
+
+// Over the first time unit (from the start at x = 1.2 to just before the
+// first pass by the Earth at t = 1.46) the path is smooth and the drift stays
+// far above rounding (6.6e-9 at the finest step here, against 1e-16 per
+// evaluation of C). A fourth-order method cuts it 2^4 = 16 times per halving;
+// on this stretch the next term adds to it, so the ratio stays above 16 as
+// it falls towards it. A second-order update gives about 4, a third-order one
+// about 8.
+TEST(Trial, JacobiDriftFallsSixteenfoldPerHalving) {
+  const double span = 1.0;                // time units
+  const int counts[] = {10, 20, 40, 80};  // steps over the span
+  long double drift[4];
+  for (int k = 0; k < 4; ++k) drift[k] = run_trial(span / counts[k], counts[k]).drift;
+  for (int k = 1; k < 4; ++k) {
+    EXPECT_GE(drift[k - 1] / drift[k], 16.0L) << counts[k - 1] << " to " << counts[k] << " steps";
+  }
+  EXPECT_GT(drift[3], 1e-12L);  // the finest drift is truncation, not rounding
+}
+
+// The independent reference of the run (testdata/reference, made by
+// tools/reference/reference.py): the searches and the last trace row.
+std::map<std::string, double> reference_searches() {
+  std::map<std::string, double> values;
+  std::ifstream file(SELVORIN_TESTDATA "/reference/searches.txt");
+  std::string name, value;
+  while (file >> name >> value) values[name] = std::strtod(value.c_str(), nullptr);
+  return values;
+}
+
+std::string last_trace_row() {
+  std::ifstream file(SELVORIN_TESTDATA "/reference/trajectory.csv");
+  std::string line, last;
+  while (std::getline(file, line)) {
+    if (!line.empty()) last = line;
+  }
+  return last;
+}
+
+// At the built-in step and count a trial finds exactly what the report
+// prints: the same steps, the same searches, the same end.
+TEST(Trial, BuiltInStepFindsWhatTheReportPrints) {
+  const std::map<std::string, double> searches = reference_searches();
+  ASSERT_EQ(searches.size(), 4U) << "reference searches missing";
+  std::istringstream row(last_trace_row());
+  double fields[6] = {};  // i, t, x, y, vx, vy
+  std::string field;
+  for (double& value : fields) {
+    ASSERT_TRUE(std::getline(row, field, ',')) << "reference trajectory missing";
+    value = std::strtod(field.c_str(), nullptr);
+  }
+  ASSERT_EQ(fields[0], 10000.0);
+
+  const Trial trial = run_trial(0.001, 10000);
+  EXPECT_EQ(trial.perigee_step, searches.at("mintime"));
+  EXPECT_EQ(trial.perigee.distance, searches.at("minmag"));
+  EXPECT_EQ(trial.return_step, searches.at("minclos"));
+  EXPECT_EQ(trial.closest_return.distance, searches.at("closmag"));
+  EXPECT_EQ(trial.x, fields[2]);
+  EXPECT_EQ(trial.y, fields[3]);
+  // The report's perigee is one of the passes by the Earth, the deepest.
+  ASSERT_FALSE(trial.passes.empty());
+  for (const auto& pass : trial.passes) EXPECT_GE(pass.distance, trial.perigee.distance);
+}
+
+}  // namespace
