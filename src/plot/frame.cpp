@@ -26,7 +26,7 @@ double tick_step(double span, int most) {
   for (;; power *= 10) {
     for (const double m : mantissas) {
       const double step = m * power;
-      if (std::floor(span / step) + 1 <= most) return step;
+      if (std::floor(span / step + 1e-9) + 1 <= most) return step;
     }
   }
 }

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""The picture selvorin-plot draws, checked against the report it came from.
+
+    picture_check.py PROGRAM WHOLE_REPORT CUT_REPORT      the SVG's content
+    picture_check.py --render PROGRAM WHOLE_REPORT        rsvg-convert renders it
+
+The report is read here on its own (regular expressions, Python floats), and
+where each thing must sit is worked out from that: the path's points, one
+scale for both axes, the Earth and the Moon at their places and true sizes,
+the marks on the trace rows nearest the summary's times, the ticks and the
+scale bar. Exit status 0 when all hold, 1 when one fails, 77 when
+rsvg-convert is missing for --render.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+SVG = "{http://www.w3.org/2000/svg}"
+MU = 1 / 82.45               # the Moon's mass fraction
+MILES_PER_UNIT = 238000      # 1 distance unit [miles]
+EARTH_RADIUS = 4000          # [miles]
+MOON_RADIUS = 1080           # [miles]
+START = (1.2, 0.0)           # the run's start [distance units]
+TOLERANCE = 0.05             # [px]; coordinates are written with 2 decimals
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def report_rows(text):
+    """(step, x, y) of every whole trace row."""
+    row = re.compile(r"^\s*(\d+)\s+(-?\d+\.\d{5})\s+(-?\d+\.\d{5})\s*$")
+    lines = text.splitlines()
+    if text and not text.endswith("\n"):
+        lines = lines[:-1]  # a last line without its end may be cut
+    return [(int(m[1]), float(m[2]), float(m[3])) for m in map(row.match, lines) if m]
+
+
+def report_summary(text):
+    """The summary's figures as text: two times, two real times, three miles."""
+    times = re.findall(r"normalized time \(1 time unit = 4\.35 days\) :\s+(\S+)", text)
+    days = re.findall(r"real time :\s+(\S+) days", text)
+    miles = re.findall(r"real distance :\s+(\S+) miles", text)
+    if len(times) != 2:
+        return None
+    return {"perigee": (times[0], days[0], [miles[0], miles[1]]),
+            "closest-return": (times[1], days[1], [miles[2]])}
+
+
+def nearest(rows, time):
+    """The row whose step / 1000 is nearest `time`, the earlier on a tie."""
+    step = float(time) * 1000
+    return min(rows, key=lambda r: abs(r[0] - step))
+
+
+def path_points(svg):
+    path = svg.find(f".//{SVG}path[@id='trajectory']")
+    if not check(path is not None, "a path with id 'trajectory'"):
+        return []
+    return [(float(a), float(b)) for a, b in re.findall(r"(-?[\d.]+),(-?[\d.]+)", path.get("d"))]
+
+
+class Mapping:
+    """px = left + s (x - x0), py = top - s (y - y0), fitted on two rows each way."""
+
+    def __init__(self, rows, points):
+        (x0, y0), (px0, py0) = rows[0][1:], points[0]
+        far_x = max(range(len(rows)), key=lambda k: abs(rows[k][1] - x0))
+        far_y = max(range(len(rows)), key=lambda k: abs(rows[k][2] - y0))
+        self.sx = (points[far_x][0] - px0) / (rows[far_x][1] - x0)
+        self.sy = -(points[far_y][1] - py0) / (rows[far_y][2] - y0)
+        self.s = self.sx
+        self.x0, self.y0, self.px0, self.py0 = x0, y0, px0, py0
+
+    def px(self, x):
+        return self.px0 + self.s * (x - self.x0)
+
+    def py(self, y):
+        return self.py0 - self.s * (y - self.y0)
+
+
+def near(a, b, tolerance=TOLERANCE):
+    return abs(a - b) <= tolerance
+
+
+def circle_at(svg, element_id, m, x, y, r=None):
+    c = svg.find(f".//{SVG}circle[@id='{element_id}']")
+    if not check(c is not None, f"a circle '{element_id}'"):
+        return
+    check(near(float(c.get("cx")), m.px(x)) and near(float(c.get("cy")), m.py(y)),
+          f"'{element_id}' at ({m.px(x):.2f}, {m.py(y):.2f}), found ({c.get('cx')}, {c.get('cy')})")
+    if r is not None:
+        check(near(float(c.get("r")), r), f"'{element_id}' radius {r:.2f}, found {c.get('r')}")
+
+
+def text_of(element):
+    return " ".join("".join(element.itertext()).split())
+
+
+def label_boxes(svg):
+    boxes = {}
+    for g in svg.iter(f"{SVG}g"):
+        if g.get("class") == "label":
+            r = g.find(f"{SVG}rect")
+            boxes[g.get("id")] = tuple(float(r.get(k)) for k in ("x", "y", "width", "height"))
+    return boxes
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def check_layout(svg):
+    """Labels inside the picture, clear of each other and of the legend."""
+    width, height = float(svg.get("width")), float(svg.get("height"))
+    boxes = label_boxes(svg)
+    legend = svg.find(f".//{SVG}g[@id='legend']/{SVG}rect")
+    panel = tuple(float(legend.get(k)) for k in ("x", "y", "width", "height"))
+    check(panel[0] + panel[2] <= width and panel[1] + panel[3] <= height, "legend inside")
+    names = sorted(boxes)
+    for i, a in enumerate(names):
+        box = boxes[a]
+        check(box[0] >= 0 and box[1] >= 0 and box[0] + box[2] <= width and
+              box[1] + box[3] <= height, f"label {a} inside the picture")
+        check(not overlap(box, panel), f"label {a} clear of the legend")
+        for b in names[i + 1:]:
+            check(not overlap(box, boxes[b]), f"labels {a} and {b} apart")
+
+
+def check_axes(svg, m):
+    xs = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "x-tick-label"]
+    ys = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "y-tick-label"]
+    check(len(xs) >= 4 and len(ys) >= 3, "ticks on both axes")
+    value = lambda t: float(t.text.replace("\u2212", "-"))
+    for t in xs:
+        check(near(float(t.get("x")), m.px(value(t))), f"x tick {t.text} at {m.px(value(t)):.2f}")
+    for t in ys:
+        # The baseline stands a little below the tick's line.
+        check(near(float(t.get("y")), m.py(value(t)), 6), f"y tick {t.text} by {m.py(value(t)):.2f}")
+    bar = svg.find(f".//{SVG}rect[@id='scale-bar']")
+    scale = svg.find(f".//{SVG}g[@id='scale']")
+    if check(bar is not None and scale is not None, "a scale bar"):
+        numbers = [int(t.text.replace(",", "")) for t in scale.iter(f"{SVG}text")
+                   if re.fullmatch(r"[\d,]+", t.text or "")]
+        miles = max(numbers)
+        check(near(float(bar.get("width")), m.s * miles / MILES_PER_UNIT),
+              f"scale bar of {miles} miles is {m.s * miles / MILES_PER_UNIT:.2f} px")
+        check("miles" in text_of(scale), "the scale bar says miles")
+
+
+def check_marks(svg, m, rows, summary):
+    for name, (time, days, miles) in summary.items():
+        _, x, y = nearest(rows, time)
+        circle_at(svg, f"{name}-mark", m, x, y)
+        label = svg.find(f".//{SVG}g[@id='{name}-label']")
+        if check(label is not None, f"a label for {name}"):
+            words = text_of(label)
+            check(f"{days} days" in words, f"{name} label gives {days} days: {words}")
+            for figure in miles:
+                check(f"{figure} miles" in words, f"{name} label gives {figure} miles: {words}")
+
+
+def check_picture(svg_path, text, whole):
+    svg = ET.parse(svg_path).getroot()
+    check(svg.tag == f"{SVG}svg", "an svg document")
+    rows = report_rows(text)
+    points = path_points(svg)
+    check(len(points) == len(rows), f"{len(rows)} path points, found {len(points)}")
+    if failures:
+        return
+    m = Mapping(rows, points)
+    check(abs(m.sx - m.sy) <= 1e-4 * m.sx, f"one scale on both axes: {m.sx} and {m.sy}")
+    for (step, x, y), (px, py) in zip(rows, points):
+        check(near(px, m.px(x)) and near(py, m.py(y)), f"row {step} at its place on the path")
+    circle_at(svg, "earth", m, -MU, 0, m.s * EARTH_RADIUS / MILES_PER_UNIT)
+    circle_at(svg, "moon", m, 1 - MU, 0, m.s * MOON_RADIUS / MILES_PER_UNIT)
+    circle_at(svg, "start-mark", m, *START)
+    check_axes(svg, m)
+    titles = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "title"]
+    check(len(titles) == 1 and titles[0].text, "a title")
+    legend = svg.find(f".//{SVG}g[@id='legend']")
+    check(legend is not None and "Trajectory" in text_of(legend), "a legend")
+    summary = report_summary(text)
+    if whole:
+        check(summary is not None, "the whole report has its summary")
+        check_marks(svg, m, rows, summary)
+    else:
+        check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
+        check("cut short" in text_of(svg), "the picture says the report is cut short")
+    check_layout(svg)
+
+
+def draw(program, report, out):
+    run = subprocess.run([program, report, "-o", out], capture_output=True, text=True)
+    check(run.returncode == 0, f"{report}: status {run.returncode}, {run.stderr}")
+    return run.stderr
+
+
+def read_text(path):
+    with open(path, newline="") as f:
+        return f.read()
+
+
+def content(program, whole, cut, work):
+    out = os.path.join(work, "whole.svg")
+    stderr = draw(program, whole, out)
+    check(stderr == "", f"no warning for the whole report: {stderr}")
+    if os.path.exists(out):
+        check_picture(out, read_text(whole), True)
+    out = os.path.join(work, "cut.svg")
+    stderr = draw(program, cut, out)
+    check("warning" in stderr and "cut short" in stderr, f"a warning for the cut report: {stderr}")
+    if os.path.exists(out):
+        check_picture(out, read_text(cut), False)
+
+
+def render(program, whole, work):
+    renderer = shutil.which("rsvg-convert")
+    if renderer is None:
+        print("rsvg-convert not found (Debian: librsvg2-bin): not rendered")
+        sys.exit(77)
+    svg, png = os.path.join(work, "p.svg"), os.path.join(work, "p.png")
+    draw(program, whole, svg)
+    run = subprocess.run([renderer, svg, "-o", png], capture_output=True, text=True)
+    check(run.returncode == 0 and run.stderr == "", f"rsvg-convert: {run.returncode} {run.stderr}")
+    with open(png, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n", "a PNG comes out")
+    root = ET.parse(svg).getroot()
+    size = (int(float(root.get("width"))), int(float(root.get("height"))))
+    got = (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big"))
+    check(abs(got[0] - size[0]) <= 1 and abs(got[1] - size[1]) <= 1, f"PNG of {size}, got {got}")
+
+
+def main(args):
+    with tempfile.TemporaryDirectory() as work:
+        if args[0] == "--render":
+            render(args[1], args[2], work)
+        else:
+            content(args[0], args[1], args[2], work)
+    for what in failures[:20]:
+        print("FAIL:", what)
+    print(f"{len(failures)} failed" if failures else "all checks hold")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# selvorin-plot as a user meets it, in scratch directories:
+#   plot_program_test.sh PATH/TO/selvorin-plot PATH/TO/testdata
+set -u
+program=$1
+testdata=$2
+report=$testdata/reference/selvorin.txt
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+check() {  # check NAME COMMAND...: one expectation
+  local name=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $name"
+    failures=$((failures + 1))
+  fi
+}
+
+# run DIR ARGS...: runs the program in DIR; sets status, and DIR/out, DIR/err.
+run() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$program" "$@" >out 2>err)
+  status=$?
+}
+
+# only DIR NAME...: DIR holds exactly these names besides out and err (no
+# temporary file left behind).
+only() {
+  local dir=$1
+  shift
+  local want have
+  want=$(printf '%s\n' "$@" out err | sort)
+  have=$(ls -A "$dir" | sort)
+  [ "$want" = "$have" ] || { echo "  in $dir: $(echo $have)"; return 1; }
+}
+
+has() { grep -qF -- "$2" "$1" || { echo "  $1: $(cat "$1")"; return 1; }; }
+
+# Help.
+mkdir "$work/help"
+run "$work/help" --help
+check "--help: status 0" test "$status" -eq 0
+check "--help: usage" has "$work/help/out" "Usage: selvorin-plot [REPORT] [-o OUT]"
+run "$work/help" -h
+check "-h: status 0 and usage" has "$work/help/out" "-o OUT"
+
+# The defaults: selvorin.txt in, selvorin.svg out.
+mkdir "$work/plain"
+cp "$report" "$work/plain/selvorin.txt"
+run "$work/plain"
+check "default run: status 0" test "$status" -eq 0
+check "default run: selvorin.svg written" test -s "$work/plain/selvorin.svg"
+check "default run: says what it wrote" has "$work/plain/out" "wrote selvorin.svg from selvorin.txt"
+check "default run: no warning" test ! -s "$work/plain/err"
+check "default run: nothing else left" only "$work/plain" selvorin.txt selvorin.svg
+
+# An LF copy of the report gives the same picture.
+mkdir "$work/lf"
+tr -d '\r' <"$report" >"$work/lf/selvorin.txt"
+run "$work/lf" selvorin.txt -o picture.svg
+check "LF report: status 0" test "$status" -eq 0
+check "LF report: the same picture" cmp -s "$work/lf/picture.svg" "$work/plain/selvorin.svg"
+
+# Wrong command lines: status 1, a hint, no picture.
+mkdir "$work/usage"
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  run "$work/usage" $args
+  check "'$args': status 1" test "$status" -eq 1
+  check "'$args': $message" has "$work/usage/err" "$message"
+  check "'$args': points to --help" has "$work/usage/err" "Try 'selvorin-plot --help'."
+done <<'EOF'
+-x|selvorin-plot: unknown option '-x'
+-o|selvorin-plot: -o needs the name of the picture to write
+a.txt b.txt|selvorin-plot: more than one report given: 'a.txt' and 'b.txt'
+-o a.svg -o b.svg|selvorin-plot: -o is given more than once
+EOF
+check "wrong command lines: no picture" only "$work/usage"
+
+# Bad reports: the message names the file (and the line), the status says
+# which kind, an older picture survives and no temporary file is left.
+mkdir "$work/bad"
+printf 'old picture\n' >"$work/bad/selvorin.svg"
+cp "$testdata/reference/trajectory.csv" "$work/bad/trajectory.csv"
+sed '500s/.*/  4930         -0.42x13          0.41237\r/' "$report" >"$work/bad/broken.txt"
+: >"$work/bad/empty.txt"
+while IFS='|' read -r name want_status message; do
+  run "$work/bad" "$name"
+  check "$name: status $want_status" test "$status" -eq "$want_status"
+  check "$name: message" has "$work/bad/err" "$message"
+  check "$name: the old picture survives" has "$work/bad/selvorin.svg" "old picture"
+done <<'EOF'
+missing.txt|2|selvorin-plot: cannot read the report missing.txt: No such file or directory
+trajectory.csv|3|selvorin-plot: trajectory.csv:1: not a Selvorin report
+broken.txt|3|selvorin-plot: broken.txt:500: malformed trace row "  4930         -0.42x13          0.41237"
+empty.txt|3|selvorin-plot: empty.txt:1: the file is empty
+EOF
+check "bad reports: nothing left behind" only "$work/bad" selvorin.svg trajectory.csv broken.txt empty.txt
+
+# A report cut short by a fault is drawn, with a warning, status 0.
+mkdir "$work/cut"
+cp "$testdata/plot/cut_short.txt" "$work/cut/selvorin.txt"
+run "$work/cut"
+check "cut short: status 0" test "$status" -eq 0
+check "cut short: warning" has "$work/cut/err" \
+  "selvorin-plot: warning: selvorin.txt:98: the report is cut short after 90 of 1000 trace rows"
+check "cut short: picture written" test -s "$work/cut/selvorin.svg"
+
+# The picture cannot be written: status 4, the reason, an older picture and
+# the folder as they were.
+mkdir -p "$work/fail/taken.svg"
+cp "$report" "$work/fail/selvorin.txt"
+printf 'old picture\n' >"$work/fail/old.svg"
+while IFS='|' read -r out message; do
+  run "$work/fail" -o "$out"
+  check "-o $out: status 4" test "$status" -eq 4
+  check "-o $out: message" has "$work/fail/err" "$message"
+done <<'EOF'
+no-folder/p.svg|selvorin-plot: cannot write the picture no-folder/p.svg: No such file or directory
+taken.svg|selvorin-plot: cannot write the picture taken.svg: Is a directory
+EOF
+# A write of the temporary file fails (a file size limit of 8 KiB, the
+# signal ignored so that the write reports it).
+(cd "$work/fail" && trap '' XFSZ && ulimit -f 8 && "$program" -o old.svg >out 2>err)
+status=$?
+check "write fails: status 4" test "$status" -eq 4
+check "write fails: message" has "$work/fail/err" \
+  "selvorin-plot: cannot write the picture old.svg: File too large"
+check "write fails: the old picture survives" has "$work/fail/old.svg" "old picture"
+check "failed writes: nothing left behind" only "$work/fail" selvorin.txt old.svg taken.svg
+
+# The picture never replaces the report it is drawn from.
+mkdir "$work/same"
+cp "$report" "$work/same/r.txt"
+run "$work/same" r.txt -o ./r.txt
+check "-o the report: status 1" test "$status" -eq 1
+check "-o the report: message" has "$work/same/err" "the picture ./r.txt would replace the report"
+check "-o the report: report intact" cmp -s "$work/same/r.txt" "$report"
+
+# A folder that cannot be written (root may write anyway: then skip).
+mkdir "$work/ro"
+cp "$report" "$work/ro/selvorin.txt"
+printf 'old picture\n' >"$work/ro/selvorin.svg"
+chmod a-w "$work/ro"
+if ! touch "$work/ro/probe" 2>/dev/null; then
+  (cd "$work/ro" && "$program" >"$work/ro.out" 2>"$work/ro.err")
+  check "read-only folder: status 4" test $? -eq 4
+  check "read-only folder: message" has "$work/ro.err" \
+    "cannot write the picture selvorin.svg: Permission denied"
+  check "read-only folder: old picture" has "$work/ro/selvorin.svg" "old picture"
+fi
+
+echo "$passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,308 @@
+// Reading reports back: the simulator's own report against the independent
+// reference computation, reports cut short, LF line ends, and a table of
+// broken inputs with the message and exit status each must give.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plot/report_reader.hpp"
+
+namespace {
+
+using plot::parse_report;
+using plot::Report;
+using plot::ReportError;
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string lf_only(std::string text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+const std::string whole = read_bytes(SELVORIN_TESTDATA "/reference/selvorin.txt");
+
+// x and y of every trace row, at full precision, from the reference
+// computation (columns i,t,x,y,vx,vy as hexadecimal doubles).
+struct Exact {
+  int step;
+  double x, y;
+};
+std::vector<Exact> reference_trajectory() {
+  std::ifstream file(SELVORIN_TESTDATA "/reference/trajectory.csv");
+  std::vector<Exact> rows;
+  std::string line;
+  std::getline(file, line);  // column names
+  while (std::getline(file, line)) {
+    std::stringstream fields(line);
+    std::string i, t, x, y;
+    std::getline(fields, i, ',');
+    std::getline(fields, t, ',');
+    std::getline(fields, x, ',');
+    std::getline(fields, y, ',');
+    rows.push_back({std::stoi(i), std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr)});
+  }
+  return rows;
+}
+
+// The report prints 5 decimals: each figure lies within half a unit of the
+// last place of the exact value (plus the rounding of the figure's double).
+constexpr double half_place = 0.5e-5 + 1e-12;
+
+TEST(WholeReport, TraceRowsAreTheReferencePositionsToFiveDecimals) {
+  const Report report = parse_report(whole, "selvorin.txt");
+  const std::vector<Exact> exact = reference_trajectory();
+  ASSERT_EQ(exact.size(), 1000U);
+  ASSERT_EQ(report.trace.size(), exact.size());
+  for (std::size_t k = 0; k < exact.size(); ++k) {
+    EXPECT_EQ(report.trace[k].step, exact[k].step);
+    EXPECT_NEAR(report.trace[k].x, exact[k].x, half_place) << "row " << k;
+    EXPECT_NEAR(report.trace[k].y, exact[k].y, half_place) << "row " << k;
+  }
+  EXPECT_TRUE(report.warnings.empty());
+}
+
+TEST(WholeReport, SummaryHoldsTheReferenceSearchesAndTheReportsOwnText) {
+  const Report report = parse_report(whole, "selvorin.txt");
+  ASSERT_TRUE(report.summary.has_value());
+  const plot::Summary& s = *report.summary;
+  // testdata/reference/searches.txt: mintime 1462, minmag, minclos 6193, closmag.
+  const double minmag = std::strtod("0x1.1bfda0305d8d9p-5", nullptr);
+  const double closmag = std::strtod("0x1.1309e2146ce6ep-11", nullptr);
+  EXPECT_NEAR(s.perigee.time.value, 1.462, half_place);
+  EXPECT_NEAR(s.perigee.days.value, 1.462 * 4.35, half_place);
+  EXPECT_NEAR(s.perigee.distance.value, minmag, half_place);
+  EXPECT_NEAR(s.perigee.miles.value, minmag * 238000, half_place);
+  EXPECT_NEAR(s.surface_miles.value, minmag * 238000 - 4000, half_place);
+  EXPECT_NEAR(s.closest_return.time.value, 6.193, half_place);
+  EXPECT_NEAR(s.closest_return.days.value, 6.193 * 4.35, half_place);
+  EXPECT_NEAR(s.closest_return.distance.value, closmag, half_place);
+  EXPECT_NEAR(s.closest_return.miles.value, closmag * 238000, half_place);
+  // The labels quote the figures as the report prints them, without padding.
+  EXPECT_EQ(s.perigee.days.text, "6.35970");
+  EXPECT_EQ(s.perigee.miles.text, "8250.70711");
+  EXPECT_EQ(s.surface_miles.text, "4250.70711");
+  EXPECT_EQ(s.closest_return.days.text, "26.93955");
+  EXPECT_EQ(s.closest_return.miles.text, "124.85349");
+}
+
+TEST(WholeReport, LfLineEndsReadTheSame) {
+  const Report crlf = parse_report(whole, "crlf.txt");
+  const Report lf = parse_report(lf_only(whole), "lf.txt");
+  ASSERT_EQ(lf.trace.size(), crlf.trace.size());
+  for (std::size_t k = 0; k < crlf.trace.size(); ++k) {
+    EXPECT_EQ(lf.trace[k].step, crlf.trace[k].step);
+    EXPECT_EQ(lf.trace[k].x, crlf.trace[k].x);
+    EXPECT_EQ(lf.trace[k].y, crlf.trace[k].y);
+  }
+  ASSERT_TRUE(lf.summary.has_value());
+  EXPECT_EQ(lf.summary->perigee.miles.text, crlf.summary->perigee.miles.text);
+  EXPECT_EQ(lf.summary->closest_return.days.text, crlf.summary->closest_return.days.text);
+  EXPECT_TRUE(lf.warnings.empty());
+}
+
+// Reports cut short are drawn from what they hold, with one warning naming
+// the line where they stop.
+TEST(CutShort, ReadAsFarAsTheyGoWithAWarning) {
+  const std::string summary_cut = whole.substr(0, whole.find("real time :        26.93955"));
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t rows;
+    bool summary;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      // 4096 bytes: a 199-byte header, then 43-byte rows: 90 whole rows and
+      // part of row 91 on line 98.
+      {"a fault's report", read_bytes(SELVORIN_TESTDATA "/plot/cut_short.txt"), 90, false,
+       "cut.txt:98: the report is cut short after 90 of 1000 trace rows and has no summary; "
+       "drawing what it holds"},
+      // 7 header lines and 5 rows: it stops before line 13.
+      {"LF only, ending after a whole row", read_bytes(SELVORIN_TESTDATA "/plot/lf_only.txt"), 5,
+       false,
+       "cut.txt:13: the report is cut short after 5 of 1000 trace rows and has no summary; "
+       "drawing what it holds"},
+      // The closest-return block starts on line 1022; its real time is line 1025.
+      {"cut inside the summary", summary_cut, 1000, false,
+       "cut.txt:1025: the report is cut short inside its summary; drawing the trace without "
+       "the closest approaches"},
+      {"whole but for the last line end", whole.substr(0, whole.size() - 2), 1000, true, ""},
+      {"a last row without its line end", whole.substr(0, whole.find("   30   ") - 2), 2, false,
+       "cut.txt:10: the report is cut short after 2 of 1000 trace rows and has no summary; "
+       "drawing what it holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Report report = parse_report(c.text, "cut.txt");
+    EXPECT_EQ(report.trace.size(), c.rows);
+    EXPECT_EQ(report.summary.has_value(), c.summary);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(report.warnings.empty());
+    } else {
+      EXPECT_EQ(report.warnings, std::vector<std::string>{c.warning});
+    }
+  }
+}
+
+TEST(CutShort, RowsAreTheFirstRowsOfTheWholeReport) {
+  const Report cut = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/cut_short.txt"), "cut");
+  const Report lf = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/lf_only.txt"), "lf");
+  const Report all = parse_report(whole, "whole");
+  for (const Report* part : {&cut, &lf}) {
+    for (std::size_t k = 0; k < part->trace.size(); ++k) {
+      EXPECT_EQ(part->trace[k].step, all.trace[k].step);
+      EXPECT_EQ(part->trace[k].x, all.trace[k].x);
+      EXPECT_EQ(part->trace[k].y, all.trace[k].y);
+    }
+  }
+}
+
+const std::string header =
+    " **** Selvorin ****\r\n\r\n"
+    "step value = 0.001 time units\r\n"
+    "values printed out every ten 0.001 time units =\r\n"
+    "      4.35 * 10 * 0.001 days = .0435 days = 62.64 minutes\r\n\r\n"
+    " i              x              y\r\n";
+const std::string row10 = "   10           1.19991          -0.01049\r\n";
+const std::string row20 = "   20           1.19963          -0.02098\r\n";
+
+TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty", "",
+       "r.txt:1: the file is empty (a run that ends early in a fault can leave its report "
+       "empty)"},
+      {"a CSV file", "i,x,y\n10,1.2,0\n",
+       "r.txt:1: not a Selvorin report: it must begin with \" **** Selvorin ****\""},
+      {"a PNG file", std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+       "r.txt:1: not a Selvorin report: it must begin with \" **** Selvorin ****\""},
+      {"another header", replaced(header, "0.001 time units\r", "0.01 time units\r"),
+       "r.txt:3: not a Selvorin report header: expected \"step value = 0.001 time units\", "
+       "found \"step value = 0.01 time units\""},
+      {"blank line missing", replaced(header, "****\r\n\r\n", "****\r\n"),
+       "r.txt:2: not a Selvorin report header: expected an empty line, found \"step value = "
+       "0.001 time units\""},
+      {"header cut short", header.substr(0, 40),
+       "r.txt:3: the report ends inside its header; there is no trace to draw"},
+      {"header only", header, "r.txt:8: the report holds no trace rows; there is nothing to draw"},
+      {"a letter in a number", header + "   10           1.19991          -0.0104x\r\n",
+       "r.txt:8: malformed trace row \"   10           1.19991          -0.0104x\": expected "
+       "the step number, then x and y with 5 decimals"},
+      {"four decimals", header + row10 + "   20            1.1996          -0.02098\r\n",
+       "r.txt:9: malformed trace row \"   20            1.1996          -0.02098\": expected "
+       "the step number, then x and y with 5 decimals"},
+      {"y missing", header + "   10           1.19991\r\n",
+       "r.txt:8: malformed trace row \"   10           1.19991\": expected the step number, "
+       "then x and y with 5 decimals"},
+      {"a fourth field", header + "   10           1.19991          -0.01049   0.00000\r\n",
+       "r.txt:8: malformed trace row \"   10           1.19991          -0.01049   0.00000\": "
+       "expected the step number, then x and y with 5 decimals"},
+      {"a blank line in the trace", header + row10 + "\r\n" + row20,
+       "r.txt:9: malformed trace row \"\": expected the step number, then x and y with 5 "
+       "decimals"},
+      {"a row left out", header + row10 + "   30           1.19917          -0.03146\r\n",
+       "r.txt:9: trace row for step 30 where step 20 should come"},
+      {"a row twice", header + row10 + row10,
+       "r.txt:9: trace row for step 10 where step 20 should come"},
+      {"a carriage return inside a row", header + "   10           1.19991\r    -0.01049\r\n",
+       "r.txt:8: a carriage return inside the line (lines must end in CR LF or LF)"},
+      {"CR line ends", " **** Selvorin ****\r\r",
+       "r.txt:1: a carriage return inside the line (lines must end in CR LF or LF)"},
+      {"the summary too early", header + row10 + row20 + "Closest approach to Earth (perigee):\r\n",
+       "r.txt:10: the summary follows 2 trace rows; a report holds 1000"},
+      {"a row after step 10000",
+       replaced(whole, "Closest approach to Earth", "10010          -0.91383           0.60848\r\n"
+                                                    "Closest approach to Earth"),
+       "r.txt:1008: expected the summary after 1000 trace rows, found \"10010          "
+       "-0.91383           0.60848\""},
+      {"a summary line in other units",
+       replaced(whole, "real time :         6.35970 days", "real time :         6.35970 hours"),
+       "r.txt:1011: malformed summary line \"real time :         6.35970 hours\": expected "
+       "\"real time : NUMBER days\""},
+      {"a summary figure that is not a number",
+       replaced(whole, ":       124.85349 miles", ":       124.8x349 miles"),
+       "r.txt:1029: malformed summary line \"real distance :       124.8x349 miles\": expected "
+       "\"real distance : NUMBER miles\""},
+      {"a summary line missing",
+       replaced(whole, "Distance to original position at this time:\r\n", ""),
+       "r.txt:1026: malformed summary line \"-------------------------------------------\": "
+       "expected \"Distance to original position at this time:\""},
+      {"text after the summary", whole + "\r\nmore\r\n",
+       "r.txt:1031: unexpected text after the summary: \"more\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      parse_report(c.text, "r.txt");
+      ADD_FAILURE() << "read without complaint";
+    } catch (const ReportError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(error.status(), plot::status_not_a_report);
+    }
+  }
+}
+
+TEST(BrokenReport, FilesThatCannotBeReadSayWhy) {
+  const std::string dir = SELVORIN_TESTDATA "/plot";
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir + "/no-such-report.txt",
+       "cannot read the report " + dir + "/no-such-report.txt: No such file or directory"},
+      {dir, "cannot read the report " + dir + ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      plot::read_report(c.path);
+      ADD_FAILURE() << "read without complaint";
+    } catch (const ReportError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(error.status(), plot::status_unreadable);
+    }
+  }
+}
+
+TEST(NearestRow, ByTimeWithTiesToTheEarlierRow) {
+  const std::vector<plot::TracePoint> trace = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
+  struct Case {
+    double time;  // [time units]
+    int step;     // of the row expected
+  };
+  const Case cases[] = {
+      {0.001, 10}, {0.014, 10}, {0.015, 10},  // 0.015 is as near row 10 as row 20
+      {0.016, 20}, {0.025, 20}, {0.026, 30}, {6.0, 30},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plot::nearest_row(trace, c.time).step, c.step) << "time " << c.time;
+  }
+}
+
+}  // namespace
