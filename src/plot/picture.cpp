@@ -71,6 +71,34 @@ std::string num(double value) {  // a coordinate [px]
   return std::string_view(text) == "-0.00" ? "0.00" : text;
 }
 
+// True when `text` is well-formed UTF-8 (lead bytes and the count of
+// continuation bytes; enough to keep the document readable as XML).
+bool is_utf8(std::string_view text) {
+  for (std::size_t k = 0; k < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[k]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4
+                               : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (length == 0 || k + length > text.size()) return false;
+    for (std::size_t j = 1; j < length; ++j) {
+      if ((static_cast<unsigned char>(text[k + j]) & 0xC0) != 0x80) return false;
+    }
+    k += length;
+  }
+  return true;
+}
+
+// A file name for the picture: not every name is UTF-8, and XML wants it;
+// bytes above 0x7F of a name that is not become "?".
+std::string readable_name(const std::string& name) {
+  if (is_utf8(name)) return name;
+  std::string out = name;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  }
+  return out;
+}
+
+// Text for the document, with control bytes (not allowed in XML) as "?".
 std::string escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -80,8 +108,8 @@ std::string escaped(std::string_view text) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       default:
-        // Bytes XML does not allow; a file name could hold them.
-        out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        const auto byte = static_cast<unsigned char>(c);
+        out += byte < 0x20 || byte == 0x7F ? '?' : c;
     }
   }
   return out;
@@ -150,7 +178,8 @@ struct Label {
 class Picture {
  public:
   Picture(const Report& report, const std::string& source_name)
-      : report_(report), source_(std::filesystem::path(source_name).filename().string()) {}
+      : report_(report),
+        source_(readable_name(std::filesystem::path(source_name).filename().string())) {}
 
   std::string draw() {
     fit();

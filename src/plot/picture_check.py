@@ -216,6 +216,16 @@ def content(program, whole, cut, work):
     check(stderr == "", f"no warning for the whole report: {stderr}")
     if os.path.exists(out):
         check_picture(out, read_text(whole), True)
+    # A report whose name is not UTF-8 still gives a well-formed document.
+    odd = os.path.join(work.encode(), b"r\xe9port.txt")
+    shutil.copyfile(whole, odd)
+    out = os.path.join(work, "odd.svg")
+    run = subprocess.run([program, odd, "-o", out], capture_output=True)
+    check(run.returncode == 0, f"a report named in Latin-1: status {run.returncode}")
+    try:
+        ET.parse(out)
+    except (ET.ParseError, OSError) as error:
+        check(False, f"a report named in Latin-1: {error}")
     out = os.path.join(work, "cut.svg")
     stderr = draw(program, cut, out)
     check("warning" in stderr and "cut short" in stderr, f"a warning for the cut report: {stderr}")
