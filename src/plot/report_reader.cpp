@@ -195,6 +195,12 @@ class Parser {
     if (lines_.text.empty()) {
       fail(1, "the file is empty (a run that ends early in a fault can leave its report empty)");
     }
+    // The title decides whether this is a report at all, before any
+    // complaint about its line ends.
+    const std::string_view first = lines_.text[0];
+    if (trim(first.substr(0, first.find('\r'))) != header_lines[0]) {
+      fail(1, "not a Selvorin report: it must begin with \" **** Selvorin ****\"");
+    }
     check_line_ends();
     header();
     trace();
@@ -225,7 +231,6 @@ class Parser {
         fail(k + 1, "the report ends inside its header; there is no trace to draw");
       }
       if (trim(lines_.text[k]) == header_lines[k]) continue;
-      if (k == 0) fail(1, "not a Selvorin report: it must begin with \" **** Selvorin ****\"");
       const std::string want =
           header_lines[k].empty() ? std::string("an empty line") : in_quotes(header_lines[k]);
       fail(k + 1, "not a Selvorin report header: expected " + want + ", found " +
@@ -321,6 +326,8 @@ struct FileCloser {
 }  // namespace
 
 Report parse_report(std::string_view text, const std::string& name) {
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // some editors save one
+  if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
   return Parser(text, name).run();
 }
 

@@ -106,19 +106,22 @@ TEST(WholeReport, SummaryHoldsTheReferenceSearchesAndTheReportsOwnText) {
   EXPECT_EQ(s.closest_return.miles.text, "124.85349");
 }
 
-TEST(WholeReport, LfLineEndsReadTheSame) {
+// LF line ends, and the byte order mark some editors put before the text.
+TEST(WholeReport, OtherLineEndsAndAByteOrderMarkReadTheSame) {
   const Report crlf = parse_report(whole, "crlf.txt");
-  const Report lf = parse_report(lf_only(whole), "lf.txt");
-  ASSERT_EQ(lf.trace.size(), crlf.trace.size());
-  for (std::size_t k = 0; k < crlf.trace.size(); ++k) {
-    EXPECT_EQ(lf.trace[k].step, crlf.trace[k].step);
-    EXPECT_EQ(lf.trace[k].x, crlf.trace[k].x);
-    EXPECT_EQ(lf.trace[k].y, crlf.trace[k].y);
+  for (const std::string& text : {lf_only(whole), "\xEF\xBB\xBF" + whole}) {
+    const Report other = parse_report(text, "other.txt");
+    ASSERT_EQ(other.trace.size(), crlf.trace.size());
+    for (std::size_t k = 0; k < crlf.trace.size(); ++k) {
+      EXPECT_EQ(other.trace[k].step, crlf.trace[k].step);
+      EXPECT_EQ(other.trace[k].x, crlf.trace[k].x);
+      EXPECT_EQ(other.trace[k].y, crlf.trace[k].y);
+    }
+    ASSERT_TRUE(other.summary.has_value());
+    EXPECT_EQ(other.summary->perigee.miles.text, crlf.summary->perigee.miles.text);
+    EXPECT_EQ(other.summary->closest_return.days.text, crlf.summary->closest_return.days.text);
+    EXPECT_TRUE(other.warnings.empty());
   }
-  ASSERT_TRUE(lf.summary.has_value());
-  EXPECT_EQ(lf.summary->perigee.miles.text, crlf.summary->perigee.miles.text);
-  EXPECT_EQ(lf.summary->closest_return.days.text, crlf.summary->closest_return.days.text);
-  EXPECT_TRUE(lf.warnings.empty());
 }
 
 // Reports cut short are drawn from what they hold, with one warning naming
@@ -200,6 +203,8 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
       {"a CSV file", "i,x,y\n10,1.2,0\n",
        "r.txt:1: not a Selvorin report: it must begin with \" **** Selvorin ****\""},
       {"a PNG file", std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+       "r.txt:1: not a Selvorin report: it must begin with \" **** Selvorin ****\""},
+      {"a binary file with a carriage return", std::string("GIF89a\r\x01\x02\n", 10),
        "r.txt:1: not a Selvorin report: it must begin with \" **** Selvorin ****\""},
       {"another header", replaced(header, "0.001 time units\r", "0.01 time units\r"),
        "r.txt:3: not a Selvorin report header: expected \"step value = 0.001 time units\", "
