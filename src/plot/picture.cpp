@@ -26,6 +26,7 @@ constexpr double margin_left = 86;
 constexpr double margin_top = 104;
 constexpr double margin_bottom = 72;
 constexpr double margin_right = 24;
+constexpr double least_height = 560;  // of the whole picture, room for the legend
 constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 560;
 constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
@@ -147,7 +148,8 @@ std::string text_at(double x, double y, std::string_view cls, std::string_view c
   return out + ">" + escaped(content) + "</text>\n";
 }
 
-std::string with_commas(long value) {
+std::string with_commas(double whole_number) {
+  const long value = std::lround(whole_number);
   const std::string digits = std::to_string(value);
   std::string text;
   for (std::size_t k = 0; k < digits.size(); ++k) {
@@ -208,7 +210,7 @@ class Picture {
     frame_ = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
     panel_ = {frame_.left + frame_.width() + panel_gap, frame_.top, panel_width, 0};
     width_ = panel_.x + panel_width + margin_right;
-    height_ = std::max(frame_.top + frame_.height() + margin_bottom, 560.0);
+    height_ = std::max(frame_.top + frame_.height() + margin_bottom, least_height);
     scene_.area = {frame_.left + 4, frame_.top + 4, frame_.width() - 8, frame_.height() - 8};
   }
 
@@ -224,22 +226,22 @@ class Picture {
   std::string head() const {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width_) +
-            "\" height=\"" + num(height_) + "\" viewBox=\"0 0 " + num(width_) + " " +
-            num(height_) + "\">\n";
+           "\" height=\"" + num(height_) + "\" viewBox=\"0 0 " + num(width_) + " " +
+           num(height_) + "\">\n";
     svg += "<title>Selvorin: the spacecraft's trajectory from " + escaped(source_) +
-            "</title>\n";
+           "</title>\n";
     svg += style();
     svg += "<rect x=\"0\" y=\"0\" width=\"" + num(width_) + "\" height=\"" + num(height_) +
-            "\" fill=\"#ffffff\"/>\n";
+           "\" fill=\"#ffffff\"/>\n";
     svg += text_at(frame_.left, 40, "title",
-                    "Selvorin: a spacecraft's path past the Earth and the Moon");
+                   "Selvorin: a spacecraft's path past the Earth and the Moon");
     svg += text_at(frame_.left, 68, "subtitle", subtitle());
     if (!report_.summary) {
       svg += text_at(frame_.left, 88, "subtitle warning",
-                      "The report is cut short: it ends after " +
-                          std::to_string(report_.trace.size()) + " of " +
-                          std::to_string(report_rows) +
-                          " positions and has no summary, so no perigee or return is marked.");
+                     "The report is cut short: it ends after " +
+                         std::to_string(report_.trace.size()) + " of " +
+                         std::to_string(report_rows) +
+                         " positions and has no summary, so no perigee or return is marked.");
     }
     return svg;
   }
@@ -296,7 +298,8 @@ class Picture {
             num(frame_.width()) + "\" height=\"" + num(frame_.height()) +
             "\" fill=\"none\" stroke=\"#444444\"/>\n</g>\n";
     svg_ += text_at((left + right) / 2, bottom + 46, "axis-title",
-                    "x  [distance units, 1 unit = 238,000 miles]", "text-anchor=\"middle\"");
+                    "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
+                    "text-anchor=\"middle\"");
     const double ty = (top + bottom) / 2;
     svg_ += text_at(left - 58, ty, "axis-title", "y  [distance units]",
                     "text-anchor=\"middle\" transform=\"rotate(-90 " + num(left - 58) + " " +
@@ -475,47 +478,53 @@ class Picture {
 
   void legend() {
     double y = panel_.y + 22;
-    const double icon_x = panel_.x + 22;   // centre of the icons
-    const double text_x = panel_.x + 46;
-    std::string items;
+    std::string items = text_at(panel_.x + 14, y, "legend bold", "Legend");
+    y += 26;
     auto entry = [&](const std::string& icon, const std::string& name, const std::string& note) {
       items += icon;
-      items += text_at(text_x, y + 5, "legend", name);
-      if (!note.empty()) items += text_at(text_x, y + 22, "note", note);
+      items += text_at(panel_.x + 46, y + 5, "legend", name);
+      if (!note.empty()) items += text_at(panel_.x + 46, y + 22, "note", note);
       y += note.empty() ? 28 : 44;
     };
-    items += text_at(panel_.x + 14, y, "legend bold", "Legend");
-    y += 26;
-    entry(line(icon_x - 14, y, icon_x + 14, y, path_colour, "stroke-width=\"2\""),
-          "Trajectory", std::to_string(report_.trace.size()) + " positions, one every 0.0435 days");
-    entry(legend_arrow(icon_x, y), "Direction of flight", "");
-    entry(legend_disc(icon_x, y, 6, earth_colour), "Earth, true size", "radius 4000 miles");
-    entry(legend_disc(icon_x, y, 1.6, moon_colour) +
-              "<circle cx=\"" + num(icon_x) + "\" cy=\"" + num(y) + "\" r=\"" +
-              num(moon_ring_radius) +
-              "\" fill=\"none\" stroke=\"#777777\" stroke-dasharray=\"3 2\"/>\n",
-          "Moon, true size, ringed", "radius 1080 miles");
-    entry("<circle cx=\"" + num(icon_x) + "\" cy=\"" + num(y) + "\" r=\"" + num(start_radius) +
-              "\" fill=\"none\" stroke=\"" + start_colour + "\" stroke-width=\"2.5\"/>\n",
-          "Start", start_text());
-    entry("<rect x=\"" + num(icon_x - end_half_side) + "\" y=\"" + num(y - end_half_side) +
-              "\" width=\"" + num(2 * end_half_side) + "\" height=\"" + num(2 * end_half_side) +
-              "\" fill=\"" + end_colour + "\"/>\n",
+    const double x = panel_.x + 22;  // centre of the icons
+    char every[64];
+    std::snprintf(every, sizeof every, " positions, one every %g days",
+                  steps_per_row * days_per_time_unit / steps_per_time_unit);
+    entry(line(x - 14, y, x + 14, y, path_colour, "stroke-width=\"2\""), "Trajectory",
+          std::to_string(report_.trace.size()) + every);
+    entry(legend_arrow(x, y), "Direction of flight", "");
+    entry(legend_disc(x, y, 6, earth_colour), "Earth, true size",
+          "radius " + with_commas(earth_radius_miles) + " miles");
+    entry(legend_disc(x, y, 1.6, moon_colour) + ring(x, y, moon_ring_radius, "#777777", 1, true),
+          "Moon, true size, ringed", "radius " + with_commas(moon_radius_miles) + " miles");
+    entry(ring(x, y, start_radius, start_colour, 2.5, false), "Start", start_text());
+    entry(square(x, y, end_half_side, end_colour),
           report_.summary ? "End of the run" : "Last position in the report", "");
     if (report_.summary) {
-      entry(legend_disc(icon_x, y, perigee_radius, perigee_colour),
-            "Perigee", "closest approach to the Earth");
-      entry(legend_disc(icon_x, y, return_radius, return_colour),
-            "Closest return",
+      entry(legend_disc(x, y, perigee_radius, perigee_colour), "Perigee",
+            "closest approach to the Earth");
+      entry(legend_disc(x, y, return_radius, return_colour), "Closest return",
             "nearest the start after the first " + days_text(selvorin::return_after) + " days");
     }
     y = scale_bar(y + 6, items);
     y = notes(y + 4, items);
-    const double h = y - panel_.y;
     svg_ += "<g id=\"legend\">\n<rect x=\"" + num(panel_.x) + "\" y=\"" + num(panel_.y) +
-            "\" width=\"" + num(panel_.w) + "\" height=\"" + num(h) +
+            "\" width=\"" + num(panel_.w) + "\" height=\"" + num(y - panel_.y) +
             "\" rx=\"6\" fill=\"#f7f8fa\" stroke=\"#c4c8ce\"/>\n" + items + "</g>\n";
     height_ = std::max(height_, y + margin_bottom / 2);
+  }
+
+  static std::string ring(double x, double y, double r, std::string_view colour, double width,
+                          bool dashed) {
+    return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) +
+           "\" fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"" +
+           num(width) + "\"" + (dashed ? " stroke-dasharray=\"3 2\"" : "") + "/>\n";
+  }
+
+  static std::string square(double x, double y, double half_side, std::string_view colour) {
+    return "<rect x=\"" + num(x - half_side) + "\" y=\"" + num(y - half_side) + "\" width=\"" +
+           num(2 * half_side) + "\" height=\"" + num(2 * half_side) + "\" fill=\"" +
+           std::string(colour) + "\"/>\n";
   }
 
   std::string legend_arrow(double x, double y) const {
@@ -569,7 +578,7 @@ class Picture {
     std::snprintf(mass, sizeof mass, "(0, 0); the Moon has 1/%.2f of the mass.",
                   1 / earth_moon_mu);
     std::vector<std::string> lines = {
-        "1 distance unit = 238,000 miles, the",
+        "1 distance unit = " + with_commas(miles_per_unit) + " miles, the",
         "Earth\u2013Moon distance. The frame turns",
         "with the Moon about the centre of mass",
         mass,
