@@ -90,7 +90,7 @@ void print_convergence(std::FILE* out, const std::vector<Row>& trials) {
                ratio, gaps.back(), ratio - 1, gaps.back() / (ratio - 1));
 }
 
-void print_passes(std::FILE* out, const std::vector<Row>& rows) {
+void print_passes(std::FILE* out, const std::vector<Row>& rows, const Row* converged) {
   std::size_t columns = 0;
   for (const Row& row : rows) columns = std::max(columns, row.passes.size());
   std::fprintf(out,
@@ -114,6 +114,12 @@ void print_passes(std::FILE* out, const std::vector<Row>& rows) {
     }
     std::fprintf(out, "\n");
   }
+  if (converged == nullptr || converged->passes.empty()) return;
+  const auto [shallowest, deepest] = std::minmax_element(
+      converged->passes.begin(), converged->passes.end(),
+      [](const Approach& a, const Approach& b) { return a.distance > b.distance; });
+  std::fprintf(out, "\nThe converged run's passes differ in depth by %.1e miles.\n",
+               miles(shallowest->distance - deepest->distance));
 }
 
 }  // namespace
@@ -156,7 +162,7 @@ void print_accuracy(std::FILE* out) {
   std::fprintf(out, "\n");
   print_main_table(out, rows, rows[trials.size() - 1], converged);
   print_convergence(out, trials);
-  print_passes(out, rows);
+  print_passes(out, rows, converged);
 }
 
 }  // namespace selvorin::accuracy
