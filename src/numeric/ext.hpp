@@ -2,22 +2,35 @@
 // 64-bit significand, round to nearest with ties to even. A value becomes a
 // double only through to_double, so every rounding of the program is visible
 // at its call site.
+//
+// Where long double is the x87 extended format the hardware does the work;
+// everywhere else (and on x86 when SELVORIN_SOFT_EXT is defined) soft_ext
+// does the same arithmetic to the bit in software.
 #pragma once
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
+
+#include "numeric/soft_ext.hpp"
 
 namespace numeric {
 
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "long double is not the x87 extended format on this platform");
+inline constexpr bool long_double_is_x87 = std::numeric_limits<long double>::digits == 64 &&
+                                           std::numeric_limits<long double>::max_exponent == 16384;
 
-using ext = long double;
+#if defined(SELVORIN_SOFT_EXT) && SELVORIN_SOFT_EXT
+inline constexpr bool soft_ext_forced = true;
+#else
+inline constexpr bool soft_ext_forced = false;
+#endif
 
-// Rounds an extended value to double: the only place where the run stores a
-// double. An overflow here is a fault, reported before the value is used.
-inline double to_double(ext value) {
+using ext = std::conditional_t<long_double_is_x87 && !soft_ext_forced, long double, soft_ext>;
+
+// Rounds a hardware extended value to double: the only place where the run
+// stores a double. An overflow here is a fault, reported before the value is
+// used. (soft_ext has its own to_double.)
+inline double to_double(long double value) {
 #if defined(__x86_64__) || defined(__i386__)
   // The x87 holds an exception raised by a store until its next floating-point
   // instruction; fwait makes it surface here and not somewhere later.
@@ -30,6 +43,9 @@ inline double to_double(ext value) {
 }
 
 // Square root of a double, handed back unrounded (to 64 bits).
-inline ext root(double value) { return std::sqrt(static_cast<ext>(value)); }
+inline ext root(double value) {
+  using std::sqrt;  // std::sqrt(long double) or numeric::sqrt(soft_ext)
+  return sqrt(ext(value));
+}
 
 }  // namespace numeric

@@ -1,0 +1,400 @@
+// The x87 extended format in software, for machines whose long double is
+// something else: sign, 15-bit exponent (bias 16383), 64-bit significand with
+// an explicit integer bit. Every operation rounds to nearest, ties to even;
+// tiny results underflow gradually and silently, as on the x87 with underflow
+// and inexact masked. An invalid operation, a division by zero and an
+// overflow (in the extended range or on the rounding to double) are faults,
+// found by the operations themselves and reported through die_of_fault.
+//
+// Values are always finite: with every fault ending the run, no infinity or
+// NaN can ever be formed, and a non-finite double handed in is itself taken
+// as an invalid operation.
+//
+// The encoding is the x87 one, canonical: a normal number has a biased
+// exponent of 1 to 0x7FFE and bit 63 of the significand set; zero and the
+// subnormals have exponent 0 and bit 63 clear.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "numeric/fault.hpp"
+
+namespace numeric {
+
+__extension__ typedef unsigned __int128 u128;  // significand products and quotients
+__extension__ typedef __int128 i128;
+
+class soft_ext {
+ public:
+  constexpr soft_ext() = default;  // +0
+
+  // Exact. A NaN or an infinity is an invalid operation.
+  soft_ext(double value);  // NOLINT: mixed expressions convert doubles implicitly
+
+  // Exact for every integer up to 64 bits.
+  template <std::integral I>
+    requires(sizeof(I) <= 8)
+  constexpr soft_ext(I value);  // NOLINT: as for double
+
+  // A hardware long double must not slip in through a silent rounding to double.
+  soft_ext(long double) = delete;
+
+  // The x87 bit pattern: bit 15 of sign_exp is the sign, bits 0-14 the biased
+  // exponent. The caller hands in a canonical finite pattern.
+  static constexpr soft_ext from_bits(std::uint16_t sign_exp, std::uint64_t sig) {
+    soft_ext z;
+    z.sig_ = sig;
+    z.sign_exp_ = sign_exp;
+    return z;
+  }
+  constexpr std::uint16_t sign_exp() const { return sign_exp_; }
+  constexpr std::uint64_t sig() const { return sig_; }
+
+  constexpr bool sign() const { return (sign_exp_ >> 15) != 0; }
+  constexpr std::int32_t exp() const { return sign_exp_ & 0x7FFF; }
+
+ private:
+  std::uint64_t sig_ = 0;
+  std::uint16_t sign_exp_ = 0;
+};
+
+// The operations, with the fault handed to trap(Fault). The program's trap
+// never returns; a trap that does (the tests' recorder) gets +0 back.
+namespace soft {
+
+constexpr std::int32_t bias = 0x3FFF;
+constexpr std::int32_t exp_max = 0x7FFE;  // largest biased exponent of a finite value
+constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+
+struct die_on_fault {
+  [[noreturn]] void operator()(Fault kind) const { die_of_fault(kind); }
+};
+
+constexpr soft_ext pack(bool sign, std::int32_t exp, std::uint64_t sig) {
+  return soft_ext::from_bits(
+      static_cast<std::uint16_t>((static_cast<unsigned>(sign) << 15) | static_cast<unsigned>(exp)),
+      sig);
+}
+
+// x >> count, with every bit shifted out ORed into bit 0 (the sticky bit).
+constexpr u128 shift_right_jam(u128 x, std::uint32_t count) {
+  if (count == 0) return x;
+  if (count < 128) return (x >> count) | static_cast<u128>((x << (128 - count)) != 0);
+  return x != 0;
+}
+
+constexpr int clz128(u128 x) {
+  const auto hi = static_cast<std::uint64_t>(x >> 64);
+  return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// Round to nearest, ties to even: extra is the part below the last kept bit,
+// as a fraction of it times 2^64.
+constexpr bool round_up(std::uint64_t kept, std::uint64_t extra) {
+  return extra > top_bit || (extra == top_bit && (kept & 1) != 0);
+}
+
+// The value (sig + extra / 2^64) * 2^(exp - bias - 63), sig with bit 63 set,
+// rounded to the format. exp may lie outside the range: below it the result
+// is denormalized before it is rounded, above it is an overflow.
+template <class Trap>
+constexpr soft_ext round_pack(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t extra,
+                              Trap trap) {
+  if (static_cast<std::uint32_t>(exp - 1) >= static_cast<std::uint32_t>(exp_max)) [[unlikely]] {
+    if (exp > 0) {
+      trap(Fault::overflow);
+      return {};
+    }
+    // Tiny: shift to the fixed exponent of the subnormals, 1 - bias.
+    const u128 wide =
+        shift_right_jam((static_cast<u128>(sig) << 64) | extra, static_cast<std::uint32_t>(1 - exp));
+    sig = static_cast<std::uint64_t>(wide >> 64);
+    extra = static_cast<std::uint64_t>(wide);
+    if (round_up(sig, extra)) ++sig;  // may carry into bit 63: the smallest normal
+    return pack(sign, (sig & top_bit) != 0 ? 1 : 0, sig);
+  }
+  if (round_up(sig, extra)) {
+    if (++sig == 0) {  // carried out: the next binade
+      sig = top_bit;
+      if (++exp > exp_max) {
+        trap(Fault::overflow);
+        return {};
+      }
+    }
+  }
+  return pack(sign, exp, sig);
+}
+
+// Moves the leading one of a nonzero subnormal's significand to bit 63,
+// lowering its exponent (from the subnormals' 1) below 1 to match.
+constexpr void normalize(std::int32_t& exp, std::uint64_t& sig) {
+  const int shift = std::countl_zero(sig);
+  sig <<= shift;
+  exp = 1 - shift;
+}
+
+// |a| + |b|, with the sign of both.
+template <class Trap>
+constexpr soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+  std::uint64_t sigA = a.sig(), sigB = b.sig();
+  if (sigB == 0) return a;  // also -0 + -0 = -0
+  if (sigA == 0) return pack(sign, b.exp(), sigB);
+  // A subnormal sits at the exponent of the smallest normals.
+  std::int32_t expA = a.exp() + (a.exp() == 0), expB = b.exp() + (b.exp() == 0);
+  if (expA < expB) {
+    std::swap(expA, expB);
+    std::swap(sigA, sigB);
+  }
+  const auto expDiff = static_cast<std::uint32_t>(expA - expB);
+  if (expDiff == 0) {
+    const u128 sum = static_cast<u128>(sigA) + sigB;
+    if ((sum >> 64) == 0) {
+      // Both were at most the smallest normal: exact, subnormal or just normal.
+      const auto sigZ = static_cast<std::uint64_t>(sum);
+      return pack(sign, (sigZ & top_bit) != 0 ? expA : 0, sigZ);
+    }
+    return round_pack(sign, expA + 1, static_cast<std::uint64_t>(sum >> 1),
+                      static_cast<std::uint64_t>(sum) << 63, trap);
+  }
+  // a is normal here; b is aligned to it, its lowest bits kept as a sticky bit.
+  const u128 alignedB = shift_right_jam(static_cast<u128>(sigB) << 64, expDiff);
+  u128 hiZ = static_cast<u128>(sigA) + static_cast<std::uint64_t>(alignedB >> 64);
+  auto extraZ = static_cast<std::uint64_t>(alignedB);
+  if ((hiZ >> 64) != 0) {  // carry into the next binade
+    extraZ = (extraZ >> 1) | (extraZ & 1) | (static_cast<std::uint64_t>(hiZ) << 63);
+    hiZ >>= 1;
+    ++expA;
+  }
+  return round_pack(sign, expA, static_cast<std::uint64_t>(hiZ), extraZ, trap);
+}
+
+// |a| - |b|, with the sign of a (flipped if |b| is the larger).
+template <class Trap>
+constexpr soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+  std::uint64_t sigA = a.sig(), sigB = b.sig();
+  if (sigB == 0) return sigA == 0 ? soft_ext{} : a;  // x - x is +0, also for zeros
+  if (sigA == 0) return pack(!sign, b.exp(), sigB);
+  std::int32_t expA = a.exp() + (a.exp() == 0), expB = b.exp() + (b.exp() == 0);
+  if (expA < expB || (expA == expB && sigA < sigB)) {
+    std::swap(expA, expB);
+    std::swap(sigA, sigB);
+    sign = !sign;
+  }
+  const auto expDiff = static_cast<std::uint32_t>(expA - expB);
+  if (expDiff == 0) {
+    // Same exponent: the difference is exact, only to be normalized.
+    std::uint64_t sigZ = sigA - sigB;
+    if (sigZ == 0) return {};  // x - x = +0 when rounding to nearest
+    const int shift = std::countl_zero(sigZ);
+    if (shift >= expA) return pack(sign, 0, sigZ << (expA - 1));  // gradual underflow
+    return pack(sign, expA - shift, sigZ << shift);
+  }
+  // a is normal here. After the subtraction at most one leading bit is lost,
+  // except with expDiff = 1, where b needs no sticky bit and all is exact.
+  u128 diff = (static_cast<u128>(sigA) << 64) - shift_right_jam(static_cast<u128>(sigB) << 64, expDiff);
+  const int shift = clz128(diff);
+  diff <<= shift;
+  return round_pack(sign, expA - shift, static_cast<std::uint64_t>(diff >> 64),
+                    static_cast<std::uint64_t>(diff), trap);
+}
+
+template <class Trap>
+constexpr soft_ext add(soft_ext a, soft_ext b, Trap trap) {
+  if (a.sign() == b.sign()) return add_mags(a, b, a.sign(), trap);
+  return sub_mags(a, b, a.sign(), trap);
+}
+
+template <class Trap>
+constexpr soft_ext sub(soft_ext a, soft_ext b, Trap trap) {
+  if (a.sign() != b.sign()) return add_mags(a, b, a.sign(), trap);
+  return sub_mags(a, b, a.sign(), trap);
+}
+
+template <class Trap>
+constexpr soft_ext mul(soft_ext a, soft_ext b, Trap trap) {
+  const bool signZ = a.sign() != b.sign();
+  std::int32_t expA = a.exp(), expB = b.exp();
+  std::uint64_t sigA = a.sig(), sigB = b.sig();
+  if (sigA == 0 || sigB == 0) return pack(signZ, 0, 0);
+  if (expA == 0) normalize(expA, sigA);
+  if (expB == 0) normalize(expB, sigB);
+  // sigA * sigB lies in [2^126, 2^128): one bit of normalization at most.
+  u128 sigZ = static_cast<u128>(sigA) * sigB;
+  std::int32_t expZ = expA + expB - bias + 1;
+  if ((sigZ >> 127) == 0) {
+    sigZ <<= 1;
+    --expZ;
+  }
+  return round_pack(signZ, expZ, static_cast<std::uint64_t>(sigZ >> 64),
+                    static_cast<std::uint64_t>(sigZ), trap);
+}
+
+// (hi * 2^64 + lo) / d for hi < d: the quotient fits in 64 bits.
+struct quotient {
+  std::uint64_t q, r;
+};
+inline quotient divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
+#if defined(__x86_64__)
+  std::uint64_t q, r;
+  asm("divq %[d]" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), [d] "rm"(d) : "cc");
+  return {q, r};
+#else
+  const u128 n = (static_cast<u128>(hi) << 64) | lo;
+  const auto q = static_cast<std::uint64_t>(n / d);
+  return {q, lo - q * d};  // the remainder, from the low halves alone
+#endif
+}
+
+template <class Trap>
+soft_ext div(soft_ext a, soft_ext b, Trap trap) {
+  const bool signZ = a.sign() != b.sign();
+  std::int32_t expA = a.exp(), expB = b.exp();
+  std::uint64_t sigA = a.sig(), sigB = b.sig();
+  if (sigB == 0) [[unlikely]] {
+    trap(sigA == 0 ? Fault::invalid : Fault::divide_by_zero);
+    return {};
+  }
+  if (sigA == 0) return pack(signZ, 0, 0);
+  if (expA == 0) normalize(expA, sigA);
+  if (expB == 0) normalize(expB, sigB);
+  std::int32_t expZ = expA - expB + bias;
+  std::uint64_t sigZ, extraZ;
+  if (sigA >= sigB) {
+    // sigA * 2^64 / sigB = 2^64 + q: 64 bits of quotient and the round bit.
+    const quotient d = divide(sigA - sigB, 0, sigB);
+    sigZ = top_bit | (d.q >> 1);
+    extraZ = (d.q << 63) | (d.r != 0);
+  } else {
+    // A quotient of 64 bits; the round bit comes from one more step.
+    const quotient d = divide(sigA, 0, sigB);
+    const u128 rem2 = static_cast<u128>(d.r) << 1;
+    const bool roundBit = rem2 >= sigB;
+    sigZ = d.q;
+    extraZ = (static_cast<std::uint64_t>(roundBit) << 63) | ((roundBit ? rem2 - sigB : rem2) != 0);
+    --expZ;
+  }
+  return round_pack(signZ, expZ, sigZ, extraZ, trap);
+}
+
+// floor(sqrt(rad)) for rad in [2^126, 2^128). The double estimate is only a
+// starting point: the integer steps after it make the root exact whatever
+// that estimate was.
+inline std::uint64_t isqrt(u128 rad) {
+  constexpr double two32 = 4294967296.0;
+  constexpr std::uint64_t most = ~std::uint64_t{0};
+  const double guess = std::sqrt(static_cast<double>(static_cast<std::uint64_t>(rad >> 64)));
+  std::uint64_t root = guess >= two32 ? most : static_cast<std::uint64_t>(guess * two32);
+  // One Newton step, root += (rad - root^2) / (2 root), the correction taken
+  // in double: the error falls from about 2^12 to about 1.
+  const auto miss = static_cast<std::int64_t>(static_cast<i128>(rad - static_cast<u128>(root) * root) >> 20);
+  const auto step = static_cast<std::int64_t>(static_cast<double>(miss) * 1048576.0 /
+                                              (2.0 * static_cast<double>(root)));
+  const i128 next = static_cast<i128>(root) + step;
+  root = next > static_cast<i128>(most) ? most : static_cast<std::uint64_t>(next);
+  while (static_cast<u128>(root) * root > rad) --root;
+  while (root != most && rad - static_cast<u128>(root) * root > 2 * static_cast<u128>(root)) ++root;
+  return root;
+}
+
+template <class Trap>
+soft_ext sqrt(soft_ext a, Trap trap) {
+  std::int32_t expA = a.exp();
+  std::uint64_t sigA = a.sig();
+  if (sigA == 0) return a;  // sqrt(-0) = -0
+  if (a.sign()) [[unlikely]] {
+    trap(Fault::invalid);
+    return {};
+  }
+  if (expA == 0) normalize(expA, sigA);
+  // With an even power of two outside, the root of the significand: a value
+  // sig * 2^(e - 63) is rad * 2^(e - 127) for odd e, rad * 2^(e - 126) for even e.
+  const std::int32_t e = expA - bias;
+  const u128 rad = static_cast<u128>(sigA) << ((e & 1) != 0 ? 64 : 63);
+  std::uint64_t sigZ = isqrt(rad);
+  const std::int32_t expZ = bias + (e >> 1);
+  // No root of a 64-bit significand lies halfway: round up if beyond it,
+  // rad - root^2 > root. The largest rad, 2^128 - 2^64, is root^2 + root for
+  // root = 2^64 - 1, so rounding up never carries out.
+  if (rad - static_cast<u128>(sigZ) * sigZ > sigZ) ++sigZ;
+  return pack(false, expZ, sigZ);
+}
+
+template <class Trap>
+constexpr soft_ext from_double(double value, Trap trap) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool sign = (bits >> 63) != 0;
+  const auto expD = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
+  const std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
+  if (expD == 0x7FF) [[unlikely]] {
+    trap(Fault::invalid);
+    return {};
+  }
+  if (expD == 0) {
+    if (frac == 0) return pack(sign, 0, 0);
+    // A subnormal double frac * 2^-1074 is a normal extended number.
+    const int shift = std::countl_zero(frac);
+    return pack(sign, bias + 63 - 1074 - shift, frac << shift);
+  }
+  return pack(sign, expD - 1023 + bias, (frac | (std::uint64_t{1} << 52)) << 11);
+}
+
+template <class Trap>
+constexpr double to_double(soft_ext a, Trap trap) {
+  const std::uint64_t sign = static_cast<std::uint64_t>(a.sign()) << 63;
+  if (a.exp() == 0) return std::bit_cast<double>(sign);  // zero, or far below half the least double
+  const std::int32_t e = a.exp() - bias;
+  if (e > 1023) [[unlikely]] {
+    trap(Fault::overflow);
+    return 0.0;
+  }
+  // Keep 53 bits of a normal double, fewer of a subnormal one (down to 2^-1074).
+  const std::uint32_t shift = e >= -1022 ? 11 : static_cast<std::uint32_t>(-1011 - e);
+  if (shift > 64) return std::bit_cast<double>(sign);  // below half the least double
+  const u128 wide = (static_cast<u128>(a.sig()) << 64) >> shift;
+  const auto kept = static_cast<std::uint64_t>(wide >> 64);
+  // The kept significand's integer bit adds one to the exponent field, and a
+  // carry of the rounding runs on into it: both are wanted.
+  std::uint64_t bits = (e >= -1022 ? static_cast<std::uint64_t>(e + 1022) << 52 : 0) + kept;
+  if (round_up(kept, static_cast<std::uint64_t>(wide))) ++bits;
+  if (bits >= 0x7FF0000000000000) [[unlikely]] {
+    trap(Fault::overflow);
+    return 0.0;
+  }
+  return std::bit_cast<double>(sign | bits);
+}
+
+constexpr soft_ext from_uint(bool sign, std::uint64_t magnitude) {
+  if (magnitude == 0) return {};
+  const int shift = std::countl_zero(magnitude);
+  return pack(sign, bias + 63 - shift, magnitude << shift);
+}
+
+}  // namespace soft
+
+inline soft_ext::soft_ext(double value) : soft_ext(soft::from_double(value, soft::die_on_fault{})) {}
+
+template <std::integral I>
+  requires(sizeof(I) <= 8)
+constexpr soft_ext::soft_ext(I value) {
+  if constexpr (std::is_signed_v<I>) {
+    const bool negative = value < 0;
+    const auto magnitude = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    *this = soft::from_uint(negative, negative ? 0 - magnitude : magnitude);
+  } else {
+    *this = soft::from_uint(false, static_cast<std::uint64_t>(value));
+  }
+}
+
+inline soft_ext operator+(soft_ext a, soft_ext b) { return soft::add(a, b, soft::die_on_fault{}); }
+inline soft_ext operator-(soft_ext a, soft_ext b) { return soft::sub(a, b, soft::die_on_fault{}); }
+inline soft_ext operator*(soft_ext a, soft_ext b) { return soft::mul(a, b, soft::die_on_fault{}); }
+inline soft_ext operator/(soft_ext a, soft_ext b) { return soft::div(a, b, soft::die_on_fault{}); }
+inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
+inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
+
+}  // namespace numeric

@@ -1,0 +1,22 @@
+// Writes the frozen table of soft_ext cases with their x87 results:
+//   soft_ext_table > testdata/soft_ext/x87_cases.txt
+// Runs only where long double is the x87 format: those results are the
+// reference the table keeps for every other machine.
+#include <cstdio>
+
+#include "numeric/ext.hpp"
+#include "numeric/soft_ext_cases.hpp"
+
+int main() {
+  using namespace numeric::cases;
+  if (!numeric::long_double_is_x87) {
+    std::fputs("soft_ext_table: long double is not the x87 format here\n", stderr);
+    return 1;
+  }
+  std::puts("# soft_ext cases with the results of the x87 (rounding to nearest, traps off),");
+  std::puts("# made by soft_ext_table from src/numeric/soft_ext_table.cpp on x86-64.");
+  std::puts("# op a b = value fault; a, b, value as sign_exp:significand in hex, a double or");
+  std::puts("# an integer as its 64 bits; the value is 0 where the x87 flagged a fault.");
+  for_each_table_case([](const Case& c) { std::puts(format_line(c, hardware(c)).c_str()); });
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}

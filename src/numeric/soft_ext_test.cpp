@@ -1,0 +1,182 @@
+// soft_ext against the x87, bit for bit: every value, and every fault by its
+// kind. Where there is no x87 the frozen table of its results stands in.
+#include <cfloat>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "numeric/ext.hpp"
+#include "numeric/soft_ext_cases.hpp"
+
+namespace {
+
+using namespace numeric::cases;
+
+// Runs every case of a level on both and reports the disagreements, the
+// first few of each operation in full.
+void expect_agreement(const Level& level) {
+  std::map<std::string, std::uint64_t> count, wrong;
+  for_each_case(level, [&](const Case& c) {
+    const std::string op = op_names[static_cast<int>(c.op)];
+    ++count[op];
+    const Outcome want = hardware(c);
+    const Outcome got = software(c);
+    if (got == want) return;
+    if (wrong[op]++ < 5) {
+      ADD_FAILURE() << "x87:      " << format_line(c, want) << "\nsoft_ext: " << format_line(c, got);
+    }
+  });
+  std::uint64_t all = 0;
+  for (const auto& [op, n] : count) {
+    std::printf("  %-12s %10llu cases, %llu wrong\n", op.c_str(), static_cast<unsigned long long>(n),
+                static_cast<unsigned long long>(wrong[op]));
+    all += n;
+  }
+  std::printf("  %-12s %10llu cases\n", "all", static_cast<unsigned long long>(all));
+  for (const auto& [op, n] : wrong) EXPECT_EQ(n, 0U) << op;
+}
+
+TEST(SoftExtDifferential, AgreesWithTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here; the frozen table checks instead";
+  expect_agreement(core_level);
+}
+
+// The long sweep: many more random and near-halfway operands, and the run
+// patterns in the crosses. Run it with --gtest_also_run_disabled_tests, or
+// through ctest -L slow.
+TEST(SoftExtDifferential, DISABLED_AgreesWithTheX87OnTheLongSweep) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  expect_agreement(sweep_level);
+}
+
+std::vector<std::string> table_lines() {
+  std::ifstream file(SELVORIN_TESTDATA "/soft_ext/x87_cases.txt");
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(SoftExtTable, AgreesWithTheFrozenX87Results) {
+  const std::vector<std::string> lines = table_lines();
+  ASSERT_GT(lines.size(), 10000U) << "table missing or short";
+  int failures = 0;
+  for (const std::string& line : lines) {
+    Case c;
+    Outcome want;
+    ASSERT_TRUE(parse_line(line, c, want)) << line;
+    const Outcome got = software(c);
+    if (!(got == want) && ++failures <= 10) {
+      ADD_FAILURE() << "table:    " << line << "\nsoft_ext: " << format_line(c, got);
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// The table is what its command makes today: same cases, same x87 results.
+TEST(SoftExtTable, IsWhatTheGeneratorMakes) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "the table is made on the x87";
+  const std::vector<std::string> lines = table_lines();
+  std::size_t k = 0, differing = 0;
+  for_each_table_case([&](const Case& c) {
+    const std::string line = format_line(c, hardware(c));
+    if (k >= lines.size() || lines[k] != line) ++differing;
+    ++k;
+  });
+  EXPECT_EQ(k, lines.size());
+  EXPECT_EQ(differing, 0U) << "regenerate testdata/soft_ext/x87_cases.txt with soft_ext_table";
+}
+
+// The build option reaches the code: the forced build computes in software.
+TEST(SoftExtSelection, FollowsTheBuildOption) {
+#if defined(SELVORIN_SOFT_EXT) && SELVORIN_SOFT_EXT
+  EXPECT_TRUE((std::is_same_v<numeric::ext, numeric::soft_ext>));
+#else
+  EXPECT_EQ((std::is_same_v<numeric::ext, long double>), numeric::long_double_is_x87);
+#endif
+}
+
+// Mixed expressions as the run writes them, through the operators, against
+// the same expressions in long double.
+TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  using numeric::soft_ext;
+  const auto same = [](soft_ext s, long double h) {
+    bits80 hb;
+    std::memcpy(&hb.sig, &h, 8);
+    std::memcpy(&hb.sign_exp, reinterpret_cast<const unsigned char*>(&h) + 8, 2);
+    return hb == bits80{s.sign_exp(), s.sig()};
+  };
+  Random random(7);
+  for (int n = 0; n < 20000; ++n) {
+    const double x = static_cast<double>(random.next() >> 11) / 9007199254740992.0 * 4 - 2;
+    const double y = static_cast<double>(random.next() >> 11) / 9007199254740992.0 - 0.5;
+    const auto i = static_cast<int>(random.below(2001)) - 1000;
+    const volatile long double hx = x;
+    EXPECT_TRUE(same(soft_ext(x) + y, hx + y)) << x << " " << y;
+    EXPECT_TRUE(same(y * (soft_ext(0.5) * x), y * (0.5L * hx)));
+    EXPECT_TRUE(same(soft_ext(x) * i, hx * i));
+    EXPECT_TRUE(same(soft_ext(x) / 6, hx / 6));
+    EXPECT_TRUE(same(soft_ext(i) / 1000 * 4.35, static_cast<long double>(i) / 1000 * 4.35));
+    EXPECT_TRUE(same(sqrt(soft_ext(x * x)), std::sqrt(static_cast<long double>(x * x))));
+    EXPECT_EQ(to_double(soft_ext(x) * y - i), static_cast<double>(hx * y - i));
+  }
+}
+
+// Each fault ends the program with status 3 and exactly these bytes on
+// standard error.
+std::string fault_text(const char* name) {
+  return std::string("Floating point error: ") + name + ".\nAbnormal program termination\r\n";
+}
+
+struct FaultCase {
+  const char* what;
+  double (*run)();
+  const char* name;
+};
+
+volatile double zero = 0.0, one = 1.0, minus_one = -1.0, big = DBL_MAX, not_a_number = NAN;
+
+const FaultCase fault_cases[] = {
+    {"0 / 0", [] { return to_double(numeric::soft_ext(zero) / zero); }, "Stack fault"},
+    {"1 / 0", [] { return to_double(numeric::soft_ext(one) / zero); }, "Divide by 0"},
+    {"-1 / -0", [] { return to_double(numeric::soft_ext(minus_one) / -zero); }, "Divide by 0"},
+    {"sqrt(-1)", [] { return to_double(sqrt(numeric::soft_ext(minus_one))); }, "Stack fault"},
+    {"a NaN handed in", [] { return to_double(numeric::soft_ext(not_a_number)); }, "Stack fault"},
+    {"an infinity handed in", [] { return to_double(numeric::soft_ext(big * 2)); }, "Stack fault"},
+    // (2^1024)^16 = 2^16384, one binade past the largest extended number.
+    {"overflow in the extended range",
+     [] {
+       numeric::soft_ext x = numeric::soft_ext(big) + big;
+       for (int k = 0; k < 4; ++k) x = x * x;
+       return to_double(x);
+     },
+     "Overflow"},
+    {"overflow on rounding to double", [] { return to_double(numeric::soft_ext(big) * 2); }, "Overflow"},
+    // DBL_MAX + half its last place (2^970) rounds to even: up, past the
+    // largest double.
+    {"a tie rounding past DBL_MAX", [] { return to_double(numeric::soft_ext(big) + 0x1p970); },
+     "Overflow"},
+};
+
+TEST(SoftExtDeathTest, FaultsEndTheProgramWithTheirMessage) {
+  for (const FaultCase& f : fault_cases) {
+    EXPECT_EXIT(
+        {
+          const double d = f.run();
+          std::printf("%g\n", d);
+        },
+        ::testing::ExitedWithCode(3), ::testing::StrEq(fault_text(f.name)))
+        << f.what;
+  }
+}
+
+}  // namespace
