@@ -22,6 +22,8 @@ struct Ratio {
 constexpr Ratio ratios[] = {
     {"project hardware / Odeint runge_kutta4, one step", "BM_RkStep", "BM_OdeintStep"},
     {"project hardware / Odeint runge_kutta4, whole run", "BM_WholeRun", "BM_OdeintWholeRun"},
+    {"soft_ext / hardware long double, whole run", "BM_WholeRunOver<numeric::soft_ext>",
+     "BM_WholeRunOver<long double>"},
 };
 
 // The console reporter, keeping the real time per iteration [s] of every

@@ -93,39 +93,47 @@ constexpr int clz128(u128 x) {
   return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
 }
 
-// Round to nearest, ties to even: extra is the part below the last kept bit,
-// as a fraction of it times 2^64.
-constexpr bool round_up(std::uint64_t kept, std::uint64_t extra) {
-  return extra > top_bit || (extra == top_bit && (kept & 1) != 0);
+// Round to nearest, ties to even: 1 to round kept up, else 0. extra is the
+// part below the last kept bit, as a fraction of it times 2^64. Up when extra
+// is above one half, or at it with kept odd: exactly when extra +
+// (1/2 - 2^-64) + (kept & 1) carries out. Without a branch, as which way a
+// result rounds cannot be predicted.
+constexpr std::uint64_t round_increment(std::uint64_t kept, std::uint64_t extra) {
+  const std::uint64_t sum = extra + (top_bit - 1) + (kept & 1);
+  return sum < extra;
+}
+
+// round_pack beyond the normal range, out of line: above it an overflow,
+// below it the result is denormalized before it is rounded.
+template <class Trap>
+[[gnu::noinline, gnu::cold]] soft_ext round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig,
+                                                      std::uint64_t extra, Trap trap) {
+  if (exp > 0) {
+    trap(Fault::overflow);
+    return {};
+  }
+  // Tiny: shift to the fixed exponent of the subnormals, 1 - bias.
+  const u128 wide =
+      shift_right_jam((static_cast<u128>(sig) << 64) | extra, static_cast<std::uint32_t>(1 - exp));
+  sig = static_cast<std::uint64_t>(wide >> 64);
+  extra = static_cast<std::uint64_t>(wide);
+  sig += round_increment(sig, extra);  // may carry into bit 63: the smallest normal
+  return pack(sign, (sig & top_bit) != 0 ? 1 : 0, sig);
 }
 
 // The value (sig + extra / 2^64) * 2^(exp - bias - 63), sig with bit 63 set,
-// rounded to the format. exp may lie outside the range: below it the result
-// is denormalized before it is rounded, above it is an overflow.
+// rounded to the format. exp may lie outside the range.
+
 template <class Trap>
 constexpr soft_ext round_pack(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t extra,
                               Trap trap) {
   if (static_cast<std::uint32_t>(exp - 1) >= static_cast<std::uint32_t>(exp_max)) [[unlikely]] {
-    if (exp > 0) {
-      trap(Fault::overflow);
-      return {};
-    }
-    // Tiny: shift to the fixed exponent of the subnormals, 1 - bias.
-    const u128 wide =
-        shift_right_jam((static_cast<u128>(sig) << 64) | extra, static_cast<std::uint32_t>(1 - exp));
-    sig = static_cast<std::uint64_t>(wide >> 64);
-    extra = static_cast<std::uint64_t>(wide);
-    if (round_up(sig, extra)) ++sig;  // may carry into bit 63: the smallest normal
-    return pack(sign, (sig & top_bit) != 0 ? 1 : 0, sig);
+    return round_pack_edge(sign, exp, sig, extra, trap);
   }
-  if (round_up(sig, extra)) {
-    if (++sig == 0) {  // carried out: the next binade
-      sig = top_bit;
-      if (++exp > exp_max) {
-        trap(Fault::overflow);
-        return {};
-      }
-    }
+  sig += round_increment(sig, extra);
+  if (sig == 0) [[unlikely]] {  // carried out: the next binade
+    sig = top_bit;
+    if (++exp > exp_max) return round_pack_edge(sign, exp, sig, 0, trap);  // an overflow
   }
   return pack(sign, exp, sig);
 }
@@ -138,9 +146,9 @@ constexpr void normalize(std::int32_t& exp, std::uint64_t& sig) {
   exp = 1 - shift;
 }
 
-// |a| + |b|, with the sign of both.
+// |a| + |b|, with the sign of both: every case.
 template <class Trap>
-constexpr soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+[[gnu::noinline]] soft_ext add_mags_any(soft_ext a, soft_ext b, bool sign, Trap trap) {
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (sigB == 0) return a;  // also -0 + -0 = -0
   if (sigA == 0) return pack(sign, b.exp(), sigB);
@@ -163,19 +171,20 @@ constexpr soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
   }
   // a is normal here; b is aligned to it, its lowest bits kept as a sticky bit.
   const u128 alignedB = shift_right_jam(static_cast<u128>(sigB) << 64, expDiff);
-  u128 hiZ = static_cast<u128>(sigA) + static_cast<std::uint64_t>(alignedB >> 64);
-  auto extraZ = static_cast<std::uint64_t>(alignedB);
-  if ((hiZ >> 64) != 0) {  // carry into the next binade
-    extraZ = (extraZ >> 1) | (extraZ & 1) | (static_cast<std::uint64_t>(hiZ) << 63);
-    hiZ >>= 1;
-    ++expA;
-  }
-  return round_pack(sign, expA, static_cast<std::uint64_t>(hiZ), extraZ, trap);
+  const u128 hiZ = static_cast<u128>(sigA) + static_cast<std::uint64_t>(alignedB >> 64);
+  const auto extraZ = static_cast<std::uint64_t>(alignedB);
+  // A carry into the next binade (carry = 1) moves everything down a bit;
+  // without a branch, as it comes and goes with the data.
+  const auto carry = static_cast<std::uint64_t>(hiZ >> 64);
+  const auto sigZ = static_cast<std::uint64_t>(hiZ >> carry);
+  const std::uint64_t shiftedExtra =
+      (extraZ >> carry) | (extraZ & carry) | ((static_cast<std::uint64_t>(hiZ) << 63) & (0 - carry));
+  return round_pack(sign, expA + static_cast<std::int32_t>(carry), sigZ, shiftedExtra, trap);
 }
 
-// |a| - |b|, with the sign of a (flipped if |b| is the larger).
+// |a| - |b|, with the sign of a (flipped if |b| is the larger): every case.
 template <class Trap>
-constexpr soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+[[gnu::noinline]] soft_ext sub_mags_any(soft_ext a, soft_ext b, bool sign, Trap trap) {
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (sigB == 0) return sigA == 0 ? soft_ext{} : a;  // x - x is +0, also for zeros
   if (sigA == 0) return pack(!sign, b.exp(), sigB);
@@ -203,6 +212,53 @@ constexpr soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
                     static_cast<std::uint64_t>(diff), trap);
 }
 
+// The common case inline: both normal, b's bits within a's 128-bit window
+// (exponents less than 64 apart). The rest takes the general paths above.
+constexpr bool in_window(std::int32_t expA, std::int32_t expB) {
+  return expA != 0 && expB != 0 && static_cast<std::uint32_t>(expA - expB + 63) < 127;
+}
+
+template <class Trap>
+inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+  if (!in_window(a.exp(), b.exp())) [[unlikely]] return add_mags_any(a, b, sign, trap);
+  std::int32_t expA = a.exp(), expB = b.exp();
+  std::uint64_t sigA = a.sig(), sigB = b.sig();
+  if (expA < expB) {
+    std::swap(expA, expB);
+    std::swap(sigA, sigB);
+  }
+  const auto expDiff = static_cast<std::uint32_t>(expA - expB) & 63;
+  // (sigA:0) + (sigB:0) >> expDiff, and a carry into the next binade
+  // (carry = 1) moves everything down a bit: without a branch, as it comes
+  // and goes with the data.
+  const u128 sum = (static_cast<u128>(sigA) << 64) + ((static_cast<u128>(sigB) << 64) >> expDiff);
+  const std::uint64_t carry = sum < (static_cast<u128>(sigA) << 64);
+  const auto hiZ = static_cast<std::uint64_t>(sum >> 64), loZ = static_cast<std::uint64_t>(sum);
+  const std::uint64_t sigZ = (hiZ >> carry) | (carry << 63);
+  const std::uint64_t extraZ = (loZ >> carry) | (loZ & carry) | ((hiZ << 63) & (0 - carry));
+  return round_pack(sign, expA + static_cast<std::int32_t>(carry), sigZ, extraZ, trap);
+}
+
+template <class Trap>
+inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+  if (!in_window(a.exp(), b.exp())) [[unlikely]] return sub_mags_any(a, b, sign, trap);
+  std::int32_t expA = a.exp(), expB = b.exp();
+  std::uint64_t sigA = a.sig(), sigB = b.sig();
+  if (expA < expB || (expA == expB && sigA < sigB)) {
+    std::swap(expA, expB);
+    std::swap(sigA, sigB);
+    sign = !sign;
+  }
+  const auto expDiff = static_cast<std::uint32_t>(expA - expB) & 63;
+  // Exact: b's bits all lie in the window; normalized after.
+  u128 diff = (static_cast<u128>(sigA) << 64) - ((static_cast<u128>(sigB) << 64) >> expDiff);
+  if (diff == 0) return {};  // x - x = +0 when rounding to nearest
+  const int shift = clz128(diff);
+  diff <<= shift;
+  return round_pack(sign, expA - shift, static_cast<std::uint64_t>(diff >> 64),
+                    static_cast<std::uint64_t>(diff), trap);
+}
+
 template <class Trap>
 constexpr soft_ext add(soft_ext a, soft_ext b, Trap trap) {
   if (a.sign() == b.sign()) return add_mags(a, b, a.sign(), trap);
@@ -224,13 +280,10 @@ constexpr soft_ext mul(soft_ext a, soft_ext b, Trap trap) {
   if (expA == 0) normalize(expA, sigA);
   if (expB == 0) normalize(expB, sigB);
   // sigA * sigB lies in [2^126, 2^128): one bit of normalization at most.
-  u128 sigZ = static_cast<u128>(sigA) * sigB;
-  std::int32_t expZ = expA + expB - bias + 1;
-  if ((sigZ >> 127) == 0) {
-    sigZ <<= 1;
-    --expZ;
-  }
-  return round_pack(signZ, expZ, static_cast<std::uint64_t>(sigZ >> 64),
+  const u128 product = static_cast<u128>(sigA) * sigB;
+  const auto shift = static_cast<int>(1 - (product >> 127));
+  const u128 sigZ = product << shift;
+  return round_pack(signZ, expA + expB - bias + 1 - shift, static_cast<std::uint64_t>(sigZ >> 64),
                     static_cast<std::uint64_t>(sigZ), trap);
 }
 
@@ -262,43 +315,62 @@ soft_ext div(soft_ext a, soft_ext b, Trap trap) {
   if (sigA == 0) return pack(signZ, 0, 0);
   if (expA == 0) normalize(expA, sigA);
   if (expB == 0) normalize(expB, sigB);
-  std::int32_t expZ = expA - expB + bias;
-  std::uint64_t sigZ, extraZ;
-  if (sigA >= sigB) {
-    // sigA * 2^64 / sigB = 2^64 + q: 64 bits of quotient and the round bit.
-    const quotient d = divide(sigA - sigB, 0, sigB);
-    sigZ = top_bit | (d.q >> 1);
-    extraZ = (d.q << 63) | (d.r != 0);
-  } else {
-    // A quotient of 64 bits; the round bit comes from one more step.
-    const quotient d = divide(sigA, 0, sigB);
-    const u128 rem2 = static_cast<u128>(d.r) << 1;
-    const bool roundBit = rem2 >= sigB;
-    sigZ = d.q;
-    extraZ = (static_cast<std::uint64_t>(roundBit) << 63) | ((roundBit ? rem2 - sigB : rem2) != 0);
-    --expZ;
-  }
-  return round_pack(signZ, expZ, sigZ, extraZ, trap);
+  // Which of the two comes out depends on the data: both are worked out
+  // from the one division and one is picked, without a branch.
+  const bool atLeastOne = sigA >= sigB;
+  const quotient d = divide(atLeastOne ? sigA - sigB : sigA, 0, sigB);
+  // sigA >= sigB: sigA * 2^64 / sigB = 2^64 + q, 64 bits of quotient and the
+  // round bit.
+  const std::uint64_t sigHigh = top_bit | (d.q >> 1);
+  const std::uint64_t extraHigh = (d.q << 63) | (d.r != 0);
+  // sigA < sigB: a quotient of 64 bits; the round bit from one more step.
+  const u128 rem2 = static_cast<u128>(d.r) << 1;
+  const bool roundBit = rem2 >= sigB;
+  const std::uint64_t extraLow =
+      (static_cast<std::uint64_t>(roundBit) << 63) | ((roundBit ? rem2 - sigB : rem2) != 0);
+  return round_pack(signZ, expA - expB + bias - !atLeastOne, atLeastOne ? sigHigh : d.q,
+                    atLeastOne ? extraHigh : extraLow, trap);
 }
 
-// floor(sqrt(rad)) for rad in [2^126, 2^128). The double estimate is only a
-// starting point: the integer steps after it make the root exact whatever
-// that estimate was.
-inline std::uint64_t isqrt(u128 rad) {
-  constexpr double two32 = 4294967296.0;
-  constexpr std::uint64_t most = ~std::uint64_t{0};
-  const double guess = std::sqrt(static_cast<double>(static_cast<std::uint64_t>(rad >> 64)));
-  std::uint64_t root = guess >= two32 ? most : static_cast<std::uint64_t>(guess * two32);
-  // One Newton step, root += (rad - root^2) / (2 root), the correction taken
-  // in double: the error falls from about 2^12 to about 1.
+// floor(sqrt(rad)) for rad in [2^126, 2^128), and rad - root^2. The double
+// estimate is only a starting point: the integer steps after it make the root
+// exact whatever that estimate was.
+struct root_and_rest {
+  std::uint64_t root;
+  i128 rest;  // rad - root^2, from 0 to 2 root
+};
+inline root_and_rest isqrt(u128 rad) {
+  // rad / 2^64 from its top 63 bits, as a signed number converts (no branch).
+  const double high = 2.0 * static_cast<double>(static_cast<std::int64_t>(rad >> 65));
+  const double guess = std::sqrt(high);  // sqrt(rad) / 2^32 to about 2^-52, at most 2^32
+  const double half_step = 0x1p-13 / guess;  // 2^20 / (2 sqrt(rad)), worked out beside the integers
+  const double start = guess * 0x1p31;
+  std::uint64_t root = static_cast<std::uint64_t>(static_cast<std::int64_t>(start < 0x1p63 ? start : 0x1p63 - 1024))
+                       << 1;
+  // One Newton step, root += (rad - root^2) / (2 root): the error falls from
+  // about 2^13 to below 1.
   const auto miss = static_cast<std::int64_t>(static_cast<i128>(rad - static_cast<u128>(root) * root) >> 20);
-  const auto step = static_cast<std::int64_t>(static_cast<double>(miss) * 1048576.0 /
-                                              (2.0 * static_cast<double>(root)));
-  const i128 next = static_cast<i128>(root) + step;
+  const i128 next = static_cast<i128>(root) + static_cast<std::int64_t>(static_cast<double>(miss) * half_step);
+  constexpr std::uint64_t most = ~std::uint64_t{0};
   root = next > static_cast<i128>(most) ? most : static_cast<std::uint64_t>(next);
-  while (static_cast<u128>(root) * root > rad) --root;
-  while (root != most && rad - static_cast<u128>(root) * root > 2 * static_cast<u128>(root)) ++root;
-  return root;
+  i128 rest = static_cast<i128>(rad - static_cast<u128>(root) * root);
+  // Now off by one at most: set right without a branch, the loops after it
+  // only in case.
+  const bool over = rest < 0;
+  root -= over;
+  rest += over ? 2 * static_cast<i128>(root) + 1 : 0;
+  const bool under = rest > 2 * static_cast<i128>(root);
+  root += under;
+  rest -= under ? 2 * static_cast<i128>(root) - 1 : 0;
+  while (rest < 0) {
+    --root;
+    rest += 2 * static_cast<i128>(root) + 1;
+  }
+  while (rest > 2 * static_cast<i128>(root)) {
+    ++root;
+    rest -= 2 * static_cast<i128>(root) - 1;
+  }
+  return {root, rest};
 }
 
 template <class Trap>
@@ -315,12 +387,12 @@ soft_ext sqrt(soft_ext a, Trap trap) {
   // sig * 2^(e - 63) is rad * 2^(e - 127) for odd e, rad * 2^(e - 126) for even e.
   const std::int32_t e = expA - bias;
   const u128 rad = static_cast<u128>(sigA) << ((e & 1) != 0 ? 64 : 63);
-  std::uint64_t sigZ = isqrt(rad);
+  const root_and_rest r = isqrt(rad);
   const std::int32_t expZ = bias + (e >> 1);
   // No root of a 64-bit significand lies halfway: round up if beyond it,
   // rad - root^2 > root. The largest rad, 2^128 - 2^64, is root^2 + root for
   // root = 2^64 - 1, so rounding up never carries out.
-  if (rad - static_cast<u128>(sigZ) * sigZ > sigZ) ++sigZ;
+  const std::uint64_t sigZ = r.root + (r.rest > static_cast<i128>(r.root));
   return pack(false, expZ, sigZ);
 }
 
@@ -343,8 +415,9 @@ constexpr soft_ext from_double(double value, Trap trap) {
   return pack(sign, expD - 1023 + bias, (frac | (std::uint64_t{1} << 52)) << 11);
 }
 
+// to_double for all but the results in the range of the normal doubles.
 template <class Trap>
-constexpr double to_double(soft_ext a, Trap trap) {
+[[gnu::noinline]] double to_double_edge(soft_ext a, Trap trap) {
   const std::uint64_t sign = static_cast<std::uint64_t>(a.sign()) << 63;
   if (a.exp() == 0) return std::bit_cast<double>(sign);  // zero, or far below half the least double
   const std::int32_t e = a.exp() - bias;
@@ -359,13 +432,25 @@ constexpr double to_double(soft_ext a, Trap trap) {
   const auto kept = static_cast<std::uint64_t>(wide >> 64);
   // The kept significand's integer bit adds one to the exponent field, and a
   // carry of the rounding runs on into it: both are wanted.
-  std::uint64_t bits = (e >= -1022 ? static_cast<std::uint64_t>(e + 1022) << 52 : 0) + kept;
-  if (round_up(kept, static_cast<std::uint64_t>(wide))) ++bits;
+  const std::uint64_t bits = (e >= -1022 ? static_cast<std::uint64_t>(e + 1022) << 52 : 0) + kept +
+                            round_increment(kept, static_cast<std::uint64_t>(wide));
   if (bits >= 0x7FF0000000000000) [[unlikely]] {
     trap(Fault::overflow);
     return 0.0;
   }
   return std::bit_cast<double>(sign | bits);
+}
+
+template <class Trap>
+constexpr double to_double(soft_ext a, Trap trap) {
+  const std::int32_t e = a.exp() - bias;
+  if (static_cast<std::uint32_t>(e + 1022) > 2045) [[unlikely]] return to_double_edge(a, trap);
+  // A normal double: 53 bits kept, 11 dropped.
+  const std::uint64_t kept = a.sig() >> 11;
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(e + 1022) << 52) + kept + round_increment(kept, a.sig() << 53);
+  if (bits >= 0x7FF0000000000000) [[unlikely]] return to_double_edge(a, trap);  // an overflow
+  return std::bit_cast<double>((static_cast<std::uint64_t>(a.sign()) << 63) | bits);
 }
 
 constexpr soft_ext from_uint(bool sign, std::uint64_t magnitude) {

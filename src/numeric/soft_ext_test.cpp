@@ -49,7 +49,8 @@ TEST(SoftExtDifferential, AgreesWithTheX87) {
 
 // The long sweep: many more random and near-halfway operands, and the run
 // patterns in the crosses. Run it with --gtest_also_run_disabled_tests, or
-// through ctest -L slow.
+// as the CTest test soft_ext_long_sweep (label slow) of a build configured
+// with -DSELVORIN_SLOW_TESTS=ON.
 TEST(SoftExtDifferential, DISABLED_AgreesWithTheX87OnTheLongSweep) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   expect_agreement(sweep_level);

@@ -1,0 +1,129 @@
+// The whole run with the software extended type next to the hardware one, in
+// the same binary: a copy of fvect, rk and the perigee and return searches,
+// written over the extended type T, instantiated for numeric::soft_ext and,
+// where it is the x87 format, for long double. Before timing, each copy is
+// checked against the program's own run: same final state, same searches, to
+// the bit, so the copy times the same arithmetic.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "numeric/ext.hpp"
+#include "selvorin/run.hpp"
+#include "selvorin/searches.hpp"
+
+namespace {
+
+using numeric::to_double;
+
+template <class T>
+T root_t(double value) {
+  using std::sqrt;
+  return sqrt(T(value));
+}
+template <class T>
+T sqr_t(double v) {
+  return T(v) * v;
+}
+template <class T>
+T cube_t(double v) {
+  return (T(v) * v) * v;
+}
+
+template <class T>
+void fvect_t(const matrix& X, matrix& F) {
+  const double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
+  const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) + mu)) + sqr_t<T>(y))));
+  const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) - mustar)) + sqr_t<T>(y))));
+  F.M[1] = 1.0;
+  F.M[2] = vx;
+  F.M[3] = vy;
+  T a = T(vy) * 2 + x;
+  a = a - ((T(x) + mu) * mustar) / cube_t<T>(r1);
+  a = a - ((T(x) - mustar) * mu) / cube_t<T>(r2);
+  F.M[4] = to_double(a);
+  a = T(vx) * -2 + y;
+  a = a - (T(y) * mustar) / cube_t<T>(r1);
+  a = a - (T(y) * mu) / cube_t<T>(r2);
+  F.M[5] = to_double(a);
+}
+
+// One step of rk(5, X, h, 1).
+template <class T>
+void rk_t(matrix& X, double h) {
+  matrix f1, f2, f3, f4, y;
+  fvect_t<T>(X, f1);
+  for (int i = 1; i <= 5; ++i) y.M[i] = to_double(f1.M[i] * (T(0.5) * h) + X.M[i]);
+  fvect_t<T>(y, f2);
+  for (int i = 1; i <= 5; ++i) y.M[i] = to_double(f2.M[i] * (T(0.5) * h) + X.M[i]);
+  fvect_t<T>(y, f3);
+  for (int i = 1; i <= 5; ++i) y.M[i] = to_double(f3.M[i] * T(h) + X.M[i]);
+  fvect_t<T>(y, f4);
+  for (int i = 1; i <= 5; ++i) {
+    X.M[i] = to_double((((T(f1.M[i]) + f2.M[i] * T(2)) + f3.M[i] * T(2)) + f4.M[i]) * (T(h) / 6) + X.M[i]);
+  }
+}
+
+template <class T>
+void update_searches_t(selvorin::Searches& s, std::int16_t i, const matrix& X) {
+  const double x = X.M[2], y = X.M[3];
+  const double currentmag = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) + mu)) + sqr_t<T>(y))));
+  if (currentmag < s.minmag) {
+    s.minmag = currentmag;
+    s.mintime = i;
+  }
+  if (i <= selvorin::return_after) return;
+  const double currentclos = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) - selvorin::start_x)) +
+                                                           sqr_t<T>(to_double(T(y) - selvorin::start_y)))));
+  if (currentclos < s.closmag) {
+    s.closmag = currentclos;
+    s.minclos = i;
+  }
+}
+
+struct Outcome {
+  matrix X;
+  selvorin::Searches searches;
+};
+
+template <class Step, class Search>
+Outcome whole_run(Step step, Search search) {
+  Outcome o{};
+  selvorin::set_initial_state(o.X);
+  for (std::int16_t i = 1; i <= selvorin::steps; ++i) {
+    step(o.X);
+    search(o.searches, i, o.X);
+  }
+  return o;
+}
+
+bool same(const Outcome& a, const Outcome& b) {
+  return std::memcmp(a.X.M + 1, b.X.M + 1, 5 * sizeof(double)) == 0 && a.searches.minmag == b.searches.minmag &&
+         a.searches.mintime == b.searches.mintime && a.searches.closmag == b.searches.closmag &&
+         a.searches.minclos == b.searches.minclos;
+}
+
+template <class T>
+void BM_WholeRunOver(benchmark::State& state) {
+  selvorin::set_mass_fractions();
+  const auto copy_step = [](matrix& X) { rk_t<T>(X, selvorin::step_size); };
+  const auto program_step = [](matrix& X) { rk(selvorin::state_slots, X, selvorin::step_size, 1); };
+  if (!same(whole_run(copy_step, update_searches_t<T>), whole_run(program_step, selvorin::update_searches))) {
+    state.SkipWithError("the copy of the run does not reproduce the program's run");
+    return;
+  }
+  for (auto _ : state) {
+    Outcome o = whole_run(copy_step, update_searches_t<T>);
+    benchmark::DoNotOptimize(o);
+  }
+  state.SetItemsProcessed(state.iterations() * selvorin::steps);
+}
+
+BENCHMARK_TEMPLATE(BM_WholeRunOver, numeric::soft_ext)->Unit(benchmark::kMicrosecond);
+#if defined(__x86_64__) || defined(__i386__)
+BENCHMARK_TEMPLATE(BM_WholeRunOver, long double)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
