@@ -227,16 +227,17 @@ inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
     std::swap(expA, expB);
     std::swap(sigA, sigB);
   }
-  const auto expDiff = static_cast<std::uint32_t>(expA - expB) & 63;
-  // (sigA:0) + (sigB:0) >> expDiff, and a carry into the next binade
-  // (carry = 1) moves everything down a bit: without a branch, as it comes
-  // and goes with the data.
-  const u128 sum = (static_cast<u128>(sigA) << 64) + ((static_cast<u128>(sigB) << 64) >> expDiff);
-  const std::uint64_t carry = sum < (static_cast<u128>(sigA) << 64);
-  const auto hiZ = static_cast<std::uint64_t>(sum >> 64), loZ = static_cast<std::uint64_t>(sum);
-  const std::uint64_t sigZ = (hiZ >> carry) | (carry << 63);
-  const std::uint64_t extraZ = (loZ >> carry) | (loZ & carry) | ((hiZ << 63) & (0 - carry));
-  return round_pack(sign, expA + static_cast<std::int32_t>(carry), sigZ, extraZ, trap);
+  const auto expDiff = static_cast<unsigned>(expA - expB) & 63;
+  // sigA + sigB / 2^expDiff: the bits of b shifted out land at the top of
+  // the extra word (none for expDiff = 0).
+  const std::uint64_t hiB = sigB >> expDiff, extraB = (sigB << 1) << (63 - expDiff);
+  const std::uint64_t sum = sigA + hiB;
+  // A carry into the next binade moves everything down a bit; picked
+  // without a branch, as it comes and goes with the data.
+  const bool carry = sum < sigA;
+  const std::uint64_t sigZ = carry ? (sum >> 1) | top_bit : sum;
+  const std::uint64_t extraZ = carry ? (sum << 63) | (extraB >> 1) | (extraB & 1) : extraB;
+  return round_pack(sign, expA + carry, sigZ, extraZ, trap);
 }
 
 template <class Trap>
@@ -249,24 +250,31 @@ inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
     std::swap(sigA, sigB);
     sign = !sign;
   }
-  const auto expDiff = static_cast<std::uint32_t>(expA - expB) & 63;
-  // Exact: b's bits all lie in the window; normalized after.
-  u128 diff = (static_cast<u128>(sigA) << 64) - ((static_cast<u128>(sigB) << 64) >> expDiff);
-  if (diff == 0) return {};  // x - x = +0 when rounding to nearest
-  const int shift = clz128(diff);
-  diff <<= shift;
-  return round_pack(sign, expA - shift, static_cast<std::uint64_t>(diff >> 64),
-                    static_cast<std::uint64_t>(diff), trap);
+  const auto expDiff = static_cast<unsigned>(expA - expB) & 63;
+  // (sigA:0) - (sigB:0) / 2^expDiff, exact: b's bits all lie in the window.
+  const std::uint64_t hiB = sigB >> expDiff, extraB = (sigB << 1) << (63 - expDiff);
+  const std::uint64_t extraZ = 0 - extraB;
+  std::uint64_t sigZ = sigA - hiB - (extraB != 0);
+  if (sigZ == 0) [[unlikely]] {
+    if (extraZ == 0) return {};  // x - x = +0 when rounding to nearest
+    // Only with expDiff = 1: the difference lies wholly in the extra word.
+    const int shift = std::countl_zero(extraZ);
+    return round_pack(sign, expA - 64 - shift, extraZ << shift, 0, trap);
+  }
+  // Normalize: with expDiff above 1, at most one bit is lost.
+  const int shift = std::countl_zero(sigZ);
+  sigZ = (sigZ << shift) | ((extraZ >> 1) >> (63 - shift));
+  return round_pack(sign, expA - shift, sigZ, extraZ << shift, trap);
 }
 
 template <class Trap>
-constexpr soft_ext add(soft_ext a, soft_ext b, Trap trap) {
+[[gnu::always_inline]] constexpr soft_ext add(soft_ext a, soft_ext b, Trap trap) {
   if (a.sign() == b.sign()) return add_mags(a, b, a.sign(), trap);
   return sub_mags(a, b, a.sign(), trap);
 }
 
 template <class Trap>
-constexpr soft_ext sub(soft_ext a, soft_ext b, Trap trap) {
+[[gnu::always_inline]] constexpr soft_ext sub(soft_ext a, soft_ext b, Trap trap) {
   if (a.sign() != b.sign()) return add_mags(a, b, a.sign(), trap);
   return sub_mags(a, b, a.sign(), trap);
 }
@@ -276,15 +284,17 @@ constexpr soft_ext mul(soft_ext a, soft_ext b, Trap trap) {
   const bool signZ = a.sign() != b.sign();
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
-  if (sigA == 0 || sigB == 0) return pack(signZ, 0, 0);
-  if (expA == 0) normalize(expA, sigA);
-  if (expB == 0) normalize(expB, sigB);
+  if (expA == 0 || expB == 0) [[unlikely]] {  // zeros and subnormals
+    if (sigA == 0 || sigB == 0) return pack(signZ, 0, 0);
+    if (expA == 0) normalize(expA, sigA);
+    if (expB == 0) normalize(expB, sigB);
+  }
   // sigA * sigB lies in [2^126, 2^128): one bit of normalization at most.
   const u128 product = static_cast<u128>(sigA) * sigB;
-  const auto shift = static_cast<int>(1 - (product >> 127));
-  const u128 sigZ = product << shift;
-  return round_pack(signZ, expA + expB - bias + 1 - shift, static_cast<std::uint64_t>(sigZ >> 64),
-                    static_cast<std::uint64_t>(sigZ), trap);
+  const auto hi = static_cast<std::uint64_t>(product >> 64), lo = static_cast<std::uint64_t>(product);
+  const std::uint64_t shift = ~hi >> 63;
+  return round_pack(signZ, expA + expB - bias + 1 - static_cast<std::int32_t>(shift),
+                    (hi << shift) | ((lo >> 63) & shift), lo << shift, trap);
 }
 
 // (hi * 2^64 + lo) / d for hi < d: the quotient fits in 64 bits.
@@ -332,14 +342,13 @@ soft_ext div(soft_ext a, soft_ext b, Trap trap) {
                     atLeastOne ? extraHigh : extraLow, trap);
 }
 
-// floor(sqrt(rad)) for rad in [2^126, 2^128), and rad - root^2. The double
-// estimate is only a starting point: the integer steps after it make the root
-// exact whatever that estimate was.
-struct root_and_rest {
-  std::uint64_t root;
-  i128 rest;  // rad - root^2, from 0 to 2 root
-};
-inline root_and_rest isqrt(u128 rad) {
+// The root of rad in [2^126, 2^128) rounded to the nearest integer: the Z
+// with Z^2 - Z < rad <= Z^2 + Z, that is rad - Z^2 in (-Z, Z]. (No root of
+// such an integer lies halfway, and the largest, 2^128 - 2^64, is Z^2 + Z
+// for Z = 2^64 - 1: the root never carries out of 64 bits.) The double
+// estimate is only a starting point: the integer steps after it make the
+// root exact whatever that estimate was.
+inline std::uint64_t rounded_root(u128 rad) {
   // rad / 2^64 from its top 63 bits, as a signed number converts (no branch).
   const double high = 2.0 * static_cast<double>(static_cast<std::int64_t>(rad >> 65));
   const double guess = std::sqrt(high);  // sqrt(rad) / 2^32 to about 2^-52, at most 2^32
@@ -353,24 +362,24 @@ inline root_and_rest isqrt(u128 rad) {
   const i128 next = static_cast<i128>(root) + static_cast<std::int64_t>(static_cast<double>(miss) * half_step);
   constexpr std::uint64_t most = ~std::uint64_t{0};
   root = next > static_cast<i128>(most) ? most : static_cast<std::uint64_t>(next);
-  i128 rest = static_cast<i128>(rad - static_cast<u128>(root) * root);
   // Now off by one at most: set right without a branch, the loops after it
   // only in case.
-  const bool over = rest < 0;
-  root -= over;
-  rest += over ? 2 * static_cast<i128>(root) + 1 : 0;
-  const bool under = rest > 2 * static_cast<i128>(root);
-  root += under;
-  rest -= under ? 2 * static_cast<i128>(root) - 1 : 0;
-  while (rest < 0) {
-    --root;
-    rest += 2 * static_cast<i128>(root) + 1;
-  }
-  while (rest > 2 * static_cast<i128>(root)) {
+  i128 rest = static_cast<i128>(rad - static_cast<u128>(root) * root);
+  const bool up = rest > static_cast<i128>(root);
+  root += up;
+  rest -= up ? 2 * static_cast<i128>(root) - 1 : 0;
+  const bool down = rest <= -static_cast<i128>(root);
+  root -= down;
+  rest += down ? 2 * static_cast<i128>(root) + 1 : 0;
+  while (rest > static_cast<i128>(root)) {
     ++root;
     rest -= 2 * static_cast<i128>(root) - 1;
   }
-  return {root, rest};
+  while (rest <= -static_cast<i128>(root)) {
+    --root;
+    rest += 2 * static_cast<i128>(root) + 1;
+  }
+  return root;
 }
 
 template <class Trap>
@@ -387,17 +396,12 @@ soft_ext sqrt(soft_ext a, Trap trap) {
   // sig * 2^(e - 63) is rad * 2^(e - 127) for odd e, rad * 2^(e - 126) for even e.
   const std::int32_t e = expA - bias;
   const u128 rad = static_cast<u128>(sigA) << ((e & 1) != 0 ? 64 : 63);
-  const root_and_rest r = isqrt(rad);
-  const std::int32_t expZ = bias + (e >> 1);
-  // No root of a 64-bit significand lies halfway: round up if beyond it,
-  // rad - root^2 > root. The largest rad, 2^128 - 2^64, is root^2 + root for
-  // root = 2^64 - 1, so rounding up never carries out.
-  const std::uint64_t sigZ = r.root + (r.rest > static_cast<i128>(r.root));
-  return pack(false, expZ, sigZ);
+  return pack(false, bias + (e >> 1), rounded_root(rad));
 }
 
+// from_double for zeros, subnormals, infinities and NaNs.
 template <class Trap>
-constexpr soft_ext from_double(double value, Trap trap) {
+[[gnu::noinline]] soft_ext from_double_edge(double value, Trap trap) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool sign = (bits >> 63) != 0;
   const auto expD = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
@@ -413,6 +417,16 @@ constexpr soft_ext from_double(double value, Trap trap) {
     return pack(sign, bias + 63 - 1074 - shift, frac << shift);
   }
   return pack(sign, expD - 1023 + bias, (frac | (std::uint64_t{1} << 52)) << 11);
+}
+
+template <class Trap>
+constexpr soft_ext from_double(double value, Trap trap) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto expD = static_cast<std::uint32_t>(bits >> 52) & 0x7FF;
+  if (expD - 1 >= 0x7FE) [[unlikely]] return from_double_edge(value, trap);
+  // A normal double: the same value with the integer bit written out.
+  return soft_ext::from_bits(static_cast<std::uint16_t>(((bits >> 48) & 0x8000) | (expD - 1023 + bias)),
+                             (bits << 11) | top_bit);
 }
 
 // to_double for all but the results in the range of the normal doubles.
@@ -475,9 +489,9 @@ constexpr soft_ext::soft_ext(I value) {
   }
 }
 
-inline soft_ext operator+(soft_ext a, soft_ext b) { return soft::add(a, b, soft::die_on_fault{}); }
-inline soft_ext operator-(soft_ext a, soft_ext b) { return soft::sub(a, b, soft::die_on_fault{}); }
-inline soft_ext operator*(soft_ext a, soft_ext b) { return soft::mul(a, b, soft::die_on_fault{}); }
+[[gnu::always_inline]] inline soft_ext operator+(soft_ext a, soft_ext b) { return soft::add(a, b, soft::die_on_fault{}); }
+[[gnu::always_inline]] inline soft_ext operator-(soft_ext a, soft_ext b) { return soft::sub(a, b, soft::die_on_fault{}); }
+[[gnu::always_inline]] inline soft_ext operator*(soft_ext a, soft_ext b) { return soft::mul(a, b, soft::die_on_fault{}); }
 inline soft_ext operator/(soft_ext a, soft_ext b) { return soft::div(a, b, soft::die_on_fault{}); }
 inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
 inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
