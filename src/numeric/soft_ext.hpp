@@ -33,13 +33,14 @@ class soft_ext {
  public:
   constexpr soft_ext() = default;  // +0
 
-  // Exact. A NaN or an infinity is an invalid operation.
-  soft_ext(double value);  // NOLINT: mixed expressions convert doubles implicitly
+  // Exact. A NaN or an infinity is an invalid operation. Implicit, as the
+  // run's mixed expressions (ext(x) + mu, ext(h) / 6) need.
+  soft_ext(double value);
 
   // Exact for every integer up to 64 bits.
   template <std::integral I>
     requires(sizeof(I) <= 8)
-  constexpr soft_ext(I value);  // NOLINT: as for double
+  constexpr soft_ext(I value);
 
   // A hardware long double must not slip in through a silent rounding to double.
   soft_ext(long double) = delete;
@@ -123,7 +124,6 @@ template <class Trap>
 
 // The value (sig + extra / 2^64) * 2^(exp - bias - 63), sig with bit 63 set,
 // rounded to the format. exp may lie outside the range.
-
 template <class Trap>
 constexpr soft_ext round_pack(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t extra,
                               Trap trap) {
@@ -261,7 +261,7 @@ inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
     const int shift = std::countl_zero(extraZ);
     return round_pack(sign, expA - 64 - shift, extraZ << shift, 0, trap);
   }
-  // Normalize: with expDiff above 1, at most one bit is lost.
+  // Normalize: by one bit at most, except with expDiff 0 or 1.
   const int shift = std::countl_zero(sigZ);
   sigZ = (sigZ << shift) | ((extraZ >> 1) >> (63 - shift));
   return round_pack(sign, expA - shift, sigZ, extraZ << shift, trap);
