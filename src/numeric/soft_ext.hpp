@@ -48,20 +48,30 @@ class soft_ext {
   // The x87 bit pattern: bit 15 of sign_exp is the sign, bits 0-14 the biased
   // exponent. The caller hands in a canonical finite pattern.
   static constexpr soft_ext from_bits(std::uint16_t sign_exp, std::uint64_t sig) {
-    soft_ext z;
-    z.sig_ = sig;
-    z.sign_exp_ = sign_exp;
-    return z;
+    return from_fields((sign_exp >> 15) != 0, sign_exp & 0x7FFF, sig);
   }
-  constexpr std::uint16_t sign_exp() const { return sign_exp_; }
+  constexpr std::uint16_t sign_exp() const {
+    return static_cast<std::uint16_t>((static_cast<unsigned>(sign_) << 15) | static_cast<unsigned>(exp_));
+  }
   constexpr std::uint64_t sig() const { return sig_; }
 
-  constexpr bool sign() const { return (sign_exp_ >> 15) != 0; }
-  constexpr std::int32_t exp() const { return sign_exp_ & 0x7FFF; }
+  // The same, field by field: sign, biased exponent (0 to 0x7FFE), significand.
+  static constexpr soft_ext from_fields(bool sign, std::int32_t exp, std::uint64_t sig) {
+    soft_ext z;
+    z.sig_ = sig;
+    z.exp_ = exp;
+    z.sign_ = sign;
+    return z;
+  }
+  constexpr bool sign() const { return sign_; }
+  constexpr std::int32_t exp() const { return exp_; }
 
  private:
+  // Kept apart rather than packed as in the x87 register, so that the
+  // compiler sees each field's range through the inlined operations.
   std::uint64_t sig_ = 0;
-  std::uint16_t sign_exp_ = 0;
+  std::int32_t exp_ = 0;
+  bool sign_ = false;
 };
 
 // The operations, with the fault handed to trap(Fault). The program's trap
@@ -77,9 +87,7 @@ struct die_on_fault {
 };
 
 constexpr soft_ext pack(bool sign, std::int32_t exp, std::uint64_t sig) {
-  return soft_ext::from_bits(
-      static_cast<std::uint16_t>((static_cast<unsigned>(sign) << 15) | static_cast<unsigned>(exp)),
-      sig);
+  return soft_ext::from_fields(sign, exp, sig);
 }
 
 // x >> count, with every bit shifted out ORed into bit 0 (the sticky bit).
@@ -425,8 +433,7 @@ constexpr soft_ext from_double(double value, Trap trap) {
   const auto expD = static_cast<std::uint32_t>(bits >> 52) & 0x7FF;
   if (expD - 1 >= 0x7FE) [[unlikely]] return from_double_edge(value, trap);
   // A normal double: the same value with the integer bit written out.
-  return soft_ext::from_bits(static_cast<std::uint16_t>(((bits >> 48) & 0x8000) | (expD - 1023 + bias)),
-                             (bits << 11) | top_bit);
+  return pack((bits >> 63) != 0, static_cast<std::int32_t>(expD) - 1023 + bias, (bits << 11) | top_bit);
 }
 
 // to_double for all but the results in the range of the normal doubles.
