@@ -2,6 +2,7 @@
 
 using numeric::ext;
 using numeric::root;
+using numeric::store;
 using numeric::to_double;
 
 double mu = 0.0;
@@ -26,11 +27,11 @@ void fvect(const matrix& X, matrix& F) {
   ext a = ext(vy) * 2 + x;
   a = a - ((ext(x) + mu) * mustar) / cube(r1);
   a = a - ((ext(x) - mustar) * mu) / cube(r2);
-  F.M[4] = to_double(a);
+  store(F.M[4], a);
 
   // ay = -2 vx + y - y mustar / r1^3 - y mu / r2^3
   a = ext(vx) * -2 + y;
   a = a - (ext(y) * mustar) / cube(r1);
   a = a - (ext(y) * mu) / cube(r2);
-  F.M[5] = to_double(a);
+  store(F.M[5], a);
 }

@@ -3,7 +3,7 @@
 #include "dynamics/dynamics.hpp"
 
 using numeric::ext;
-using numeric::to_double;
+using numeric::store;
 
 void rk(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
   const int slots = std::min<int>(n, 5);
@@ -15,22 +15,22 @@ void rk(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
   for (std::int16_t j = 1; j <= nstep; ++j) {
     fvect(X, f1);  // k1 = f(X)
     for (int i = 1; i <= slots; ++i) {
-      y.M[i] = to_double(f1.M[i] * (ext(0.5) * h) + X.M[i]);  // y = X + h/2 k1
+      store(y.M[i], f1.M[i] * (ext(0.5) * h) + X.M[i]);  // y = X + h/2 k1
     }
     fvect(y, f2);  // k2 = f(y)
     for (int i = 1; i <= slots; ++i) {
-      y.M[i] = to_double(f2.M[i] * (ext(0.5) * h) + X.M[i]);  // y = X + h/2 k2
+      store(y.M[i], f2.M[i] * (ext(0.5) * h) + X.M[i]);  // y = X + h/2 k2
     }
     fvect(y, f3);  // k3 = f(y)
     for (int i = 1; i <= slots; ++i) {
-      y.M[i] = to_double(f3.M[i] * ext(h) + X.M[i]);  // y = X + h k3
+      store(y.M[i], f3.M[i] * ext(h) + X.M[i]);  // y = X + h k3
     }
     fvect(y, f4);  // k4 = f(y)
     for (int i = 1; i <= slots; ++i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      X.M[i] = to_double((((ext(f1.M[i]) + f2.M[i] * ext(2)) + f3.M[i] * ext(2)) + f4.M[i]) *
-                             (ext(h) / 6) +
-                         X.M[i]);
+      store(X.M[i], (((ext(f1.M[i]) + f2.M[i] * ext(2)) + f3.M[i] * ext(2)) + f4.M[i]) *
+                            (ext(h) / 6) +
+                        X.M[i]);
     }
   }
 }

@@ -1,7 +1,7 @@
 // The extended type that carries every intermediate of the run's arithmetic:
 // 64-bit significand, round to nearest with ties to even. A value becomes a
-// double only through to_double, so every rounding of the program is visible
-// at its call site.
+// double only through store (or to_double, which is built on it), so every
+// rounding of the program is visible at its call site.
 //
 // Where long double is the x87 extended format the hardware does the work;
 // everywhere else (and on x86 when SELVORIN_SOFT_EXT is defined) soft_ext
@@ -27,25 +27,42 @@ inline constexpr bool soft_ext_forced = false;
 
 using ext = std::conditional_t<long_double_is_x87 && !soft_ext_forced, long double, soft_ext>;
 
-// Rounds a hardware extended value to double: the only place where the run
-// stores a double. An overflow here is a fault, reported before the value is
-// used. (soft_ext has its own to_double.)
-inline double to_double(long double value) {
+// Rounds a hardware extended value to double and stores it in slot: the one
+// place where the run makes a double. An overflow here is a fault, reported
+// before the slot is used. Storing straight into the slot, not into a
+// temporary that is copied, keeps one memory round trip off the run's
+// critical path.
+inline void store(double& slot, long double value) {
 #if defined(__x86_64__) || defined(__i386__)
   // The x87 holds an exception raised by a store until its next floating-point
   // instruction; fwait makes it surface here and not somewhere later.
-  double stored;
-  asm("fstpl %0\n\tfwait" : "=m"(stored) : "t"(value) : "st");
-  return stored;
+  asm("fstpl %0\n\tfwait" : "=m"(slot) : "t"(value) : "st");
 #else
-  return static_cast<double>(value);
+  slot = static_cast<double>(value);
 #endif
 }
 
-// Square root of a double, handed back unrounded (to 64 bits).
-inline ext root(double value) {
-  using std::sqrt;  // std::sqrt(long double) or numeric::sqrt(soft_ext)
-  return sqrt(ext(value));
+// The same rounding for soft_ext, which finds its own faults.
+inline void store(double& slot, soft_ext value) { slot = to_double(value); }
+
+// The value rounded to double, for a double argument or variable.
+inline double to_double(long double value) {
+  double rounded;
+  store(rounded, value);
+  return rounded;
 }
+
+// Square root of a double in the extended type T, long double or soft_ext.
+template <class T>
+T root_in(double value) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return sqrt_of_double(value);
+  } else {
+    return std::sqrt(static_cast<T>(value));
+  }
+}
+
+// Square root of a double, handed back unrounded (to 64 bits).
+inline ext root(double value) { return root_in<ext>(value); }
 
 }  // namespace numeric
