@@ -20,8 +20,7 @@ using numeric::to_double;
 
 template <class T>
 T root_t(double value) {
-  using std::sqrt;
-  return sqrt(T(value));
+  return numeric::root_in<T>(value);
 }
 template <class T>
 T sqr_t(double v) {

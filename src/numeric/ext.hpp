@@ -52,10 +52,17 @@ inline double to_double(long double value) {
   return rounded;
 }
 
-// Square root of a double, handed back unrounded (to 64 bits).
-inline ext root(double value) {
-  using std::sqrt;  // std::sqrt(long double) or numeric::sqrt(soft_ext)
-  return sqrt(ext(value));
+// Square root of a double in the extended type T, long double or soft_ext.
+template <class T>
+T root_in(double value) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return sqrt_of_double(value);
+  } else {
+    return std::sqrt(static_cast<T>(value));
+  }
 }
+
+// Square root of a double, handed back unrounded (to 64 bits).
+inline ext root(double value) { return root_in<ext>(value); }
 
 }  // namespace numeric

@@ -350,28 +350,13 @@ soft_ext div(soft_ext a, soft_ext b, Trap trap) {
                     atLeastOne ? extraHigh : extraLow, trap);
 }
 
-// The root of rad in [2^126, 2^128) rounded to the nearest integer: the Z
-// with Z^2 - Z < rad <= Z^2 + Z, that is rad - Z^2 in (-Z, Z]. (No root of
-// such an integer lies halfway, and the largest, 2^128 - 2^64, is Z^2 + Z
-// for Z = 2^64 - 1: the root never carries out of 64 bits.) The double
-// estimate is only a starting point: the integer steps after it make the
-// root exact whatever that estimate was.
-inline std::uint64_t rounded_root(u128 rad) {
-  // rad / 2^64 from its top 63 bits, as a signed number converts (no branch).
-  const double high = 2.0 * static_cast<double>(static_cast<std::int64_t>(rad >> 65));
-  const double guess = std::sqrt(high);  // sqrt(rad) / 2^32 to about 2^-52, at most 2^32
-  const double half_step = 0x1p-13 / guess;  // 2^20 / (2 sqrt(rad)), worked out beside the integers
-  const double start = guess * 0x1p31;
-  std::uint64_t root = static_cast<std::uint64_t>(static_cast<std::int64_t>(start < 0x1p63 ? start : 0x1p63 - 1024))
-                       << 1;
-  // One Newton step, root += (rad - root^2) / (2 root): the error falls from
-  // about 2^13 to below 1.
-  const auto miss = static_cast<std::int64_t>(static_cast<i128>(rad - static_cast<u128>(root) * root) >> 20);
-  const i128 next = static_cast<i128>(root) + static_cast<std::int64_t>(static_cast<double>(miss) * half_step);
-  constexpr std::uint64_t most = ~std::uint64_t{0};
-  root = next > static_cast<i128>(most) ? most : static_cast<std::uint64_t>(next);
-  // Now off by one at most: set right without a branch, the loops after it
-  // only in case.
+// The root of rad in [2^126, 2^128) rounded to the nearest integer, from a
+// guess off by one at most: the Z with Z^2 - Z < rad <= Z^2 + Z, that is
+// rad - Z^2 in (-Z, Z]. (No root of such an integer lies halfway, and the
+// largest, 2^128 - 2^64, is Z^2 + Z for Z = 2^64 - 1: the root never carries
+// out of 64 bits.) Set without a branch; the loops after it only in case the
+// guess was further off, so that the root is exact whatever the guess.
+inline std::uint64_t settle_root(u128 rad, std::uint64_t root) {
   i128 rest = static_cast<i128>(rad - static_cast<u128>(root) * root);
   const bool up = rest > static_cast<i128>(root);
   root += up;
@@ -388,6 +373,29 @@ inline std::uint64_t rounded_root(u128 rad) {
     rest += 2 * static_cast<i128>(root) + 1;
   }
   return root;
+}
+
+// guess + (rad - guess^2) / (2 guess), one Newton step with the correction
+// (rad - guess^2) / 2^shift * scale worked out in double, kept below 2^64.
+inline std::uint64_t newton_step(u128 rad, std::uint64_t guess, int shift, double scale) {
+  const auto miss = static_cast<std::int64_t>(static_cast<i128>(rad - static_cast<u128>(guess) * guess) >> shift);
+  const i128 next = static_cast<i128>(guess) + static_cast<std::int64_t>(static_cast<double>(miss) * scale);
+  constexpr std::uint64_t most = ~std::uint64_t{0};
+  return next > static_cast<i128>(most) ? most : static_cast<std::uint64_t>(next);
+}
+
+// The root of rad in [2^126, 2^128) rounded to the nearest integer. The
+// double estimate is only a starting point.
+inline std::uint64_t rounded_root(u128 rad) {
+  // rad / 2^64 from its top 63 bits, as a signed number converts (no branch).
+  const double high = 2.0 * static_cast<double>(static_cast<std::int64_t>(rad >> 65));
+  const double guess = std::sqrt(high);  // sqrt(rad) / 2^32 to about 2^-52, at most 2^32
+  const double start = guess * 0x1p31;
+  const std::uint64_t root =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(start < 0x1p63 ? start : 0x1p63 - 1024)) << 1;
+  // The error falls from about 2^13 to below 1; 2^20 / (2 sqrt(rad)) is
+  // worked out beside the integers.
+  return settle_root(rad, newton_step(rad, root, 20, 0x1p-13 / guess));
 }
 
 template <class Trap>
@@ -434,6 +442,33 @@ constexpr soft_ext from_double(double value, Trap trap) {
   if (expD - 1 >= 0x7FE) [[unlikely]] return from_double_edge(value, trap);
   // A normal double: the same value with the integer bit written out.
   return pack((bits >> 63) != 0, static_cast<std::int32_t>(expD) - 1023 + bias, (bits << 11) | top_bit);
+}
+
+// The square root of a double, rounded once to the extended format: the
+// value of sqrt(soft_ext(value)), reached sooner. The hardware's root of the
+// double is the estimate (53 bits, and it tells the binade), one Newton step
+// takes it to 64 bits, and the exact remainder settles the rounding.
+template <class Trap>
+soft_ext sqrt_of_double(double value, Trap trap) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto expD = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
+  // Negatives, zeros, subnormals, infinities and NaNs the general way.
+  if (expD - 1 >= 0x7FE) [[unlikely]] return sqrt(from_double(value, trap), trap);
+  const std::int32_t e = static_cast<std::int32_t>(expD) - 1023;
+  const auto rootBits = std::bit_cast<std::uint64_t>(std::sqrt(value));
+  // The double root rounded up into the next binade: never when rounding to
+  // nearest, but the hardware may be set to round otherwise.
+  if (static_cast<std::int32_t>(rootBits >> 52) - 1023 != (e >> 1)) [[unlikely]] {
+    return sqrt(from_double(value, trap), trap);
+  }
+  // As in sqrt: the significand with an even power of two outside.
+  const u128 rad = static_cast<u128>((bits << 11) | top_bit) << ((e & 1) != 0 ? 64 : 63);
+  // The double root's 53-bit significand, as a number and as 64 bits of root.
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
+  const double sig53 = std::bit_cast<double>((rootBits & frac_mask) | (std::uint64_t{1023 + 52} << 52));
+  const std::uint64_t guess = ((rootBits & frac_mask) | (std::uint64_t{1} << 52)) << 11;
+  // Off by up to 2^10: (rad - guess^2) / (2 guess) = (rad - guess^2) / 2^14 * 4 / sig53.
+  return pack(false, bias + (e >> 1), settle_root(rad, newton_step(rad, guess, 14, 4.0 / sig53)));
 }
 
 // to_double for all but the results in the range of the normal doubles.
@@ -501,6 +536,7 @@ constexpr soft_ext::soft_ext(I value) {
 [[gnu::always_inline]] inline soft_ext operator*(soft_ext a, soft_ext b) { return soft::mul(a, b, soft::die_on_fault{}); }
 inline soft_ext operator/(soft_ext a, soft_ext b) { return soft::div(a, b, soft::die_on_fault{}); }
 inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
+inline soft_ext sqrt_of_double(double value) { return soft::sqrt_of_double(value, soft::die_on_fault{}); }
 inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
 
 }  // namespace numeric

@@ -34,10 +34,11 @@ struct bits80 {
   bool operator==(const bits80&) const = default;
 };
 
-enum class Op { add, sub, mul, div, sqrt, from_double, from_int64, from_uint64, to_double };
-constexpr std::array<const char*, 9> op_names = {"add",         "sub",        "mul",
-                                                 "div",         "sqrt",       "from_double",
-                                                 "from_int64",  "from_uint64", "to_double"};
+// root: the square root of a double operand (the run's sqrt), rounded once.
+enum class Op { add, sub, mul, div, sqrt, from_double, from_int64, from_uint64, to_double, root };
+constexpr std::array<const char*, 10> op_names = {"add",        "sub",         "mul",       "div",
+                                                  "sqrt",       "from_double", "from_int64", "from_uint64",
+                                                  "to_double",  "root"};
 constexpr bool is_binary(Op op) { return op <= Op::div; }
 
 struct Case {
@@ -268,13 +269,15 @@ void for_each_case(const Level& level, Visit&& visit) {
     }
   }
 
-  // Every double: each exponent crossed with fraction patterns.
+  // Every double: each exponent crossed with fraction patterns, converted
+  // and square-rooted (negatives too, some of the time).
   constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
   for (std::uint64_t expD = 0; expD <= 2046; ++expD) {
     for (std::uint32_t i = 0; i < npats; ++i) {
       const std::uint64_t frac = (pats[i] >> 11) & frac_mask;
       const std::uint64_t sign = std::uint64_t{i & 1} << 63;
       visit(Case{Op::from_double, {0, sign | (expD << 52) | frac}, {}});
+      visit(Case{Op::root, {0, (i % 8 == 1 ? sign : 0) | (expD << 52) | frac}, {}});
     }
   }
 
@@ -385,6 +388,7 @@ void for_each_case(const Level& level, Visit&& visit) {
     std::uint64_t d = random.next();
     if (((d >> 52) & 0x7FF) == 0x7FF) d ^= std::uint64_t{1} << 62;  // finite doubles only
     visit(Case{Op::from_double, {0, d}, {}});
+    visit(Case{Op::root, {0, d & ~(n % 8 == 0 ? 0 : top)}, {}});
   }
 }
 
@@ -428,6 +432,14 @@ inline Outcome hardware(const Case& c) {
     case Op::from_int64: z = static_cast<std::int64_t>(raw); break;
     case Op::from_uint64: z = raw; break;
     case Op::to_double: d = static_cast<double>(a); break;
+    case Op::root: {
+      double x;
+      const std::uint64_t r = raw;
+      std::memcpy(&x, &r, 8);
+      volatile double vx = x;
+      z = std::sqrt(static_cast<long double>(vx));
+      break;
+    }
   }
   const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   Outcome out;
@@ -466,6 +478,12 @@ inline Outcome software(const Case& c) {
     case Op::to_double: {
       out.value = from_double_bits(soft::to_double(a, trap));
       return out;
+    }
+    case Op::root: {
+      double x;
+      std::memcpy(&x, &c.a.sig, 8);
+      z = soft::sqrt_of_double(x, trap);
+      break;
     }
   }
   out.value = {z.sign_exp(), z.sig()};

@@ -1,11 +1,13 @@
 // soft_ext against the x87, bit for bit: every value, and every fault by its
 // kind. Where there is no x87 the frozen table of its results stands in.
+#include <cfenv>
 #include <cfloat>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -54,6 +56,25 @@ TEST(SoftExtDifferential, AgreesWithTheX87) {
 TEST(SoftExtDifferential, DISABLED_AgreesWithTheX87OnTheLongSweep) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   expect_agreement(sweep_level);
+}
+
+// soft_ext borrows the hardware's double square root and conversions, for
+// its estimates only: its results do not depend on the hardware's rounding
+// mode. (Upward, the double root of the largest significands rounds into the
+// next binade.)
+TEST(SoftExtDifferential, IgnoresTheHardwareRoundingMode) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  std::vector<std::pair<Case, Outcome>> roots;
+  for_each_case(core_level, [&](const Case& c) {
+    if (c.op == Op::sqrt || c.op == Op::root) roots.emplace_back(c, hardware(c));
+  });
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    std::size_t wrong = 0;
+    for (const auto& [c, want] : roots) wrong += !(software(c) == want);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(wrong, 0U) << "rounding mode " << mode << ", of " << roots.size();
+  }
 }
 
 std::vector<std::string> table_lines() {
