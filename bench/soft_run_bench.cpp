@@ -16,6 +16,7 @@
 
 namespace {
 
+using numeric::store;
 using numeric::to_double;
 
 template <class T>
@@ -42,11 +43,11 @@ void fvect_t(const matrix& X, matrix& F) {
   T a = T(vy) * 2 + x;
   a = a - ((T(x) + mu) * mustar) / cube_t<T>(r1);
   a = a - ((T(x) - mustar) * mu) / cube_t<T>(r2);
-  F.M[4] = to_double(a);
+  store(F.M[4], a);
   a = T(vx) * -2 + y;
   a = a - (T(y) * mustar) / cube_t<T>(r1);
   a = a - (T(y) * mu) / cube_t<T>(r2);
-  F.M[5] = to_double(a);
+  store(F.M[5], a);
 }
 
 // One step of rk(5, X, h, 1).
@@ -54,14 +55,14 @@ template <class T>
 void rk_t(matrix& X, double h) {
   matrix f1, f2, f3, f4, y;
   fvect_t<T>(X, f1);
-  for (int i = 1; i <= 5; ++i) y.M[i] = to_double(f1.M[i] * (T(0.5) * h) + X.M[i]);
+  for (int i = 1; i <= 5; ++i) store(y.M[i], f1.M[i] * (T(0.5) * h) + X.M[i]);
   fvect_t<T>(y, f2);
-  for (int i = 1; i <= 5; ++i) y.M[i] = to_double(f2.M[i] * (T(0.5) * h) + X.M[i]);
+  for (int i = 1; i <= 5; ++i) store(y.M[i], f2.M[i] * (T(0.5) * h) + X.M[i]);
   fvect_t<T>(y, f3);
-  for (int i = 1; i <= 5; ++i) y.M[i] = to_double(f3.M[i] * T(h) + X.M[i]);
+  for (int i = 1; i <= 5; ++i) store(y.M[i], f3.M[i] * T(h) + X.M[i]);
   fvect_t<T>(y, f4);
   for (int i = 1; i <= 5; ++i) {
-    X.M[i] = to_double((((T(f1.M[i]) + f2.M[i] * T(2)) + f3.M[i] * T(2)) + f4.M[i]) * (T(h) / 6) + X.M[i]);
+    store(X.M[i], (((T(f1.M[i]) + f2.M[i] * T(2)) + f3.M[i] * T(2)) + f4.M[i]) * (T(h) / 6) + X.M[i]);
   }
 }
 
