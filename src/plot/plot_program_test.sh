@@ -7,19 +7,8 @@ testdata=$2
 report=$testdata/reference/selvorin.txt
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME COMMAND...: one expectation
-  local name=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $name"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=../../tools/testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
 
 # run DIR ARGS...: runs the program in DIR; sets status, and DIR/out, DIR/err.
 run() {
@@ -156,5 +145,4 @@ if ! touch "$work/ro/probe" 2>/dev/null; then
   check "read-only folder: old picture" has "$work/ro/selvorin.svg" "old picture"
 fi
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+finish

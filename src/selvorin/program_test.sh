@@ -6,19 +6,8 @@ program=$1
 golden=$2/selvorin.txt
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME COMMAND...: one expectation
-  local name=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $name"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=../../tools/testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
 
 expected_console() {
   for ((i = 10; i <= 10000; i += 10)); do printf 'at i = %d\n' "$i"; done
@@ -97,5 +86,4 @@ check "full console: message" \
   grep -q 'selvorin: cannot write to standard output: No space left on device' "$work/fullout/err"
 check "full console: the report is whole" cmp -s "$work/fullout/selvorin.txt" "$golden"
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+finish
