@@ -321,33 +321,41 @@ inline quotient divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
 #endif
 }
 
+// The part below the last bit of a quotient, as round_pack takes it, from
+// the remainder r of a division by d: the top bit when r / d is 1/2 or more,
+// a sticky bit for anything else that is not zero.
+constexpr std::uint64_t remainder_extra(std::uint64_t r, std::uint64_t d) {
+  const std::uint64_t rest = d - r;  // r / d above 1/2 exactly when r > d - r
+  return (static_cast<std::uint64_t>(r >= rest) << 63) | static_cast<std::uint64_t>(r != 0 && r != rest);
+}
+
 template <class Trap>
 soft_ext div(soft_ext a, soft_ext b, Trap trap) {
   const bool signZ = a.sign() != b.sign();
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
-  if (sigB == 0) [[unlikely]] {
-    trap(sigA == 0 ? Fault::invalid : Fault::divide_by_zero);
-    return {};
+  if (expA == 0 || expB == 0) [[unlikely]] {  // zeros and subnormals
+    if (sigB == 0) {
+      trap(sigA == 0 ? Fault::invalid : Fault::divide_by_zero);
+      return {};
+    }
+    if (sigA == 0) return pack(signZ, 0, 0);
+    if (expA == 0) normalize(expA, sigA);
+    if (expB == 0) normalize(expB, sigB);
   }
-  if (sigA == 0) return pack(signZ, 0, 0);
-  if (expA == 0) normalize(expA, sigA);
-  if (expB == 0) normalize(expB, sigB);
-  // Which of the two comes out depends on the data: both are worked out
-  // from the one division and one is picked, without a branch.
+  // sigA * 2^63 / sigB when sigA >= sigB, else sigA * 2^64 / sigB: either way
+  // a quotient in [2^63, 2^64) from one division, the dividend picked without
+  // a branch, as which of the two it is depends on the data.
   const bool atLeastOne = sigA >= sigB;
-  const quotient d = divide(atLeastOne ? sigA - sigB : sigA, 0, sigB);
-  // sigA >= sigB: sigA * 2^64 / sigB = 2^64 + q, 64 bits of quotient and the
-  // round bit.
-  const std::uint64_t sigHigh = top_bit | (d.q >> 1);
-  const std::uint64_t extraHigh = (d.q << 63) | (d.r != 0);
-  // sigA < sigB: a quotient of 64 bits; the round bit from one more step.
-  const u128 rem2 = static_cast<u128>(d.r) << 1;
-  const bool roundBit = rem2 >= sigB;
-  const std::uint64_t extraLow =
-      (static_cast<std::uint64_t>(roundBit) << 63) | ((roundBit ? rem2 - sigB : rem2) != 0);
-  return round_pack(signZ, expA - expB + bias - !atLeastOne, atLeastOne ? sigHigh : d.q,
-                    atLeastOne ? extraHigh : extraLow, trap);
+  const quotient d = divide(sigA >> atLeastOne, (sigA & atLeastOne) << 63, sigB);
+  const std::int32_t expZ = expA - expB + bias - !atLeastOne;
+  if (static_cast<std::uint32_t>(expZ - 1) >= static_cast<std::uint32_t>(exp_max)) [[unlikely]] {
+    return round_pack(signZ, expZ, d.q, remainder_extra(d.r, sigB), trap);
+  }
+  // Up when r / sigB is above 1/2, or at it with q odd: when r + (q & 1) > sigB - r.
+  const std::uint64_t sigZ = d.q + (d.r + (d.q & 1) > sigB - d.r);
+  if (sigZ == 0) [[unlikely]] return round_pack(signZ, expZ + 1, top_bit, 0, trap);  // carried out
+  return pack(signZ, expZ, sigZ);
 }
 
 // The root of rad in [2^126, 2^128) rounded to the nearest integer, from a
