@@ -475,8 +475,18 @@ soft_ext sqrt_of_double(double value, Trap trap) {
   constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
   const double sig53 = std::bit_cast<double>((rootBits & frac_mask) | (std::uint64_t{1023 + 52} << 52));
   const std::uint64_t guess = ((rootBits & frac_mask) | (std::uint64_t{1} << 52)) << 11;
-  // Off by up to 2^10: (rad - guess^2) / (2 guess) = (rad - guess^2) / 2^14 * 4 / sig53.
-  return pack(false, bias + (e >> 1), settle_root(rad, newton_step(rad, guess, 14, 4.0 / sig53)));
+  // The root s is guess + u with |u| <= 2^11 (2^10 when the hardware rounds
+  // to nearest), so |rad - guess^2| < 2^76. One Newton step, guess + (rad -
+  // guess^2) / (2 guess) = s + u^2 / (2 guess), overshoots s by 2^-42 at most.
+  const auto miss = static_cast<std::int64_t>(static_cast<i128>(rad - static_cast<u128>(guess) * guess) >> 14);
+  // Its correction (rad - guess^2) / 2^14 * 4 / sig53, in double to within
+  // 2^-38, raised by 2^11 to keep it positive and by 1/2 + 2^-20: truncated,
+  // it gives round(s) or round(s) + 1, never less.
+  const double raised = static_cast<double>(miss) * (4.0 / sig53) + (0x1p11 + 0.5 + 0x1p-20);
+  const std::uint64_t root = guess - 0x800 + static_cast<std::uint64_t>(static_cast<std::int64_t>(raised));
+  // One too many exactly when rad - root^2 <= -root (see settle_root), without
+  // a branch: which it is cannot be predicted. rad + root stays below 2^128.
+  return pack(false, bias + (e >> 1), root - (rad + root <= static_cast<u128>(root) * root));
 }
 
 // to_double for all but the results in the range of the normal doubles.
