@@ -104,12 +104,11 @@ constexpr int clz128(u128 x) {
 
 // Round to nearest, ties to even: 1 to round kept up, else 0. extra is the
 // part below the last kept bit, as a fraction of it times 2^64. Up when extra
-// is above one half, or at it with kept odd: exactly when extra +
-// (1/2 - 2^-64) + (kept & 1) carries out. Without a branch, as which way a
-// result rounds cannot be predicted.
+// is above one half, or at it with kept odd: exactly when extra >
+// 2^63 - (kept & 1). Without a branch, as which way a result rounds cannot
+// be predicted.
 constexpr std::uint64_t round_increment(std::uint64_t kept, std::uint64_t extra) {
-  const std::uint64_t sum = extra + (top_bit - 1) + (kept & 1);
-  return sum < extra;
+  return extra > top_bit - (kept & 1);
 }
 
 // round_pack beyond the normal range, out of line: above it an overflow,
@@ -227,7 +226,7 @@ constexpr bool in_window(std::int32_t expA, std::int32_t expB) {
 }
 
 template <class Trap>
-inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+[[gnu::always_inline]] inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
   if (!in_window(a.exp(), b.exp())) [[unlikely]] return add_mags_any(a, b, sign, trap);
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
@@ -249,7 +248,7 @@ inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
 }
 
 template <class Trap>
-inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+[[gnu::always_inline]] inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
   if (!in_window(a.exp(), b.exp())) [[unlikely]] return sub_mags_any(a, b, sign, trap);
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
@@ -330,7 +329,7 @@ constexpr std::uint64_t remainder_extra(std::uint64_t r, std::uint64_t d) {
 }
 
 template <class Trap>
-soft_ext div(soft_ext a, soft_ext b, Trap trap) {
+[[gnu::always_inline]] inline soft_ext div(soft_ext a, soft_ext b, Trap trap) {
   const bool signZ = a.sign() != b.sign();
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
