@@ -488,7 +488,8 @@ soft_ext sqrt_of_double(double value, Trap trap) {
   return pack(false, bias + (e >> 1), root - (rad + root <= static_cast<u128>(root) * root));
 }
 
-// to_double for all but the results in the range of the normal doubles.
+// to_double for all but the results in the range of the normal doubles
+// below the top binade.
 template <class Trap>
 [[gnu::noinline]] double to_double_edge(soft_ext a, Trap trap) {
   const std::uint64_t sign = static_cast<std::uint64_t>(a.sign()) << 63;
@@ -517,12 +518,12 @@ template <class Trap>
 template <class Trap>
 constexpr double to_double(soft_ext a, Trap trap) {
   const std::int32_t e = a.exp() - bias;
-  if (static_cast<std::uint32_t>(e + 1022) > 2045) [[unlikely]] return to_double_edge(a, trap);
+  // The top binade, where the rounding may overflow, goes the long way too.
+  if (static_cast<std::uint32_t>(e + 1022) > 2044) [[unlikely]] return to_double_edge(a, trap);
   // A normal double: 53 bits kept, 11 dropped.
   const std::uint64_t kept = a.sig() >> 11;
   const std::uint64_t bits =
       (static_cast<std::uint64_t>(e + 1022) << 52) + kept + round_increment(kept, a.sig() << 53);
-  if (bits >= 0x7FF0000000000000) [[unlikely]] return to_double_edge(a, trap);  // an overflow
   return std::bit_cast<double>((static_cast<std::uint64_t>(a.sign()) << 63) | bits);
 }
 
