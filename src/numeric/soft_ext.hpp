@@ -552,7 +552,7 @@ constexpr soft_ext::soft_ext(I value) {
 [[gnu::always_inline]] inline soft_ext operator+(soft_ext a, soft_ext b) { return soft::add(a, b, soft::die_on_fault{}); }
 [[gnu::always_inline]] inline soft_ext operator-(soft_ext a, soft_ext b) { return soft::sub(a, b, soft::die_on_fault{}); }
 [[gnu::always_inline]] inline soft_ext operator*(soft_ext a, soft_ext b) { return soft::mul(a, b, soft::die_on_fault{}); }
-inline soft_ext operator/(soft_ext a, soft_ext b) { return soft::div(a, b, soft::die_on_fault{}); }
+[[gnu::always_inline]] inline soft_ext operator/(soft_ext a, soft_ext b) { return soft::div(a, b, soft::die_on_fault{}); }
 inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
 inline soft_ext sqrt_of_double(double value) { return soft::sqrt_of_double(value, soft::die_on_fault{}); }
 inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
