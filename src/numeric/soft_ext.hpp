@@ -468,8 +468,10 @@ soft_ext sqrt_of_double(double value, Trap trap) {
   if (static_cast<std::int32_t>(rootBits >> 52) - 1023 != (e >> 1)) [[unlikely]] {
     return sqrt(from_double(value, trap), trap);
   }
-  // As in sqrt: the significand with an even power of two outside.
-  const u128 rad = static_cast<u128>((bits << 11) | top_bit) << ((e & 1) != 0 ? 64 : 63);
+  // As in sqrt: the significand with an even power of two outside. Its low
+  // 11 bits are zero, so that shifting by 63 is shifting the high word's
+  // value right by one, with nothing lost.
+  const u128 rad = static_cast<u128>(((bits << 11) | top_bit) >> ((e & 1) == 0)) << 64;
   // The double root's 53-bit significand, as a number and as 64 bits of root.
   constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
   const double sig53 = std::bit_cast<double>((rootBits & frac_mask) | (std::uint64_t{1023 + 52} << 52));
