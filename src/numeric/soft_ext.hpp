@@ -261,7 +261,7 @@ template <class Trap>
   // (sigA:0) - (sigB:0) / 2^expDiff, exact: b's bits all lie in the window.
   const std::uint64_t hiB = sigB >> expDiff, extraB = (sigB << 1) << (63 - expDiff);
   const std::uint64_t extraZ = 0 - extraB;
-  std::uint64_t sigZ = sigA - hiB - (extraB != 0);
+  const std::uint64_t sigZ = sigA - hiB - (extraB != 0);
   if (sigZ == 0) [[unlikely]] {
     if (extraZ == 0) return {};  // x - x = +0 when rounding to nearest
     // Only with expDiff = 1: the difference lies wholly in the extra word.
@@ -270,8 +270,8 @@ template <class Trap>
   }
   // Normalize: by one bit at most, except with expDiff 0 or 1.
   const int shift = std::countl_zero(sigZ);
-  sigZ = (sigZ << shift) | ((extraZ >> 1) >> (63 - shift));
-  return round_pack(sign, expA - shift, sigZ, extraZ << shift, trap);
+  const u128 z = ((static_cast<u128>(sigZ) << 64) | extraZ) << shift;
+  return round_pack(sign, expA - shift, static_cast<std::uint64_t>(z >> 64), static_cast<std::uint64_t>(z), trap);
 }
 
 template <class Trap>
