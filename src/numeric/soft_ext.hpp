@@ -522,10 +522,11 @@ constexpr double to_double(soft_ext a, Trap trap) {
   const std::int32_t e = a.exp() - bias;
   // The top binade, where the rounding may overflow, goes the long way too.
   if (static_cast<std::uint32_t>(e + 1022) > 2044) [[unlikely]] return to_double_edge(a, trap);
-  // A normal double: 53 bits kept, 11 dropped.
+  // A normal double: 53 bits kept, 11 dropped. Rounded up when the dropped
+  // bits + 2^10 - 1 + (kept & 1) reach 2^11 (as in round_increment).
   const std::uint64_t kept = a.sig() >> 11;
-  const std::uint64_t bits =
-      (static_cast<std::uint64_t>(e + 1022) << 52) + kept + round_increment(kept, a.sig() << 53);
+  const std::uint64_t up = ((a.sig() & 0x7FF) + 0x3FF + (kept & 1)) >> 11;
+  const std::uint64_t bits = (static_cast<std::uint64_t>(e + 1022) << 52) + kept + up;
   return std::bit_cast<double>((static_cast<std::uint64_t>(a.sign()) << 63) | bits);
 }
 
