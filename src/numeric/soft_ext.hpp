@@ -153,9 +153,13 @@ constexpr void normalize(std::int32_t& exp, std::uint64_t& sig) {
   exp = 1 - shift;
 }
 
-// |a| + |b|, with the sign of both: every case.
+// |a| + |b|, with the sign of both: every case. The
+// operands come field by field, as the inlined fast path holds them apart:
+// nothing is packed on the way in. (Only the magnitude of b is read.)
 template <class Trap>
-[[gnu::noinline]] soft_ext add_mags_any(soft_ext a, soft_ext b, bool sign, Trap trap) {
+[[gnu::noinline]] soft_ext add_mags_any(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
+                                      std::int32_t exp_b, bool sign, Trap trap) {
+  const soft_ext a = pack(sign, exp_a, sig_a), b = pack(sign, exp_b, sig_b);
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (sigB == 0) return a;  // also -0 + -0 = -0
   if (sigA == 0) return pack(sign, b.exp(), sigB);
@@ -189,9 +193,13 @@ template <class Trap>
   return round_pack(sign, expA + static_cast<std::int32_t>(carry), sigZ, shiftedExtra, trap);
 }
 
-// |a| - |b|, with the sign of a (flipped if |b| is the larger): every case.
+// |a| - |b|, with the sign of a (flipped if |b| is the larger): every case. The
+// operands come field by field, as the inlined fast path holds them apart:
+// nothing is packed on the way in. (Only the magnitude of b is read.)
 template <class Trap>
-[[gnu::noinline]] soft_ext sub_mags_any(soft_ext a, soft_ext b, bool sign, Trap trap) {
+[[gnu::noinline]] soft_ext sub_mags_any(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
+                                      std::int32_t exp_b, bool sign, Trap trap) {
+  const soft_ext a = pack(sign, exp_a, sig_a), b = pack(sign, exp_b, sig_b);
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (sigB == 0) return sigA == 0 ? soft_ext{} : a;  // x - x is +0, also for zeros
   if (sigA == 0) return pack(!sign, b.exp(), sigB);
@@ -227,7 +235,7 @@ constexpr bool in_window(std::int32_t expA, std::int32_t expB) {
 
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
-  if (!in_window(a.exp(), b.exp())) [[unlikely]] return add_mags_any(a, b, sign, trap);
+  if (!in_window(a.exp(), b.exp())) [[unlikely]] return add_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (expA < expB) {
@@ -249,7 +257,7 @@ template <class Trap>
 
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
-  if (!in_window(a.exp(), b.exp())) [[unlikely]] return sub_mags_any(a, b, sign, trap);
+  if (!in_window(a.exp(), b.exp())) [[unlikely]] return sub_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (expA < expB || (expA == expB && sigA < sigB)) {
