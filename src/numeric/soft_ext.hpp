@@ -501,7 +501,8 @@ soft_ext sqrt_of_double(double value, Trap trap) {
 // to_double for all but the results in the range of the normal doubles
 // below the top binade.
 template <class Trap>
-[[gnu::noinline]] double to_double_edge(soft_ext a, Trap trap) {
+[[gnu::noinline]] double to_double_edge(bool sign_a, std::int32_t exp_a, std::uint64_t sig_a, Trap trap) {
+  const soft_ext a = pack(sign_a, exp_a, sig_a);  // handed in field by field, as in add_mags_any
   const std::uint64_t sign = static_cast<std::uint64_t>(a.sign()) << 63;
   if (a.exp() == 0) return std::bit_cast<double>(sign);  // zero, or far below half the least double
   const std::int32_t e = a.exp() - bias;
@@ -529,7 +530,7 @@ template <class Trap>
 constexpr double to_double(soft_ext a, Trap trap) {
   const std::int32_t e = a.exp() - bias;
   // The top binade, where the rounding may overflow, goes the long way too.
-  if (static_cast<std::uint32_t>(e + 1022) > 2044) [[unlikely]] return to_double_edge(a, trap);
+  if (static_cast<std::uint32_t>(e + 1022) > 2044) [[unlikely]] return to_double_edge(a.sign(), a.exp(), a.sig(), trap);
   // A normal double: 53 bits kept, 11 dropped. Rounded up when the dropped
   // bits + 2^10 - 1 + (kept & 1) reach 2^11 (as in round_increment).
   const std::uint64_t kept = a.sig() >> 11;
