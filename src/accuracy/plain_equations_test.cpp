@@ -4,12 +4,11 @@
 #include "accuracy/plain_equations.hpp"
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "testing/reference_data.hpp"
 
 namespace {
 
@@ -19,18 +18,9 @@ using selvorin::accuracy::PlainState;
 // testdata/reference/fvect.csv: x, y, vx, vy and the derivative F1..F5 from
 // the independent exact computation (tools/reference/reference.py).
 TEST(PlainEquations, AgreeWithTheIndependentReference) {
-  std::ifstream file(SELVORIN_TESTDATA "/reference/fvect.csv");
-  std::string line;
-  std::getline(file, line);  // column names
   int rows = 0;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::string field;
-    double value[9] = {};
-    for (double& v : value) {
-      std::getline(fields, field, ',');
-      v = std::strtod(field.c_str(), nullptr);
-    }
+  for (std::vector<double> value : reference::read_table("fvect.csv")) {
+    value.resize(9);  // x, y, vx, vy, F1..F5
     const PlainState s = {value[0], value[1], value[2], value[3]};
     PlainState dsdt{};
     PlainEquations{}(s, dsdt, 0.0);

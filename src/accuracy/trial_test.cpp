@@ -3,13 +3,13 @@
 // of the run.
 #include "accuracy/trial.hpp"
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "testing/reference_data.hpp"
 
 namespace {
 
@@ -34,37 +34,16 @@ TEST(Trial, JacobiDriftFallsSixteenfoldPerHalving) {
   EXPECT_GT(drift[3], 1e-12L);  // the finest drift is truncation, not rounding
 }
 
-// The independent reference of the run (testdata/reference, made by
-// tools/reference/reference.py): the searches and the last trace row.
-std::map<std::string, double> reference_searches() {
-  std::map<std::string, double> values;
-  std::ifstream file(SELVORIN_TESTDATA "/reference/searches.txt");
-  std::string name, value;
-  while (file >> name >> value) values[name] = std::strtod(value.c_str(), nullptr);
-  return values;
-}
-
-std::string last_trace_row() {
-  std::ifstream file(SELVORIN_TESTDATA "/reference/trajectory.csv");
-  std::string line, last;
-  while (std::getline(file, line)) {
-    if (!line.empty()) last = line;
-  }
-  return last;
-}
-
 // At the built-in step and count a trial finds exactly what the report
 // prints: the same steps, the same searches, the same end.
 TEST(Trial, BuiltInStepFindsWhatTheReportPrints) {
-  const std::map<std::string, double> searches = reference_searches();
+  // The independent reference of the run: the searches and the last trace row.
+  const std::map<std::string, double> searches = reference::read_searches();
   ASSERT_EQ(searches.size(), 4U) << "reference searches missing";
-  std::istringstream row(last_trace_row());
-  double fields[6] = {};  // i, t, x, y, vx, vy
-  std::string field;
-  for (double& value : fields) {
-    ASSERT_TRUE(std::getline(row, field, ',')) << "reference trajectory missing";
-    value = std::strtod(field.c_str(), nullptr);
-  }
+  const std::vector<std::vector<double>> rows = reference::read_table("trajectory.csv");
+  ASSERT_FALSE(rows.empty()) << "reference trajectory missing";
+  const std::vector<double>& fields = rows.back();  // i, t, x, y, vx, vy
+  ASSERT_EQ(fields.size(), 6U) << "reference trajectory malformed";
   ASSERT_EQ(fields[0], 10000.0);
 
   const Trial trial = run_trial(0.001, 10000);

@@ -2,8 +2,6 @@
 // rational arithmetic rounded as the run rounds (testdata/reference).
 #include <cfloat>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 
 #include "dynamics/dynamics.hpp"
 #include "numeric/fault.hpp"
+#include "testing/reference_data.hpp"
 
 namespace {
 
@@ -35,17 +34,11 @@ struct Row {
 };
 
 std::vector<Row> reference_rows() {
-  std::ifstream file(SELVORIN_TESTDATA "/reference/fvect.csv");
   std::vector<Row> rows;
-  std::string line;
-  std::getline(file, line);  // column names
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::string field;
+  for (const std::vector<double>& fields : reference::read_table("fvect.csv")) {
     Row row{};
-    for (int k = 0; k < 9 && std::getline(fields, field, ','); ++k) {
-      const double value = std::strtod(field.c_str(), nullptr);
-      if (k < 4) row.in[k] = value; else row.out[k - 4] = value;
+    for (std::size_t k = 0; k < 9 && k < fields.size(); ++k) {
+      if (k < 4) row.in[k] = fields[k]; else row.out[k - 4] = fields[k];
     }
     rows.push_back(row);
   }

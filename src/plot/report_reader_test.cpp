@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "plot/report_reader.hpp"
+#include "testing/reference_data.hpp"
 
 namespace {
 
@@ -49,18 +51,10 @@ struct Exact {
   double x, y;
 };
 std::vector<Exact> reference_trajectory() {
-  std::ifstream file(SELVORIN_TESTDATA "/reference/trajectory.csv");
   std::vector<Exact> rows;
-  std::string line;
-  std::getline(file, line);  // column names
-  while (std::getline(file, line)) {
-    std::stringstream fields(line);
-    std::string i, t, x, y;
-    std::getline(fields, i, ',');
-    std::getline(fields, t, ',');
-    std::getline(fields, x, ',');
-    std::getline(fields, y, ',');
-    rows.push_back({std::stoi(i), std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr)});
+  for (std::vector<double> fields : reference::read_table("trajectory.csv")) {
+    fields.resize(6);
+    rows.push_back({static_cast<int>(fields[0]), fields[2], fields[3]});
   }
   return rows;
 }
@@ -87,8 +81,10 @@ TEST(WholeReport, SummaryHoldsTheReferenceSearchesAndTheReportsOwnText) {
   ASSERT_TRUE(report.summary.has_value());
   const plot::Summary& s = *report.summary;
   // testdata/reference/searches.txt: mintime 1462, minmag, minclos 6193, closmag.
-  const double minmag = std::strtod("0x1.1bfda0305d8d9p-5", nullptr);
-  const double closmag = std::strtod("0x1.1309e2146ce6ep-11", nullptr);
+  const std::map<std::string, double> searches = reference::read_searches();
+  ASSERT_EQ(searches.size(), 4U) << "reference searches missing";
+  const double minmag = searches.at("minmag");
+  const double closmag = searches.at("closmag");
   EXPECT_NEAR(s.perigee.time.value, 1.462, half_place);
   EXPECT_NEAR(s.perigee.days.value, 1.462 * 4.35, half_place);
   EXPECT_NEAR(s.perigee.distance.value, minmag, half_place);

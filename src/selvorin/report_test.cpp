@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
+#include "testing/reference_data.hpp"
 
 namespace {
 
@@ -64,10 +66,12 @@ TEST_F(ReportFile, HeaderAndTraceRowsEndInCrLf) {
 TEST_F(ReportFile, SummaryMatchesTheReference) {
   selvorin::set_mass_fractions();
   selvorin::Searches s;
-  s.mintime = 1462;
-  s.minmag = std::strtod("0x1.1bfda0305d8d9p-5", nullptr);
-  s.minclos = 6193;
-  s.closmag = std::strtod("0x1.1309e2146ce6ep-11", nullptr);
+  const std::map<std::string, double> reference_searches = reference::read_searches();
+  ASSERT_EQ(reference_searches.size(), 4U) << "reference searches missing";
+  s.mintime = static_cast<std::int16_t>(reference_searches.at("mintime"));
+  s.minmag = reference_searches.at("minmag");
+  s.minclos = static_cast<std::int16_t>(reference_searches.at("minclos"));
+  s.closmag = reference_searches.at("closmag");
   std::string want = read_bytes(SELVORIN_TESTDATA "/reference/selvorin.txt");
   const std::size_t start = want.find("Closest approach to Earth");
   ASSERT_NE(start, std::string::npos);

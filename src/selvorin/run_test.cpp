@@ -1,36 +1,18 @@
 // The built-in run against an independent computation in exact rational
 // arithmetic with the same roundings (testdata/reference): every traced
 // state and both search results, bit for bit.
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "selvorin/run.hpp"
 #include "selvorin/searches.hpp"
+#include "testing/reference_data.hpp"
 
 namespace {
 
-std::vector<std::vector<double>> read_trajectory() {
-  std::ifstream file(SELVORIN_TESTDATA "/reference/trajectory.csv");
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  std::getline(file, line);  // column names
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::string field;
-    std::vector<double> row;
-    while (std::getline(fields, field, ',')) row.push_back(std::strtod(field.c_str(), nullptr));
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 TEST(Run, TrajectoryAndSearchesMatchTheReferenceBitForBit) {
-  const auto rows = read_trajectory();
+  const auto rows = reference::read_table("trajectory.csv");
   ASSERT_EQ(rows.size(), 1000U);
 
   selvorin::set_mass_fractions();
@@ -51,11 +33,8 @@ TEST(Run, TrajectoryAndSearchesMatchTheReferenceBitForBit) {
     }
   }
 
-  std::ifstream file(SELVORIN_TESTDATA "/reference/searches.txt");
-  std::string name, value;
   int seen = 0;
-  while (file >> name >> value) {
-    const double v = std::strtod(value.c_str(), nullptr);
+  for (const auto& [name, v] : reference::read_searches()) {
     if (name == "mintime") {
       EXPECT_EQ(searches.mintime, v);
     }
