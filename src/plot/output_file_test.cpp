@@ -13,29 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "plot/output_file.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_files::read_bytes;
 
-class OutputFile : public ::testing::Test {
+class OutputFile : public testing_files::ScratchDir {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("selvorin-plot-output-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
   // The names in the folder, to see that no temporary file is left.
   std::vector<std::string> names() const {
     std::vector<std::string> found;
@@ -45,7 +32,6 @@ class OutputFile : public ::testing::Test {
     std::sort(found.begin(), found.end());
     return found;
   }
-  fs::path dir_;
 };
 
 TEST_F(OutputFile, WritesANewFileAndReplacesAnOldOne) {

@@ -15,6 +15,7 @@
 
 #include "plot/report_reader.hpp"
 #include "testing/reference_data.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 
@@ -22,10 +23,7 @@ using plot::parse_report;
 using plot::Report;
 using plot::ReportError;
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_files::read_bytes;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

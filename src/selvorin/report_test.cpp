@@ -14,28 +14,15 @@
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
 #include "testing/reference_data.hpp"
+#include "testing/scratch_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing_files::read_bytes;
 
-class ReportFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("selvorin-report-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+using ReportFile = testing_files::ScratchDir;
 
 TEST_F(ReportFile, HeaderAndTraceRowsEndInCrLf) {
   const fs::path path = dir_ / "report.txt";
