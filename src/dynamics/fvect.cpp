@@ -14,10 +14,14 @@ void fvect(const matrix& X, matrix& F) {
   const double vx = X.M[4];  // distance units per time unit
   const double vy = X.M[5];  // distance units per time unit
 
-  // r1 = sqrt((x + mu)^2 + y^2), distance to the Earth
-  const double r1 = to_double(root(to_double(sqr(to_double(ext(x) + mu)) + sqr(y))));
-  // r2 = sqrt((x - mustar)^2 + y^2), distance to the Moon
-  const double r2 = to_double(root(to_double(sqr(to_double(ext(x) - mustar)) + sqr(y))));
+  // The two distances are stored straight into variables of their own: as
+  // values handed back by to_double they would share one scratch slot, and
+  // the compiler would move r1 out of its way through an SSE register and
+  // back, two more memory round trips on the way to the divisions.
+  double r1;  // r1 = sqrt((x + mu)^2 + y^2), distance to the Earth
+  store(r1, root(to_double(sqr(to_double(ext(x) + mu)) + sqr(y))));
+  double r2;  // r2 = sqrt((x - mustar)^2 + y^2), distance to the Moon
+  store(r2, root(to_double(sqr(to_double(ext(x) - mustar)) + sqr(y))));
 
   F.M[1] = 1.0;  // dt/dt
   F.M[2] = vx;   // dx/dt
