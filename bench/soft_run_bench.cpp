@@ -20,16 +20,16 @@ using numeric::store;
 using numeric::to_double;
 
 template <class T>
-T root_t(double value) {
+[[gnu::always_inline]] inline T root_t(double value) {
   return numeric::root_in<T>(value);
 }
 template <class T>
-T sqr_t(double v) {
-  return T(v) * v;
+[[gnu::always_inline]] inline T sqr_t(double v) {
+  return numeric::product_in<T>(v, v);
 }
 template <class T>
-T cube_t(double v) {
-  return (T(v) * v) * v;
+[[gnu::always_inline]] inline T cube_t(double v) {
+  return numeric::product_in<T>(v, v) * v;
 }
 
 template <class T>

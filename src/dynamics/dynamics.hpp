@@ -26,12 +26,14 @@ constexpr double earth_moon_mu = 0.01212856276531231;
 extern double mu;      // earth_moon_mu
 extern double mustar;  // 1 - mu
 
-// invalue^2 and (invalue^2) * invalue, handed back unrounded.
-inline numeric::ext sqr(double invalue) {
-  return static_cast<numeric::ext>(invalue) * invalue;
+// invalue^2 and (invalue^2) * invalue, handed back unrounded. Always
+// inlined, as the run's other arithmetic is: then the compiler sees the
+// repeated cubes of fvect as one.
+[[gnu::always_inline]] inline numeric::ext sqr(double invalue) {
+  return numeric::product(invalue, invalue);
 }
-inline numeric::ext cube(double invalue) {
-  return (static_cast<numeric::ext>(invalue) * invalue) * invalue;
+[[gnu::always_inline]] inline numeric::ext cube(double invalue) {
+  return numeric::product(invalue, invalue) * invalue;
 }
 
 // Derivative of the state X: F[1..5] = (1, vx, vy, ax, ay) with the gravity of

@@ -62,6 +62,20 @@ T root_in(double value) {
   }
 }
 
+// a * b of two doubles in the extended type T, long double or soft_ext:
+// T(a) * b.
+template <class T>
+[[gnu::always_inline]] inline T product_in(double a, double b) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return mul_doubles(a, b);
+  } else {
+    return static_cast<T>(a) * b;
+  }
+}
+
+// a * b of two doubles, handed back unrounded (to 64 bits).
+[[gnu::always_inline]] inline ext product(double a, double b) { return product_in<ext>(a, b); }
+
 // Square root of a double, handed back unrounded (to 64 bits).
 inline ext root(double value) { return root_in<ext>(value); }
 

@@ -459,6 +459,37 @@ constexpr soft_ext from_double(double value, Trap trap) {
   return pack((bits >> 63) != 0, static_cast<std::int32_t>(expD) - 1023 + bias, (bits << 11) | top_bit);
 }
 
+// mul_doubles for zeros, subnormals, infinities and NaNs: the general way.
+template <class Trap>
+[[gnu::noinline, gnu::cold]] soft_ext mul_doubles_edge(double a, double b, Trap trap) {
+  return mul(from_double(a, trap), from_double(b, trap), trap);
+}
+
+// The product of two doubles, rounded once to the extended format: the
+// value of mul(soft_ext(a), soft_ext(b)), reached sooner. Two normal doubles
+// need no conversion, and their product (2^-2044 to 2^2048) lies well inside
+// the extended range: only the rounding to 64 bits is left.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b, Trap trap) {
+  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+  const auto expA = static_cast<std::uint32_t>(bitsA >> 52) & 0x7FF, expB = static_cast<std::uint32_t>(bitsB >> 52) & 0x7FF;
+  if (expA - 1 >= 0x7FE || expB - 1 >= 0x7FE) [[unlikely]] return mul_doubles_edge(a, b, trap);
+  // The significands with the integer bit written out, as from_double makes
+  // them; their product lies in [2^126, 2^128), as in mul.
+  const u128 product = static_cast<u128>((bitsA << 11) | top_bit) * ((bitsB << 11) | top_bit);
+  const auto hi = static_cast<std::uint64_t>(product >> 64), lo = static_cast<std::uint64_t>(product);
+  const std::uint64_t shift = ~hi >> 63;
+  std::uint64_t sig = (hi << shift) | ((lo >> 63) & shift);
+  // (expA - 1023 + bias) + (expB - 1023 + bias) - bias + 1 - shift, as in mul.
+  std::int32_t exp = static_cast<std::int32_t>(expA + expB) - 2046 + bias + 1 - static_cast<std::int32_t>(shift);
+  sig += round_increment(sig, lo << shift);
+  if (sig == 0) [[unlikely]] {  // carried out: the next binade, still far below overflow
+    sig = top_bit;
+    ++exp;
+  }
+  return pack(((bitsA ^ bitsB) >> 63) != 0, exp, sig);
+}
+
 // The square root of a double, rounded once to the extended format: the
 // value of sqrt(soft_ext(value)), reached sooner. The hardware's root of the
 // double is the estimate (53 bits, and it tells the binade), one Newton step
@@ -568,5 +599,6 @@ constexpr soft_ext::soft_ext(I value) {
 inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
 inline soft_ext sqrt_of_double(double value) { return soft::sqrt_of_double(value, soft::die_on_fault{}); }
 inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
+[[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b) { return soft::mul_doubles(a, b, soft::die_on_fault{}); }
 
 }  // namespace numeric

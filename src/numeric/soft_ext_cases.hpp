@@ -35,11 +35,12 @@ struct bits80 {
 };
 
 // root: the square root of a double operand (the run's sqrt), rounded once.
-enum class Op { add, sub, mul, div, sqrt, from_double, from_int64, from_uint64, to_double, root };
-constexpr std::array<const char*, 10> op_names = {"add",        "sub",         "mul",       "div",
+// mul_doubles: the product of two double operands, rounded once.
+enum class Op { add, sub, mul, div, sqrt, from_double, from_int64, from_uint64, to_double, root, mul_doubles };
+constexpr std::array<const char*, 11> op_names = {"add",        "sub",         "mul",        "div",
                                                   "sqrt",       "from_double", "from_int64", "from_uint64",
-                                                  "to_double",  "root"};
-constexpr bool is_binary(Op op) { return op <= Op::div; }
+                                                  "to_double",  "root",        "mul_doubles"};
+constexpr bool is_binary(Op op) { return op <= Op::div || op == Op::mul_doubles; }
 
 struct Case {
   Op op;
@@ -155,6 +156,76 @@ constexpr u128 sqrt_mod_pow2(u128 c, int bits) {
     if (((x * x - c) & mask) != 0) x += static_cast<u128>(1) << (j - 1);
   }
   return x;
+}
+
+// The cases of the operations on two double operands: the double's
+// exponents (subnormals, the edges, around 1) crossed with each other and
+// with the fraction patterns, products next to halfway and next to a power
+// of two (a carry out of the rounding), and random doubles. Finite only: a
+// non-finite double is an invalid operation for soft_ext, not for the x87.
+template <class Visit>
+void for_each_double_pair_case(const Level& level, Visit&& visit) {
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1, unit = std::uint64_t{1} << 52;
+  const auto dbl = [](bool sign, std::uint64_t expD, std::uint64_t frac) {
+    return bits80{0, (std::uint64_t{sign} << 63) | (expD << 52) | (frac & frac_mask)};
+  };
+  const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
+  const auto npats = static_cast<std::uint32_t>(pats.size());
+  Random random(0xD0B1E5);
+  const Op op = Op::mul_doubles;
+
+  const std::uint64_t exps[] = {0, 1, 2, 3, 0x35, 0x36, 0x1FF, 0x200, 0x3FE, 0x3FF, 0x400, 0x5FF, 0x7FC, 0x7FD, 0x7FE};
+  for (const std::uint64_t ea : exps) {
+    for (const std::uint64_t eb : exps) {
+      for (std::uint32_t i = 0; i < npats; ++i) {
+        const std::uint64_t fa = pats[i] >> 11, fb = pats[(i * 7 + ea + eb) % npats] >> 11;
+        visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, eb, fb)});
+        // The subnormal doubles with fewer bits, and zeros.
+        if (ea == 0) visit(Case{op, dbl(i & 1, 0, fa >> (i % 53)), dbl(i & 2, eb, fb)});
+        if (eb == 0) visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, 0, fb >> (i % 53))});
+      }
+    }
+  }
+
+  // Exact halfway products, as for mul: odd u, v of bit lengths adding up
+  // to 65 or 66 (each 53 at most), written as 53-bit significands; and
+  // their neighbours a unit in the last place away.
+  for (std::uint32_t n = 0; n < level.near_ties; ++n) {
+    const int la = 12 + static_cast<int>(random.below(42));
+    const int lb = 65 + static_cast<int>(random.below(2)) - la;
+    if (lb > 53) continue;
+    const std::uint64_t u = (random.next() >> (64 - la)) | (std::uint64_t{1} << (la - 1)) | 1;
+    const std::uint64_t v = (random.next() >> (64 - lb)) | (std::uint64_t{1} << (lb - 1)) | 1;
+    const bits80 a = dbl(n & 1, 0x3FF + random.below(41) - 20, u << (53 - la));
+    const bits80 b = dbl(n & 2, 0x3FF + random.below(41) - 20, v << (53 - lb));
+    for (const std::uint64_t da : {std::uint64_t{0}, std::uint64_t{1}, ones}) {
+      visit(Case{op, {0, a.sig + da}, b});  // a's fraction one up or down (into the next binade at its ends)
+    }
+  }
+
+  // Products just below and above 2^105: b = (2^k - 1) 2^(53 - k) and a
+  // next to 2^(52 + k) / (2^k - 1), where the rounding may carry out of the
+  // 64 bits (2^105 - 2^40, a tie, is one such product).
+  for (int k = 2; k <= 53; ++k) {
+    const std::uint64_t m = (std::uint64_t{1} << k) - 1;
+    const std::uint64_t sigB = m << (53 - k);
+    const auto q = static_cast<std::uint64_t>((static_cast<u128>(1) << (52 + k)) / m);
+    for (std::uint64_t d = 0; d < 5; ++d) {
+      const std::uint64_t sigA = q + 2 - d;
+      if (sigA < unit || sigA >= 2 * unit) continue;
+      visit(Case{op, dbl(k & 1, 0x3FF, sigA), dbl(false, 0x3FF + k, sigB)});
+    }
+  }
+
+  // Random doubles: any finite ones, and ones near 1 with random runs.
+  for (std::uint32_t n = 0; n < level.randoms / 4; ++n) {
+    std::uint64_t a = random.next(), b = random.next();
+    if (((a >> 52) & 0x7FF) == 0x7FF) a ^= std::uint64_t{1} << 62;
+    if (((b >> 52) & 0x7FF) == 0x7FF) b ^= std::uint64_t{1} << 62;
+    visit(Case{op, {0, a}, {0, b}});
+    visit(Case{op, dbl(a & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11),
+               dbl(b & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11)});
+  }
 }
 
 // Calls visit(Case) for every case of the level.
@@ -390,6 +461,8 @@ void for_each_case(const Level& level, Visit&& visit) {
     visit(Case{Op::from_double, {0, d}, {}});
     visit(Case{Op::root, {0, d & ~(n % 8 == 0 ? 0 : top)}, {}});
   }
+
+  for_each_double_pair_case(level, visit);
 }
 
 // The reference: the case evaluated by the x87 with its traps off, the
@@ -414,6 +487,10 @@ inline Outcome hardware(const Case& c) {
   volatile std::uint64_t raw = c.a.sig;
   volatile long double z = 0;
   volatile double d = 0;
+  double pairA = 0, pairB = 0;  // the operands of mul_doubles
+  std::memcpy(&pairA, &c.a.sig, 8);
+  std::memcpy(&pairB, &c.b.sig, 8);
+  volatile double dx = pairA, dy = pairB;
   std::feclearexcept(FE_ALL_EXCEPT);
   switch (c.op) {
     case Op::add: z = a + b; break;
@@ -440,6 +517,7 @@ inline Outcome hardware(const Case& c) {
       z = std::sqrt(static_cast<long double>(vx));
       break;
     }
+    case Op::mul_doubles: z = static_cast<long double>(dx) * dy; break;
   }
   const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   Outcome out;
@@ -483,6 +561,13 @@ inline Outcome software(const Case& c) {
       double x;
       std::memcpy(&x, &c.a.sig, 8);
       z = soft::sqrt_of_double(x, trap);
+      break;
+    }
+    case Op::mul_doubles: {
+      double x, y;
+      std::memcpy(&x, &c.a.sig, 8);
+      std::memcpy(&y, &c.b.sig, 8);
+      z = soft::mul_doubles(x, y, trap);
       break;
     }
   }
