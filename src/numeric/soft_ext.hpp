@@ -229,42 +229,43 @@ template <class Trap>
 
 // The common case inline: both normal, b's bits within a's 128-bit window
 // (exponents less than 64 apart). The rest takes the general paths above.
-constexpr bool in_window(std::int32_t expA, std::int32_t expB) {
-  return expA != 0 && expB != 0 && static_cast<std::uint32_t>(expA - expB + 63) < 127;
+// The operands come ordered by exponent, the larger first, as the fast
+// paths take them; then the smaller exponent alone tells whether both are
+// normal.
+constexpr bool in_window(std::int32_t expLarger, std::int32_t expSmaller) {
+  return expSmaller != 0 && static_cast<std::uint32_t>(expLarger - expSmaller) < 64;
 }
 
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
-  if (!in_window(a.exp(), b.exp())) [[unlikely]] return add_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
-  std::int32_t expA = a.exp(), expB = b.exp();
-  std::uint64_t sigA = a.sig(), sigB = b.sig();
-  if (expA < expB) {
-    std::swap(expA, expB);
-    std::swap(sigA, sigB);
-  }
+  // The operand of the larger exponent first, picked without a branch.
+  const bool swap = a.exp() < b.exp();
+  const std::int32_t expA = swap ? b.exp() : a.exp(), expB = swap ? a.exp() : b.exp();
+  if (!in_window(expA, expB)) [[unlikely]] return add_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
+  const std::uint64_t sigA = swap ? b.sig() : a.sig(), sigB = swap ? a.sig() : b.sig();
   const auto expDiff = static_cast<unsigned>(expA - expB) & 63;
   // sigA + sigB / 2^expDiff: the bits of b shifted out land at the top of
   // the extra word (none for expDiff = 0).
   const std::uint64_t hiB = sigB >> expDiff, extraB = (sigB << 1) << (63 - expDiff);
   const std::uint64_t sum = sigA + hiB;
-  // A carry into the next binade moves everything down a bit; picked
-  // without a branch, as it comes and goes with the data.
+  // A carry into the next binade moves everything down a bit, the lowest
+  // bit of the sum becoming the rounding bit and extraB a sticky bit below
+  // it; picked without a branch, as it comes and goes with the data.
   const bool carry = sum < sigA;
   const std::uint64_t sigZ = carry ? (sum >> 1) | top_bit : sum;
-  const std::uint64_t extraZ = carry ? (sum << 63) | (extraB >> 1) | (extraB & 1) : extraB;
+  const std::uint64_t extraZ = carry ? (sum << 63) | static_cast<std::uint64_t>(extraB != 0) : extraB;
   return round_pack(sign, expA + carry, sigZ, extraZ, trap);
 }
 
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
-  if (!in_window(a.exp(), b.exp())) [[unlikely]] return sub_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
-  std::int32_t expA = a.exp(), expB = b.exp();
-  std::uint64_t sigA = a.sig(), sigB = b.sig();
-  if (expA < expB || (expA == expB && sigA < sigB)) {
-    std::swap(expA, expB);
-    std::swap(sigA, sigB);
-    sign = !sign;
-  }
+  // The operand of the larger magnitude first (when both are normal),
+  // picked without a branch; the sign flips with the order.
+  const bool swap = a.exp() < b.exp() || (a.exp() == b.exp() && a.sig() < b.sig());
+  const std::int32_t expA = swap ? b.exp() : a.exp(), expB = swap ? a.exp() : b.exp();
+  if (!in_window(expA, expB)) [[unlikely]] return sub_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
+  const std::uint64_t sigA = swap ? b.sig() : a.sig(), sigB = swap ? a.sig() : b.sig();
+  sign = sign != swap;
   const auto expDiff = static_cast<unsigned>(expA - expB) & 63;
   // (sigA:0) - (sigB:0) / 2^expDiff, exact: b's bits all lie in the window.
   const std::uint64_t hiB = sigB >> expDiff, extraB = (sigB << 1) << (63 - expDiff);
