@@ -295,6 +295,20 @@ template <class Trap>
   return sub_mags(a, b, a.sign(), trap);
 }
 
+// A product of two significands, in [2^126, 2^128), with its leading one
+// moved to bit 127: shifted up a bit when below 2^127 (then shifted is set).
+// A pick between the pair and the pair shifted by a constant one, as a
+// shift by a count in a register costs more.
+struct normalized_product {
+  std::uint64_t hi, lo;
+  bool shifted;
+};
+constexpr normalized_product normalize_product(u128 product) {
+  const auto hi = static_cast<std::uint64_t>(product >> 64), lo = static_cast<std::uint64_t>(product);
+  const bool below = (hi & top_bit) == 0;
+  return {below ? (hi << 1) | (lo >> 63) : hi, below ? lo << 1 : lo, below};
+}
+
 template <class Trap>
 constexpr soft_ext mul(soft_ext a, soft_ext b, Trap trap) {
   const bool signZ = a.sign() != b.sign();
@@ -306,11 +320,8 @@ constexpr soft_ext mul(soft_ext a, soft_ext b, Trap trap) {
     if (expB == 0) normalize(expB, sigB);
   }
   // sigA * sigB lies in [2^126, 2^128): one bit of normalization at most.
-  const u128 product = static_cast<u128>(sigA) * sigB;
-  const auto hi = static_cast<std::uint64_t>(product >> 64), lo = static_cast<std::uint64_t>(product);
-  const std::uint64_t shift = ~hi >> 63;
-  return round_pack(signZ, expA + expB - bias + 1 - static_cast<std::int32_t>(shift),
-                    (hi << shift) | ((lo >> 63) & shift), lo << shift, trap);
+  const normalized_product p = normalize_product(static_cast<u128>(sigA) * sigB);
+  return round_pack(signZ, expA + expB - bias + 1 - p.shifted, p.hi, p.lo, trap);
 }
 
 // (hi * 2^64 + lo) / d for hi < d: the quotient fits in 64 bits.
@@ -477,13 +488,11 @@ template <class Trap>
   if (expA - 1 >= 0x7FE || expB - 1 >= 0x7FE) [[unlikely]] return mul_doubles_edge(a, b, trap);
   // The significands with the integer bit written out, as from_double makes
   // them; their product lies in [2^126, 2^128), as in mul.
-  const u128 product = static_cast<u128>((bitsA << 11) | top_bit) * ((bitsB << 11) | top_bit);
-  const auto hi = static_cast<std::uint64_t>(product >> 64), lo = static_cast<std::uint64_t>(product);
-  const std::uint64_t shift = ~hi >> 63;
-  std::uint64_t sig = (hi << shift) | ((lo >> 63) & shift);
-  // (expA - 1023 + bias) + (expB - 1023 + bias) - bias + 1 - shift, as in mul.
-  std::int32_t exp = static_cast<std::int32_t>(expA + expB) - 2046 + bias + 1 - static_cast<std::int32_t>(shift);
-  sig += round_increment(sig, lo << shift);
+  const normalized_product p = normalize_product(static_cast<u128>((bitsA << 11) | top_bit) * ((bitsB << 11) | top_bit));
+  std::uint64_t sig = p.hi;
+  // (expA - 1023 + bias) + (expB - 1023 + bias) - bias + 1 - shifted, as in mul.
+  std::int32_t exp = static_cast<std::int32_t>(expA + expB) - 2046 + bias + 1 - p.shifted;
+  sig += round_increment(sig, p.lo);
   if (sig == 0) [[unlikely]] {  // carried out: the next binade, still far below overflow
     sig = top_bit;
     ++exp;
