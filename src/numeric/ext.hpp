@@ -54,7 +54,7 @@ inline double to_double(long double value) {
 
 // Square root of a double in the extended type T, long double or soft_ext.
 template <class T>
-T root_in(double value) {
+[[gnu::always_inline]] inline T root_in(double value) {
   if constexpr (std::is_same_v<T, soft_ext>) {
     return sqrt_of_double(value);
   } else {
@@ -77,6 +77,6 @@ template <class T>
 [[gnu::always_inline]] inline ext product(double a, double b) { return product_in<ext>(a, b); }
 
 // Square root of a double, handed back unrounded (to 64 bits).
-inline ext root(double value) { return root_in<ext>(value); }
+[[gnu::always_inline]] inline ext root(double value) { return root_in<ext>(value); }
 
 }  // namespace numeric

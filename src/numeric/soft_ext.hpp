@@ -500,22 +500,28 @@ template <class Trap>
   return pack(((bitsA ^ bitsB) >> 63) != 0, exp, sig);
 }
 
+// sqrt_of_double for what its fast path leaves: the general way, out of line.
+template <class Trap>
+[[gnu::noinline, gnu::cold]] soft_ext sqrt_of_double_edge(double value, Trap trap) {
+  return sqrt(from_double(value, trap), trap);
+}
+
 // The square root of a double, rounded once to the extended format: the
 // value of sqrt(soft_ext(value)), reached sooner. The hardware's root of the
 // double is the estimate (53 bits, and it tells the binade), one Newton step
 // takes it to 64 bits, and the exact remainder settles the rounding.
 template <class Trap>
-soft_ext sqrt_of_double(double value, Trap trap) {
+[[gnu::always_inline]] inline soft_ext sqrt_of_double(double value, Trap trap) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const auto expD = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
   // Negatives, zeros, subnormals, infinities and NaNs the general way.
-  if (expD - 1 >= 0x7FE) [[unlikely]] return sqrt(from_double(value, trap), trap);
+  if (expD - 1 >= 0x7FE) [[unlikely]] return sqrt_of_double_edge(value, trap);
   const std::int32_t e = static_cast<std::int32_t>(expD) - 1023;
   const auto rootBits = std::bit_cast<std::uint64_t>(std::sqrt(value));
   // The double root rounded up into the next binade: never when rounding to
   // nearest, but the hardware may be set to round otherwise.
   if (static_cast<std::int32_t>(rootBits >> 52) - 1023 != (e >> 1)) [[unlikely]] {
-    return sqrt(from_double(value, trap), trap);
+    return sqrt_of_double_edge(value, trap);
   }
   // As in sqrt: the significand with an even power of two outside. Its low
   // 11 bits are zero, so that shifting by 63 is shifting the high word's
