@@ -310,8 +310,14 @@ constexpr normalized_product normalize_product(u128 product) {
 }
 
 template <class Trap>
-constexpr soft_ext mul(soft_ext a, soft_ext b, Trap trap) {
+[[gnu::always_inline]] constexpr soft_ext mul(soft_ext a, soft_ext b, Trap trap) {
   const bool signZ = a.sign() != b.sign();
+  // By a power of two (b's significand the integer bit alone), as in the
+  // run's doublings ext(x) * 2: a normal a with its exponent moved, exact
+  // (the product's significand is a's, with nothing below it) unless it
+  // leaves the normal range, which round_pack takes. Where b is a constant,
+  // the test is settled when compiling.
+  if (b.sig() == top_bit && a.exp() != 0) return round_pack(signZ, a.exp() + b.exp() - bias, a.sig(), 0, trap);
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (expA == 0 || expB == 0) [[unlikely]] {  // zeros and subnormals

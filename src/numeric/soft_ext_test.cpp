@@ -146,6 +146,10 @@ TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
     EXPECT_TRUE(same(soft_ext(x) + y, hx + y)) << x << " " << y;
     EXPECT_TRUE(same(y * (soft_ext(0.5) * x), y * (0.5L * hx)));
     EXPECT_TRUE(same(soft_ext(x) * i, hx * i));
+    // Doublings by a constant, as the run writes them.
+    EXPECT_TRUE(same(soft_ext(x) * 2 + y, hx * 2 + y));
+    EXPECT_TRUE(same(soft_ext(x) * -2 + y, hx * -2 + y));
+    EXPECT_TRUE(same(y * soft_ext(2), y * static_cast<long double>(2)));
     EXPECT_TRUE(same(soft_ext(x) / 6, hx / 6));
     EXPECT_TRUE(same(soft_ext(i) / 1000 * 4.35, static_cast<long double>(i) / 1000 * 4.35));
     EXPECT_TRUE(same(sqrt(soft_ext(x * x)), std::sqrt(static_cast<long double>(x * x))));
