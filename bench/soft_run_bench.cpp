@@ -29,7 +29,7 @@ template <class T>
 }
 template <class T>
 [[gnu::always_inline]] inline T cube_t(double v) {
-  return numeric::product_in<T>(v, v) * v;
+  return numeric::cube_in<T>(v);
 }
 
 template <class T>

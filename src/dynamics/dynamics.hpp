@@ -33,7 +33,7 @@ extern double mustar;  // 1 - mu
   return numeric::product(invalue, invalue);
 }
 [[gnu::always_inline]] inline numeric::ext cube(double invalue) {
-  return numeric::product(invalue, invalue) * invalue;
+  return numeric::cubed(invalue);
 }
 
 // Derivative of the state X: F[1..5] = (1, vx, vy, ax, ay) with the gravity of

@@ -73,8 +73,21 @@ template <class T>
   }
 }
 
+// value^3 of a double in the extended type T: (T(value) * value) * value.
+template <class T>
+[[gnu::always_inline]] inline T cube_in(double value) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return cube_of_double(value);
+  } else {
+    return (static_cast<T>(value) * value) * value;
+  }
+}
+
 // a * b of two doubles, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext product(double a, double b) { return product_in<ext>(a, b); }
+
+// value^3 of a double, handed back unrounded (to 64 bits).
+[[gnu::always_inline]] inline ext cubed(double value) { return cube_in<ext>(value); }
 
 // Square root of a double, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext root(double value) { return root_in<ext>(value); }

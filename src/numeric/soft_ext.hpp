@@ -506,6 +506,54 @@ template <class Trap>
   return pack(((bitsA ^ bitsB) >> 63) != 0, exp, sig);
 }
 
+// A product of significands in [2^126, 2^128) rounded to 64 bits, at a
+// biased exponent exp (before the normalization) known to stay inside the
+// range: round_pack without its range checks.
+struct rounded_product {
+  std::uint64_t sig;
+  std::int32_t exp;
+};
+constexpr rounded_product round_product_in_range(u128 product, std::int32_t exp) {
+  const normalized_product p = normalize_product(product);
+  rounded_product z{p.hi + round_increment(p.hi, p.lo), exp - p.shifted};
+  if (z.sig == 0) [[unlikely]] {  // carried out: the next binade
+    z.sig = top_bit;
+    ++z.exp;
+  }
+  return z;
+}
+
+// value^3, as mul(mul_doubles(value, value), soft_ext(value)) rounds it:
+// the square rounded once, then its product with value. For any finite
+// double both stay far inside the extended range (the cube of a nonzero one
+// lies within 2^-3222 to 2^3072): no range checks, and nothing to call but
+// the fault of a non-finite double. (The carries out of the roundings are
+// kept as in mul, though no double reaches them: its square or cube would
+// have to come within 2^-64 of a power of two.)
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext cube_of_double(double value, Trap trap) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto expD = static_cast<std::uint32_t>(bits >> 52) & 0x7FF;
+  if (expD == 0x7FF) [[unlikely]] {
+    trap(Fault::invalid);
+    return {};
+  }
+  const bool sign = (bits >> 63) != 0;
+  std::uint64_t sig = (bits << 11) | top_bit;
+  std::int32_t exp = static_cast<std::int32_t>(expD) - 1023 + bias;
+  if (expD == 0) [[unlikely]] {  // a zero, or a subnormal double: normal in the extended format
+    const std::uint64_t frac = bits << 12 >> 1;
+    if (frac == 0) return pack(sign, 0, 0);
+    const int shift = std::countl_zero(frac);
+    sig = frac << shift;
+    exp = 1 - 1023 + bias - shift;
+  }
+  // Each exponent as in mul: expA + expB - bias + 1.
+  const rounded_product square = round_product_in_range(static_cast<u128>(sig) * sig, exp + exp - bias + 1);
+  const rounded_product cube = round_product_in_range(static_cast<u128>(square.sig) * sig, square.exp + exp - bias + 1);
+  return pack(sign, cube.exp, cube.sig);
+}
+
 // sqrt_of_double for what its fast path leaves: the general way, out of line.
 template <class Trap>
 [[gnu::noinline, gnu::cold]] soft_ext sqrt_of_double_edge(double value, Trap trap) {
@@ -622,5 +670,6 @@ inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
 inline soft_ext sqrt_of_double(double value) { return soft::sqrt_of_double(value, soft::die_on_fault{}); }
 inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
 [[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b) { return soft::mul_doubles(a, b, soft::die_on_fault{}); }
+[[gnu::always_inline]] inline soft_ext cube_of_double(double value) { return soft::cube_of_double(value, soft::die_on_fault{}); }
 
 }  // namespace numeric

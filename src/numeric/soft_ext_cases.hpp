@@ -36,10 +36,11 @@ struct bits80 {
 
 // root: the square root of a double operand (the run's sqrt), rounded once.
 // mul_doubles: the product of two double operands, rounded once.
-enum class Op { add, sub, mul, div, sqrt, from_double, from_int64, from_uint64, to_double, root, mul_doubles };
-constexpr std::array<const char*, 11> op_names = {"add",        "sub",         "mul",        "div",
+// cube: the cube of a double operand, its square rounded, then the cube.
+enum class Op { add, sub, mul, div, sqrt, from_double, from_int64, from_uint64, to_double, root, mul_doubles, cube };
+constexpr std::array<const char*, 12> op_names = {"add",        "sub",         "mul",        "div",
                                                   "sqrt",       "from_double", "from_int64", "from_uint64",
-                                                  "to_double",  "root",        "mul_doubles"};
+                                                  "to_double",  "root",        "mul_doubles", "cube"};
 constexpr bool is_binary(Op op) { return op <= Op::div || op == Op::mul_doubles; }
 
 struct Case {
@@ -225,6 +226,40 @@ void for_each_double_pair_case(const Level& level, Visit&& visit) {
     visit(Case{op, {0, a}, {0, b}});
     visit(Case{op, dbl(a & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11),
                dbl(b & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11)});
+  }
+}
+
+// The cases of the cube of a double: every exponent of the double (zeros
+// and subnormals too) crossed with the fraction patterns, and random
+// doubles, any finite ones and ones near 1 with random runs.
+template <class Visit>
+void for_each_cube_case(const Level& level, Visit&& visit) {
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
+  const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
+  const auto npats = static_cast<std::uint32_t>(pats.size());
+  Random random(0xC0BE);
+  for (std::uint64_t expD = 0; expD <= 2046; ++expD) {
+    for (std::uint32_t i = 0; i < npats; ++i) {
+      const std::uint64_t sign = std::uint64_t{i & 1} << 63;
+      visit(Case{Op::cube, {0, sign | (expD << 52) | ((pats[i] >> 11) & frac_mask)}, {}});
+      if (expD == 0) visit(Case{Op::cube, {0, sign | ((pats[i] >> 11 >> (i % 53)) & frac_mask)}, {}});
+    }
+  }
+  // The significands whose square or cube comes closest to a power of two,
+  // next to 2^52.5, 2^(157/3) and 2^(158/3) (none close enough for the
+  // rounding to carry out of the 64 bits).
+  for (const std::uint64_t m : {std::uint64_t{6369051672525773}, std::uint64_t{5674179970822794},
+                                std::uint64_t{7149018786131516}}) {
+    for (std::uint64_t d = 0; d < 7; ++d) {
+      visit(Case{Op::cube, {0, (std::uint64_t{0x3FF} << 52) | ((m + d - 3) & frac_mask)}, {}});
+    }
+  }
+  for (std::uint32_t n = 0; n < level.randoms / 4; ++n) {
+    std::uint64_t d = random.next();
+    if (((d >> 52) & 0x7FF) == 0x7FF) d ^= std::uint64_t{1} << 62;
+    visit(Case{Op::cube, {0, d}, {}});
+    const std::uint64_t near = 0x3FF + random.below(65) - 32;
+    visit(Case{Op::cube, {0, (d & (std::uint64_t{1} << 63)) | (near << 52) | ((random.runs() >> 11) & frac_mask)}, {}});
   }
 }
 
@@ -463,6 +498,7 @@ void for_each_case(const Level& level, Visit&& visit) {
   }
 
   for_each_double_pair_case(level, visit);
+  for_each_cube_case(level, visit);
 }
 
 // The reference: the case evaluated by the x87 with its traps off, the
@@ -518,6 +554,11 @@ inline Outcome hardware(const Case& c) {
       break;
     }
     case Op::mul_doubles: z = static_cast<long double>(dx) * dy; break;
+    case Op::cube: {
+      const volatile long double square = static_cast<long double>(dx) * dx;
+      z = square * dx;
+      break;
+    }
   }
   const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   Outcome out;
@@ -568,6 +609,12 @@ inline Outcome software(const Case& c) {
       std::memcpy(&x, &c.a.sig, 8);
       std::memcpy(&y, &c.b.sig, 8);
       z = soft::mul_doubles(x, y, trap);
+      break;
+    }
+    case Op::cube: {
+      double x;
+      std::memcpy(&x, &c.a.sig, 8);
+      z = soft::cube_of_double(x, trap);
       break;
     }
   }
