@@ -27,6 +27,10 @@ void fvect(const matrix& X, matrix& F) {
   F.M[2] = vx;   // dx/dt
   F.M[3] = vy;   // dy/dt
 
+  // The cubes and x + mu, x - mustar are written out at each use: GCC works
+  // each out once for the x87 anyway, and with them named it kept x - mustar
+  // in an 80-bit spill on the way to its division (some 20 ns per step).
+
   // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3
   ext a = ext(vy) * 2 + x;
   a = a - ((ext(x) + mu) * mustar) / cube(r1);
