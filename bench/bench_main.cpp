@@ -69,9 +69,26 @@ std::string readable(double seconds) {
   return text;
 }
 
+// The command line with the defaults in front: three repetitions of every
+// benchmark, taken in random order, so that a spell of a busy machine (on a
+// shared one the x87 figures can jump by half for seconds) does not land on
+// one side of a ratio only. The ratios use each benchmark's fastest
+// repetition. Flags given on the command line come later and win.
+std::vector<char*> with_defaults(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=3";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args{argv[0], repetitions, interleaving};
+  args.insert(args.end(), argv + 1, argv + argc);
+  args.push_back(nullptr);
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> args = with_defaults(argc, argv);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
