@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "numeric/ext.hpp"
 #include "selvorin/run.hpp"
@@ -35,34 +36,58 @@ template <class T>
 template <class T>
 void fvect_t(const matrix& X, matrix& F) {
   const double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
-  const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) + mu)) + sqr_t<T>(y))));
-  const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) - mustar)) + sqr_t<T>(y))));
-  F.M[1] = 1.0;
-  F.M[2] = vx;
-  F.M[3] = vy;
-  T a = T(vy) * 2 + x;
-  a = a - ((T(x) + mu) * mustar) / cube_t<T>(r1);
-  a = a - ((T(x) - mustar) * mu) / cube_t<T>(r2);
-  store(F.M[4], a);
-  a = T(vx) * -2 + y;
-  a = a - (T(y) * mustar) / cube_t<T>(r1);
-  a = a - (T(y) * mu) / cube_t<T>(r2);
-  store(F.M[5], a);
+  if constexpr (std::is_same_v<T, long double>) {  // the program's x87 form
+    const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) + mu)) + sqr_t<T>(y))));
+    const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) - mustar)) + sqr_t<T>(y))));
+    F.M[1] = 1.0;
+    F.M[2] = vx;
+    F.M[3] = vy;
+    T a = T(vy) * 2 + x;
+    a = a - ((T(x) + mu) * mustar) / cube_t<T>(r1);
+    a = a - ((T(x) - mustar) * mu) / cube_t<T>(r2);
+    store(F.M[4], a);
+    a = T(vx) * -2 + y;
+    a = a - (T(y) * mustar) / cube_t<T>(r1);
+    a = a - (T(y) * mu) / cube_t<T>(r2);
+    store(F.M[5], a);
+  } else {  // the program's soft_ext form: the repeated values worked out once
+    const T to_earth_x = T(x) + mu, to_moon_x = T(x) - mustar;
+    const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_earth_x)) + sqr_t<T>(y))));
+    const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_moon_x)) + sqr_t<T>(y))));
+    const T r1_cubed = cube_t<T>(r1), r2_cubed = cube_t<T>(r2);
+    F.M[1] = 1.0;
+    F.M[2] = vx;
+    F.M[3] = vy;
+    T a = T(vy) * 2 + x;
+    a = a - (to_earth_x * mustar) / r1_cubed;
+    a = a - (to_moon_x * mu) / r2_cubed;
+    store(F.M[4], a);
+    a = T(vx) * -2 + y;
+    a = a - (T(y) * mustar) / r1_cubed;
+    a = a - (T(y) * mu) / r2_cubed;
+    store(F.M[5], a);
+  }
 }
 
-// One step of rk(5, X, h, 1).
+// One step of rk(5, X, h, 1), h/2 and h/6 once per step for soft_ext and at
+// each use for the x87, as the program's rk.
 template <class T>
 void rk_t(matrix& X, double h) {
+  constexpr bool once = !std::is_same_v<T, long double>;
   matrix f1, f2, f3, f4, y;
   fvect_t<T>(X, f1);
-  for (int i = 1; i <= 5; ++i) store(y.M[i], f1.M[i] * (T(0.5) * h) + X.M[i]);
+  const T half_h_once = once ? T(0.5) * h : T(0);
+  for (int i = 1; i <= 5; ++i) store(y.M[i], f1.M[i] * (once ? half_h_once : T(0.5) * h) + X.M[i]);
   fvect_t<T>(y, f2);
-  for (int i = 1; i <= 5; ++i) store(y.M[i], f2.M[i] * (T(0.5) * h) + X.M[i]);
+  for (int i = 1; i <= 5; ++i) store(y.M[i], f2.M[i] * (once ? half_h_once : T(0.5) * h) + X.M[i]);
   fvect_t<T>(y, f3);
   for (int i = 1; i <= 5; ++i) store(y.M[i], f3.M[i] * T(h) + X.M[i]);
   fvect_t<T>(y, f4);
+  const T sixth_h_once = once ? T(h) / 6 : T(0);
   for (int i = 1; i <= 5; ++i) {
-    store(X.M[i], (((T(f1.M[i]) + f2.M[i] * T(2)) + f3.M[i] * T(2)) + f4.M[i]) * (T(h) / 6) + X.M[i]);
+    store(X.M[i], (((T(f1.M[i]) + f2.M[i] * T(2)) + f3.M[i] * T(2)) + f4.M[i]) *
+                          (once ? sixth_h_once : T(h) / 6) +
+                      X.M[i]);
   }
 }
 

@@ -8,7 +8,12 @@ using numeric::to_double;
 double mu = 0.0;
 double mustar = 0.0;
 
-void fvect(const matrix& X, matrix& F) {
+namespace {
+
+// fvect for the x87. x + mu, x - mustar and the cubes are written at each
+// use: GCC works each out once anyway, and with them named it kept x - mustar
+// in an 80-bit spill on the way to its division (some 20 ns per step).
+void fvect_x87(const matrix& X, matrix& F) {
   const double x = X.M[2];   // distance units
   const double y = X.M[3];   // distance units
   const double vx = X.M[4];  // distance units per time unit
@@ -27,10 +32,6 @@ void fvect(const matrix& X, matrix& F) {
   F.M[2] = vx;   // dx/dt
   F.M[3] = vy;   // dy/dt
 
-  // The cubes and x + mu, x - mustar are written out at each use: GCC works
-  // each out once for the x87 anyway, and with them named it kept x - mustar
-  // in an 80-bit spill on the way to its division (some 20 ns per step).
-
   // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3
   ext a = ext(vy) * 2 + x;
   a = a - ((ext(x) + mu) * mustar) / cube(r1);
@@ -42,4 +43,48 @@ void fvect(const matrix& X, matrix& F) {
   a = a - (ext(y) * mustar) / cube(r1);
   a = a - (ext(y) * mu) / cube(r2);
   store(F.M[5], a);
+}
+
+// fvect for soft_ext: the same operations in the same order, with x + mu,
+// x - mustar and the cubes worked out once each. GCC does not merge repeated
+// soft_ext operations (8% fewer instructions per step this way).
+void fvect_soft(const matrix& X, matrix& F) {
+  const double x = X.M[2];   // distance units
+  const double y = X.M[3];   // distance units
+  const double vx = X.M[4];  // distance units per time unit
+  const double vy = X.M[5];  // distance units per time unit
+
+  const ext to_earth_x = ext(x) + mu;     // x + mu, unrounded
+  const ext to_moon_x = ext(x) - mustar;  // x - mustar, unrounded
+  const double r1 =
+      to_double(root(to_double(sqr(to_double(to_earth_x)) + sqr(y))));               // to the Earth
+  const double r2 = to_double(root(to_double(sqr(to_double(to_moon_x)) + sqr(y))));  // to the Moon
+  const ext r1_cubed = cube(r1);
+  const ext r2_cubed = cube(r2);
+
+  F.M[1] = 1.0;  // dt/dt
+  F.M[2] = vx;   // dx/dt
+  F.M[3] = vy;   // dy/dt
+
+  // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3
+  ext a = ext(vy) * 2 + x;
+  a = a - (to_earth_x * mustar) / r1_cubed;
+  a = a - (to_moon_x * mu) / r2_cubed;
+  store(F.M[4], a);
+
+  // ay = -2 vx + y - y mustar / r1^3 - y mu / r2^3
+  a = ext(vx) * -2 + y;
+  a = a - (ext(y) * mustar) / r1_cubed;
+  a = a - (ext(y) * mu) / r2_cubed;
+  store(F.M[5], a);
+}
+
+}  // namespace
+
+void fvect(const matrix& X, matrix& F) {
+  if constexpr (numeric::ext_is_hardware) {
+    fvect_x87(X, F);
+  } else {
+    fvect_soft(X, F);
+  }
 }

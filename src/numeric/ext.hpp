@@ -27,6 +27,10 @@ inline constexpr bool soft_ext_forced = false;
 
 using ext = std::conditional_t<long_double_is_x87 && !soft_ext_forced, long double, soft_ext>;
 
+// Whether ext is the hardware's long double (the x87) or soft_ext: the few
+// places whose fastest form differs between the two ask this.
+inline constexpr bool ext_is_hardware = std::is_same_v<ext, long double>;
+
 // Rounds a hardware extended value to double and stores it in slot: the one
 // place where the run makes a double. An overflow here is a fault, reported
 // before the slot is used. Storing straight into the slot, not into a
