@@ -63,8 +63,8 @@ void fvect_t(const matrix& X, matrix& F) {
     a = a - (to_moon_x * mu) / r2_cubed;
     store(F.M[4], a);
     a = T(vx) * -2 + y;
-    a = a - (T(y) * mustar) / r1_cubed;
-    a = a - (T(y) * mu) / r2_cubed;
+    a = a - numeric::product_in<T>(y, mustar) / r1_cubed;
+    a = a - numeric::product_in<T>(y, mu) / r2_cubed;
     store(F.M[5], a);
   }
 }
@@ -81,7 +81,7 @@ void rk_t(matrix& X, double h) {
   fvect_t<T>(y, f2);
   for (int i = 1; i <= 5; ++i) store(y.M[i], f2.M[i] * (once ? half_h_once : T(0.5) * h) + X.M[i]);
   fvect_t<T>(y, f3);
-  for (int i = 1; i <= 5; ++i) store(y.M[i], f3.M[i] * T(h) + X.M[i]);
+  for (int i = 1; i <= 5; ++i) store(y.M[i], numeric::product_in<T>(f3.M[i], h) + X.M[i]);
   fvect_t<T>(y, f4);
   const T sixth_h_once = once ? T(h) / 6 : T(0);
   for (int i = 1; i <= 5; ++i) {

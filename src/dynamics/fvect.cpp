@@ -74,8 +74,8 @@ void fvect_soft(const matrix& X, matrix& F) {
 
   // ay = -2 vx + y - y mustar / r1^3 - y mu / r2^3
   a = ext(vx) * -2 + y;
-  a = a - (ext(y) * mustar) / r1_cubed;
-  a = a - (ext(y) * mu) / r2_cubed;
+  a = a - numeric::product(y, mustar) / r1_cubed;
+  a = a - numeric::product(y, mu) / r2_cubed;
   store(F.M[5], a);
 }
 

@@ -32,7 +32,7 @@ void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
     }
     fvect(y, f3);  // k3 = f(y)
     for (int i = 1; i <= slots; ++i) {
-      store(y.M[i], f3.M[i] * ext(h) + X.M[i]);  // y = X + h k3
+      store(y.M[i], numeric::product(f3.M[i], h) + X.M[i]);  // y = X + h k3
     }
     fvect(y, f4);  // k4 = f(y)
     const ext sixth_h_once = Once ? ext(h) / 6 : ext(0);
