@@ -69,24 +69,28 @@ void fvect_t(const matrix& X, matrix& F) {
   }
 }
 
-// One step of rk(5, X, h, 1), h/2 and h/6 once per step for soft_ext and at
-// each use for the x87, as the program's rk.
+// One step of rk(5, X, h, 1) in the program's two forms: for soft_ext h/2
+// and h/6 once per step and the idle trial times left out, for the x87
+// everything at each use.
 template <class T>
 void rk_t(matrix& X, double h) {
-  constexpr bool once = !std::is_same_v<T, long double>;
+  constexpr bool soft = !std::is_same_v<T, long double>;
+  const auto first = [&](const matrix& k) {
+    return soft && std::fabs(k.M[1]) <= 0x1p10 && std::fabs(h) <= 0x1p1000 && std::fabs(X.M[1]) <= 0x1p1000 ? 2 : 1;
+  };
   matrix f1, f2, f3, f4, y;
   fvect_t<T>(X, f1);
-  const T half_h_once = once ? T(0.5) * h : T(0);
-  for (int i = 1; i <= 5; ++i) store(y.M[i], f1.M[i] * (once ? half_h_once : T(0.5) * h) + X.M[i]);
+  const T half_h_once = soft ? T(0.5) * h : T(0);
+  for (int i = first(f1); i <= 5; ++i) store(y.M[i], f1.M[i] * (soft ? half_h_once : T(0.5) * h) + X.M[i]);
   fvect_t<T>(y, f2);
-  for (int i = 1; i <= 5; ++i) store(y.M[i], f2.M[i] * (once ? half_h_once : T(0.5) * h) + X.M[i]);
+  for (int i = first(f2); i <= 5; ++i) store(y.M[i], f2.M[i] * (soft ? half_h_once : T(0.5) * h) + X.M[i]);
   fvect_t<T>(y, f3);
-  for (int i = 1; i <= 5; ++i) store(y.M[i], numeric::product_in<T>(f3.M[i], h) + X.M[i]);
+  for (int i = first(f3); i <= 5; ++i) store(y.M[i], numeric::product_in<T>(f3.M[i], h) + X.M[i]);
   fvect_t<T>(y, f4);
-  const T sixth_h_once = once ? T(h) / 6 : T(0);
+  const T sixth_h_once = soft ? T(h) / 6 : T(0);
   for (int i = 1; i <= 5; ++i) {
     store(X.M[i], (((T(f1.M[i]) + f2.M[i] * T(2)) + f3.M[i] * T(2)) + f4.M[i]) *
-                          (once ? sixth_h_once : T(h) / 6) +
+                          (soft ? sixth_h_once : T(h) / 6) +
                       X.M[i]);
   }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "dynamics/dynamics.hpp"
 
@@ -7,12 +8,22 @@ using numeric::store;
 
 namespace {
 
-// The stepper, with h/2 and h/6 worked out once per step (Once) or at each
-// use. soft_ext takes them once: GCC does not merge its repeated operations
-// (3% fewer instructions per step). The x87 takes them at each use: GCC
-// merges the repeats itself and schedules the step better that way (naming
-// them cost 2 ns and more per step).
-template <bool Once>
+// Whether the trial time k * c + t of a stage (c = h/2 or h) cannot fault:
+// with |k| <= 2^10 and |h|, |t| <= 2^1000 nothing overflows, and a NaN or an
+// infinity fails the test.
+bool quiet_trial_time(double k, double h, double t) {
+  return std::fabs(k) <= 0x1p10 && std::fabs(h) <= 0x1p1000 && std::fabs(t) <= 0x1p1000;
+}
+
+// The stepper, in two forms of the same arithmetic. The soft_ext form (Soft)
+// works h/2 and h/6 out once per step, where they are first needed, as GCC
+// does not merge repeated soft_ext operations, and leaves out the trial
+// times of stages 2 to 4 when they cannot fault: fvect never reads them
+// (together 6% fewer instructions per step). The x87 form has everything at
+// each use, as written: GCC merges the repeats itself and schedules the step
+// better that way (naming them cost 2 ns and more per step), and the idle
+// trial times cost it nothing measurable.
+template <bool Soft>
 void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
   const int slots = std::min<int>(n, 5);
   matrix f1, f2, f3, f4;  // stage derivatives
@@ -22,24 +33,24 @@ void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
 
   for (std::int16_t j = 1; j <= nstep; ++j) {
     fvect(X, f1);  // k1 = f(X)
-    const ext half_h_once = Once ? ext(0.5) * h : ext(0);
-    for (int i = 1; i <= slots; ++i) {
-      store(y.M[i], f1.M[i] * (Once ? half_h_once : ext(0.5) * h) + X.M[i]);  // y = X + h/2 k1
+    const ext half_h_once = Soft ? ext(0.5) * h : ext(0);
+    for (int i = Soft && quiet_trial_time(f1.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
+      store(y.M[i], f1.M[i] * (Soft ? half_h_once : ext(0.5) * h) + X.M[i]);  // y = X + h/2 k1
     }
     fvect(y, f2);  // k2 = f(y)
-    for (int i = 1; i <= slots; ++i) {
-      store(y.M[i], f2.M[i] * (Once ? half_h_once : ext(0.5) * h) + X.M[i]);  // y = X + h/2 k2
+    for (int i = Soft && quiet_trial_time(f2.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
+      store(y.M[i], f2.M[i] * (Soft ? half_h_once : ext(0.5) * h) + X.M[i]);  // y = X + h/2 k2
     }
     fvect(y, f3);  // k3 = f(y)
-    for (int i = 1; i <= slots; ++i) {
+    for (int i = Soft && quiet_trial_time(f3.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
       store(y.M[i], numeric::product(f3.M[i], h) + X.M[i]);  // y = X + h k3
     }
     fvect(y, f4);  // k4 = f(y)
-    const ext sixth_h_once = Once ? ext(h) / 6 : ext(0);
+    const ext sixth_h_once = Soft ? ext(h) / 6 : ext(0);
     for (int i = 1; i <= slots; ++i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
       store(X.M[i], (((ext(f1.M[i]) + f2.M[i] * ext(2)) + f3.M[i] * ext(2)) + f4.M[i]) *
-                            (Once ? sixth_h_once : ext(h) / 6) +
+                            (Soft ? sixth_h_once : ext(h) / 6) +
                         X.M[i]);
     }
   }
