@@ -52,8 +52,9 @@ void fvect_t(const matrix& X, matrix& F) {
     store(F.M[5], a);
   } else {  // the program's soft_ext form: the repeated values worked out once
     const T to_earth_x = T(x) + mu, to_moon_x = T(x) - mustar;
-    const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_earth_x)) + sqr_t<T>(y))));
-    const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_moon_x)) + sqr_t<T>(y))));
+    const T y_squared = sqr_t<T>(y);
+    const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_earth_x)) + y_squared)));
+    const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_moon_x)) + y_squared)));
     const T r1_cubed = cube_t<T>(r1), r2_cubed = cube_t<T>(r2);
     F.M[1] = 1.0;
     F.M[2] = vx;

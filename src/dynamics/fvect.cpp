@@ -46,7 +46,7 @@ void fvect_x87(const matrix& X, matrix& F) {
 }
 
 // fvect for soft_ext: the same operations in the same order, with x + mu,
-// x - mustar and the cubes worked out once each. GCC does not merge repeated
+// x - mustar, y^2 and the cubes worked out once each. GCC does not merge repeated
 // soft_ext operations (8% fewer instructions per step this way).
 void fvect_soft(const matrix& X, matrix& F) {
   const double x = X.M[2];   // distance units
@@ -56,9 +56,9 @@ void fvect_soft(const matrix& X, matrix& F) {
 
   const ext to_earth_x = ext(x) + mu;     // x + mu, unrounded
   const ext to_moon_x = ext(x) - mustar;  // x - mustar, unrounded
-  const double r1 =
-      to_double(root(to_double(sqr(to_double(to_earth_x)) + sqr(y))));               // to the Earth
-  const double r2 = to_double(root(to_double(sqr(to_double(to_moon_x)) + sqr(y))));  // to the Moon
+  const ext y_squared = sqr(y);
+  const double r1 = to_double(root(to_double(sqr(to_double(to_earth_x)) + y_squared)));  // to the Earth
+  const double r2 = to_double(root(to_double(sqr(to_double(to_moon_x)) + y_squared)));   // to the Moon
   const ext r1_cubed = cube(r1);
   const ext r2_cubed = cube(r2);
 
