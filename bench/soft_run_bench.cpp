@@ -51,7 +51,7 @@ void fvect_t(const matrix& X, matrix& F) {
     a = a - (T(y) * mu) / cube_t<T>(r2);
     store(F.M[5], a);
   } else {  // the program's soft_ext form: the repeated values worked out once
-    const T to_earth_x = T(x) + mu, to_moon_x = T(x) - mustar;
+    const T to_earth_x = numeric::sum_in<T>(x, mu), to_moon_x = numeric::sum_in<T>(x, -mustar);
     const T y_squared = sqr_t<T>(y);
     const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_earth_x)) + y_squared)));
     const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_moon_x)) + y_squared)));
@@ -59,11 +59,11 @@ void fvect_t(const matrix& X, matrix& F) {
     F.M[1] = 1.0;
     F.M[2] = vx;
     F.M[3] = vy;
-    T a = T(vy) * 2 + x;
+    T a = numeric::sum_twice_in<T>(x, vy);
     a = a - (to_earth_x * mustar) / r1_cubed;
     a = a - (to_moon_x * mu) / r2_cubed;
     store(F.M[4], a);
-    a = T(vx) * -2 + y;
+    a = numeric::sum_twice_in<T>(y, -vx);
     a = a - numeric::product_in<T>(y, mustar) / r1_cubed;
     a = a - numeric::product_in<T>(y, mu) / r2_cubed;
     store(F.M[5], a);
@@ -89,8 +89,13 @@ void rk_t(matrix& X, double h) {
   for (int i = first(f3); i <= 5; ++i) store(y.M[i], numeric::product_in<T>(f3.M[i], h) + X.M[i]);
   fvect_t<T>(y, f4);
   const T sixth_h_once = soft ? T(h) / 6 : T(0);
-  for (int i = 1; i <= 5; ++i) {
-    store(X.M[i], (((T(f1.M[i]) + f2.M[i] * T(2)) + f3.M[i] * T(2)) + f4.M[i]) *
+  int first_slot = 1;
+  if (soft && f1.M[1] == 1.0 && f2.M[1] == 1.0 && f3.M[1] == 1.0 && f4.M[1] == 1.0) {
+    store(X.M[1], T(6) * sixth_h_once + X.M[1]);
+    first_slot = 2;
+  }
+  for (int i = first_slot; i <= 5; ++i) {
+    store(X.M[i], ((numeric::sum_twice_in<T>(f1.M[i], f2.M[i]) + f3.M[i] * T(2)) + f4.M[i]) *
                           (soft ? sixth_h_once : T(h) / 6) +
                       X.M[i]);
   }
@@ -99,14 +104,16 @@ void rk_t(matrix& X, double h) {
 template <class T>
 void update_searches_t(selvorin::Searches& s, std::int16_t i, const matrix& X) {
   const double x = X.M[2], y = X.M[3];
-  const double currentmag = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) + mu)) + sqr_t<T>(y))));
+  const double currentmag =
+      to_double(root_t<T>(to_double(sqr_t<T>(to_double(numeric::sum_in<T>(x, mu))) + sqr_t<T>(y))));
   if (currentmag < s.minmag) {
     s.minmag = currentmag;
     s.mintime = i;
   }
   if (i <= selvorin::return_after) return;
-  const double currentclos = to_double(root_t<T>(to_double(sqr_t<T>(to_double(T(x) - selvorin::start_x)) +
-                                                           sqr_t<T>(to_double(T(y) - selvorin::start_y)))));
+  const double currentclos =
+      to_double(root_t<T>(to_double(sqr_t<T>(to_double(numeric::sum_in<T>(x, -selvorin::start_x))) +
+                                    sqr_t<T>(to_double(T(y) - selvorin::start_y)))));
   if (currentclos < s.closmag) {
     s.closmag = currentclos;
     s.minclos = i;

@@ -47,15 +47,16 @@ void fvect_x87(const matrix& X, matrix& F) {
 
 // fvect for soft_ext: the same operations in the same order, with x + mu,
 // x - mustar, y^2 and the cubes worked out once each. GCC does not merge repeated
-// soft_ext operations (8% fewer instructions per step this way).
+// soft_ext operations (8% fewer instructions per step this way). The sums of
+// two doubles take the short way of numeric::sum, without converting them.
 void fvect_soft(const matrix& X, matrix& F) {
   const double x = X.M[2];   // distance units
   const double y = X.M[3];   // distance units
   const double vx = X.M[4];  // distance units per time unit
   const double vy = X.M[5];  // distance units per time unit
 
-  const ext to_earth_x = ext(x) + mu;     // x + mu, unrounded
-  const ext to_moon_x = ext(x) - mustar;  // x - mustar, unrounded
+  const ext to_earth_x = numeric::sum(x, mu);      // x + mu, unrounded
+  const ext to_moon_x = numeric::sum(x, -mustar);  // x - mustar, unrounded
   const ext y_squared = sqr(y);
   const double r1 = to_double(root(to_double(sqr(to_double(to_earth_x)) + y_squared)));  // to the Earth
   const double r2 = to_double(root(to_double(sqr(to_double(to_moon_x)) + y_squared)));   // to the Moon
@@ -67,13 +68,13 @@ void fvect_soft(const matrix& X, matrix& F) {
   F.M[3] = vy;   // dy/dt
 
   // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3
-  ext a = ext(vy) * 2 + x;
+  ext a = numeric::sum_twice(x, vy);
   a = a - (to_earth_x * mustar) / r1_cubed;
   a = a - (to_moon_x * mu) / r2_cubed;
   store(F.M[4], a);
 
   // ay = -2 vx + y - y mustar / r1^3 - y mu / r2^3
-  a = ext(vx) * -2 + y;
+  a = numeric::sum_twice(y, -vx);
   a = a - numeric::product(y, mustar) / r1_cubed;
   a = a - numeric::product(y, mu) / r2_cubed;
   store(F.M[5], a);

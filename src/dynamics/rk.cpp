@@ -19,7 +19,8 @@ bool quiet_trial_time(double k, double h, double t) {
 // works h/2 and h/6 out once per step, where they are first needed, as GCC
 // does not merge repeated soft_ext operations, and leaves out the trial
 // times of stages 2 to 4 when they cannot fault: fvect never reads them
-// (together 6% fewer instructions per step). The x87 form has everything at
+// (together 6% fewer instructions per step); the time's own weighted sum of
+// four derivatives of 1 is 6, exactly, and is not worked out. The x87 form has everything at
 // each use, as written: GCC merges the repeats itself and schedules the step
 // better that way (naming them cost 2 ns and more per step), and the idle
 // trial times cost it nothing measurable.
@@ -47,9 +48,16 @@ void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
     }
     fvect(y, f4);  // k4 = f(y)
     const ext sixth_h_once = Soft ? ext(h) / 6 : ext(0);
-    for (int i = 1; i <= slots; ++i) {
+    int first = 1;  // the first slot left to the general update
+    // t += h/6 * 6 when dt/dt is 1 at every stage (((1 + 2) + 2) + 1 = 6, exact).
+    if (Soft && slots >= 1 && f1.M[1] == 1.0 && f2.M[1] == 1.0 && f3.M[1] == 1.0 &&
+        f4.M[1] == 1.0) {
+      store(X.M[1], ext(6) * sixth_h_once + X.M[1]);
+      first = 2;
+    }
+    for (int i = first; i <= slots; ++i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      store(X.M[i], (((ext(f1.M[i]) + f2.M[i] * ext(2)) + f3.M[i] * ext(2)) + f4.M[i]) *
+      store(X.M[i], ((numeric::sum_twice(f1.M[i], f2.M[i]) + f3.M[i] * ext(2)) + f4.M[i]) *
                             (Soft ? sixth_h_once : ext(h) / 6) +
                         X.M[i]);
     }

@@ -87,11 +87,35 @@ template <class T>
   }
 }
 
+// a + b and a + 2 b of two doubles in the extended type T, long double or
+// soft_ext: T(a) + b and T(a) + T(b) * 2.
+template <class T>
+[[gnu::always_inline]] inline T sum_in(double a, double b) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return sum_of_doubles(a, b);
+  } else {
+    return static_cast<T>(a) + b;
+  }
+}
+template <class T>
+[[gnu::always_inline]] inline T sum_twice_in(double a, double b) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return sum_with_twice(a, b);
+  } else {
+    return static_cast<T>(a) + static_cast<T>(b) * 2;
+  }
+}
+
 // a * b of two doubles, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext product(double a, double b) { return product_in<ext>(a, b); }
 
 // value^3 of a double, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext cubed(double value) { return cube_in<ext>(value); }
+
+// a + b and a + 2 b of two doubles, handed back unrounded (to 64 bits). A
+// difference a - b is sum(a, -b), the same to the bit (signed zeros too).
+[[gnu::always_inline]] inline ext sum(double a, double b) { return sum_in<ext>(a, b); }
+[[gnu::always_inline]] inline ext sum_twice(double a, double b) { return sum_twice_in<ext>(a, b); }
 
 // Square root of a double, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext root(double value) { return root_in<ext>(value); }

@@ -506,6 +506,52 @@ template <class Trap>
   return pack(((bitsA ^ bitsB) >> 63) != 0, exp, sig);
 }
 
+// sum_of_doubles for what its fast path leaves: the general way, out of line.
+template <bool TwiceB, class Trap>
+[[gnu::noinline]] soft_ext sum_of_doubles_edge(double a, double b, Trap trap) {
+  const soft_ext termA = from_double(a, trap), termB = from_double(b, trap);
+  return add(termA, TwiceB ? mul(termB, soft_ext(2), trap) : termB, trap);
+}
+
+// a + b of two doubles, or a + 2 b (TwiceB), rounded once to the extended
+// format: the value of add(soft_ext(a), soft_ext(b)) (or of
+// add(soft_ext(a), mul(soft_ext(b), 2))), reached sooner. With both normal
+// and their exponents (2 b's one above b's) at most 10 apart, the sum of the
+// 53-bit significands, aligned at the smaller exponent, needs at most 64
+// bits: it is exact, only to be normalized. The rest goes the general way.
+template <bool TwiceB, class Trap>
+[[gnu::always_inline]] inline soft_ext sum_of_doubles(double a, double b, Trap trap) {
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1, unit = std::uint64_t{1} << 52;
+  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+  const auto rawA = static_cast<std::uint32_t>(bitsA >> 52) & 0x7FF,
+             rawB = static_cast<std::uint32_t>(bitsB >> 52) & 0x7FF;
+  // Zeros, subnormals, infinities and NaNs the general way.
+  if (rawA - 1 >= 0x7FE || rawB - 1 >= 0x7FE) [[unlikely]]
+    return sum_of_doubles_edge<TwiceB>(a, b, trap);
+  // The term of the larger exponent first, picked without a branch.
+  const std::uint32_t expA = rawA, expB = rawB + TwiceB;
+  const bool swap = expA < expB;
+  const std::uint32_t expHi = swap ? expB : expA, expLo = swap ? expA : expB;
+  const std::uint32_t expDiff = expHi - expLo;
+  if (expDiff > 10) [[unlikely]]
+    return sum_of_doubles_edge<TwiceB>(a, b, trap);
+  const std::uint64_t bitsHi = swap ? bitsB : bitsA, bitsLo = swap ? bitsA : bitsB;
+  // The terms as integers at the scale 2^(expLo - 1075): sigHi 2^expDiff
+  // below 2^63, sigLo below 2^53.
+  const std::uint64_t big = ((bitsHi & frac_mask) | unit) << expDiff,
+                      small = (bitsLo & frac_mask) | unit;
+  // With signs that differ, |hi| - |lo| is negative only for the same
+  // exponent and a larger significand of lo: then the sign flips.
+  const bool differ = ((bitsA ^ bitsB) >> 63) != 0;
+  const bool flip = differ && big < small;
+  const std::uint64_t sum = !differ ? big + small : flip ? small - big : big - small;
+  if (sum == 0) return {};  // x - x = +0 when rounding to nearest
+  const int shift = std::countl_zero(sum);
+  // sum 2^(expLo - 1075) as sig 2^(exp - bias - 63).
+  return pack(((bitsHi >> 63) != 0) != flip, static_cast<std::int32_t>(expLo) - 1012 + bias - shift,
+              sum << shift);
+}
+
 // A product of significands in [2^126, 2^128) rounded to 64 bits, at a
 // biased exponent exp (before the normalization) known to stay inside the
 // range: round_pack without its range checks.
@@ -670,6 +716,12 @@ inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
 inline soft_ext sqrt_of_double(double value) { return soft::sqrt_of_double(value, soft::die_on_fault{}); }
 inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
 [[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b) { return soft::mul_doubles(a, b, soft::die_on_fault{}); }
+[[gnu::always_inline]] inline soft_ext sum_of_doubles(double a, double b) {
+  return soft::sum_of_doubles<false>(a, b, soft::die_on_fault{});
+}
+[[gnu::always_inline]] inline soft_ext sum_with_twice(double a, double b) {
+  return soft::sum_of_doubles<true>(a, b, soft::die_on_fault{});
+}
 [[gnu::always_inline]] inline soft_ext cube_of_double(double value) { return soft::cube_of_double(value, soft::die_on_fault{}); }
 
 }  // namespace numeric

@@ -37,11 +37,29 @@ struct bits80 {
 // root: the square root of a double operand (the run's sqrt), rounded once.
 // mul_doubles: the product of two double operands, rounded once.
 // cube: the cube of a double operand, its square rounded, then the cube.
-enum class Op { add, sub, mul, div, sqrt, from_double, from_int64, from_uint64, to_double, root, mul_doubles, cube };
-constexpr std::array<const char*, 12> op_names = {"add",        "sub",         "mul",        "div",
-                                                  "sqrt",       "from_double", "from_int64", "from_uint64",
-                                                  "to_double",  "root",        "mul_doubles", "cube"};
-constexpr bool is_binary(Op op) { return op <= Op::div || op == Op::mul_doubles; }
+// sum_doubles, sum_twice: a + b and a + 2 b of two double operands, rounded once.
+enum class Op {
+  add,
+  sub,
+  mul,
+  div,
+  sqrt,
+  from_double,
+  from_int64,
+  from_uint64,
+  to_double,
+  root,
+  mul_doubles,
+  cube,
+  sum_doubles,
+  sum_twice
+};
+constexpr std::array<const char*, 14> op_names = {
+    "add",         "sub",       "mul",  "div",         "sqrt", "from_double", "from_int64",
+    "from_uint64", "to_double", "root", "mul_doubles", "cube", "sum_doubles", "sum_twice"};
+constexpr bool is_binary(Op op) {
+  return op <= Op::div || op == Op::mul_doubles || op == Op::sum_doubles || op == Op::sum_twice;
+}
 
 struct Case {
   Op op;
@@ -226,6 +244,66 @@ void for_each_double_pair_case(const Level& level, Visit&& visit) {
     visit(Case{op, {0, a}, {0, b}});
     visit(Case{op, dbl(a & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11),
                dbl(b & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11)});
+  }
+}
+
+// The cases of the sums of two double operands, a + b and a + 2 b: the
+// double's exponents crossed with each other and with the fraction
+// patterns (zeros and subnormals, and the top binade, whose doubling leaves
+// the double's range, too); pairs at every exponent difference from 0 to 12
+// (the exact sums and the first rounded ones) with either sign, many of
+// them cancelling wholly or in part; and random doubles.
+template <class Visit>
+void for_each_double_sum_case(const Level& level, Visit&& visit) {
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
+  const auto dbl = [](bool sign, std::uint64_t expD, std::uint64_t frac) {
+    return bits80{0, (std::uint64_t{sign} << 63) | (expD << 52) | (frac & frac_mask)};
+  };
+  const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
+  const auto npats = static_cast<std::uint32_t>(pats.size());
+  Random random(0x5E55);
+  for (const Op op : {Op::sum_doubles, Op::sum_twice}) {
+    // 2 b sits an exponent above b: its partner in a pair of equal terms is
+    // one exponent lower.
+    const std::uint64_t lift = op == Op::sum_twice ? 1 : 0;
+    const std::uint64_t exps[] = {0,     1,     2,     3,     0xB,   0xC,   0x3F4, 0x3F5,
+                                  0x3FE, 0x3FF, 0x400, 0x409, 0x40A, 0x7F4, 0x7FD, 0x7FE};
+    for (const std::uint64_t ea : exps) {
+      for (const std::uint64_t eb : exps) {
+        for (std::uint32_t i = 0; i < npats; ++i) {
+          const std::uint64_t fa = pats[i] >> 11, fb = pats[(i * 7 + ea + eb) % npats] >> 11;
+          visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, eb, fb)});
+          if (ea == 0) visit(Case{op, dbl(i & 1, 0, fa >> (i % 53)), dbl(i & 2, eb, fb)});
+          if (eb == 0) visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, 0, fb >> (i % 53))});
+        }
+      }
+    }
+    // Every exponent difference from 0 to 12, either way round, at
+    // exponents near 1, near the least normal and near the largest; the
+    // fractions equal (terms that cancel wholly when the exponents match),
+    // one unit apart, or random runs.
+    for (std::uint32_t n = 0; n < level.near_ties; ++n) {
+      const std::uint64_t bases[] = {0x3FF, 5, 0x7FE - 15};  // all within 1 to 0x7FE
+      const std::uint64_t base = bases[n % 3] + random.below(7) - 3;
+      const std::uint64_t diff = random.below(13);
+      const bool aLarger = (n & 8) != 0;
+      const std::uint64_t ea = aLarger ? base + diff : base,
+                          eb = (aLarger ? base : base + diff) - lift;
+      const std::uint64_t fa = random.runs() >> 12;
+      const std::uint64_t fb = (n & 16)   ? fa
+                               : (n & 32) ? fa + 1 - 2 * (n & 1)
+                                          : random.runs() >> 12;
+      const bool signA = (n & 2) != 0, signB = ((n & 4) != 0) != signA;
+      visit(Case{op, dbl(signA, ea, fa), dbl(signB, eb, fb)});
+    }
+    for (std::uint32_t n = 0; n < level.randoms / 4; ++n) {
+      std::uint64_t a = random.next(), b = random.next();
+      if (((a >> 52) & 0x7FF) == 0x7FF) a ^= std::uint64_t{1} << 62;
+      if (((b >> 52) & 0x7FF) == 0x7FF) b ^= std::uint64_t{1} << 62;
+      visit(Case{op, {0, a}, {0, b}});
+      visit(Case{op, dbl(a & 1, 0x3FF + random.below(25) - 12, random.runs() >> 11),
+                 dbl(b & 1, 0x3FF + random.below(25) - 12, random.runs() >> 11)});
+    }
   }
 }
 
@@ -499,6 +577,7 @@ void for_each_case(const Level& level, Visit&& visit) {
 
   for_each_double_pair_case(level, visit);
   for_each_cube_case(level, visit);
+  for_each_double_sum_case(level, visit);
 }
 
 // The reference: the case evaluated by the x87 with its traps off, the
@@ -523,7 +602,7 @@ inline Outcome hardware(const Case& c) {
   volatile std::uint64_t raw = c.a.sig;
   volatile long double z = 0;
   volatile double d = 0;
-  double pairA = 0, pairB = 0;  // the operands of mul_doubles
+  double pairA = 0, pairB = 0;  // the operands of mul_doubles and the sums
   std::memcpy(&pairA, &c.a.sig, 8);
   std::memcpy(&pairB, &c.b.sig, 8);
   volatile double dx = pairA, dy = pairB;
@@ -554,6 +633,12 @@ inline Outcome hardware(const Case& c) {
       break;
     }
     case Op::mul_doubles: z = static_cast<long double>(dx) * dy; break;
+    case Op::sum_doubles:
+      z = static_cast<long double>(dx) + dy;
+      break;
+    case Op::sum_twice:
+      z = static_cast<long double>(dx) + static_cast<long double>(dy) * 2;
+      break;
     case Op::cube: {
       const volatile long double square = static_cast<long double>(dx) * dx;
       z = square * dx;
@@ -615,6 +700,15 @@ inline Outcome software(const Case& c) {
       double x;
       std::memcpy(&x, &c.a.sig, 8);
       z = soft::cube_of_double(x, trap);
+      break;
+    }
+    case Op::sum_doubles:
+    case Op::sum_twice: {
+      double x, y;
+      std::memcpy(&x, &c.a.sig, 8);
+      std::memcpy(&y, &c.b.sig, 8);
+      z = c.op == Op::sum_doubles ? soft::sum_of_doubles<false>(x, y, trap)
+                                  : soft::sum_of_doubles<true>(x, y, trap);
       break;
     }
   }

@@ -8,13 +8,13 @@ namespace selvorin {
 
 double earth_distance(double x, double y) {
   // sqrt((x + mu)^2 + y^2)
-  return to_double(root(to_double(sqr(to_double(ext(x) + mu)) + sqr(y))));
+  return to_double(root(to_double(sqr(to_double(numeric::sum(x, mu))) + sqr(y))));
 }
 
 double start_distance(double x, double y) {
   // sqrt((x - 1.2)^2 + (y - 0)^2)
-  return to_double(
-      root(to_double(sqr(to_double(ext(x) - start_x)) + sqr(to_double(ext(y) - start_y)))));
+  return to_double(root(
+      to_double(sqr(to_double(numeric::sum(x, -start_x))) + sqr(to_double(ext(y) - start_y)))));
 }
 
 void update_searches(Searches& searches, std::int16_t i, const matrix& X) {
