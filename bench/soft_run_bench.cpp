@@ -95,7 +95,7 @@ void rk_t(matrix& X, double h) {
     first_slot = 2;
   }
   for (int i = first_slot; i <= 5; ++i) {
-    store(X.M[i], ((numeric::sum_twice_in<T>(f1.M[i], f2.M[i]) + f3.M[i] * T(2)) + f4.M[i]) *
+    store(X.M[i], numeric::weighted_sum_in<T>(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) *
                           (soft ? sixth_h_once : T(h) / 6) +
                       X.M[i]);
   }

@@ -57,7 +57,7 @@ void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
     }
     for (int i = first; i <= slots; ++i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      store(X.M[i], ((numeric::sum_twice(f1.M[i], f2.M[i]) + f3.M[i] * ext(2)) + f4.M[i]) *
+      store(X.M[i], numeric::weighted_sum(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) *
                             (Soft ? sixth_h_once : ext(h) / 6) +
                         X.M[i]);
     }

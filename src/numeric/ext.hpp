@@ -106,6 +106,17 @@ template <class T>
   }
 }
 
+// ((a + 2 b) + 2 c) + d of four doubles in the extended type T, each sum
+// rounded: ((T(a) + T(b) * 2) + T(c) * 2) + d.
+template <class T>
+[[gnu::always_inline]] inline T weighted_sum_in(double a, double b, double c, double d) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return soft::weighted_sum_of_doubles(a, b, c, d, soft::die_on_fault{});
+  } else {
+    return ((static_cast<T>(a) + static_cast<T>(b) * 2) + static_cast<T>(c) * 2) + d;
+  }
+}
+
 // a * b of two doubles, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext product(double a, double b) { return product_in<ext>(a, b); }
 
@@ -116,6 +127,12 @@ template <class T>
 // difference a - b is sum(a, -b), the same to the bit (signed zeros too).
 [[gnu::always_inline]] inline ext sum(double a, double b) { return sum_in<ext>(a, b); }
 [[gnu::always_inline]] inline ext sum_twice(double a, double b) { return sum_twice_in<ext>(a, b); }
+
+// k1 + 2 k2 + 2 k3 + k4 of four doubles, summed left to right, each sum
+// rounded to 64 bits.
+[[gnu::always_inline]] inline ext weighted_sum(double k1, double k2, double k3, double k4) {
+  return weighted_sum_in<ext>(k1, k2, k3, k4);
+}
 
 // Square root of a double, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext root(double value) { return root_in<ext>(value); }

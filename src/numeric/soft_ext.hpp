@@ -552,6 +552,62 @@ template <bool TwiceB, class Trap>
               sum << shift);
 }
 
+// weighted_sum_of_doubles for what its fast path leaves: the general way, out of line,
+// each operation in the order of the expression.
+template <class Trap>
+[[gnu::noinline]] soft_ext weighted_sum_of_doubles_edge(double a, double b, double c, double d,
+                                                        Trap trap) {
+  const soft_ext ab = sum_of_doubles<true>(a, b, trap);                              // a + 2 b
+  const soft_ext abc = add(ab, mul(from_double(c, trap), soft_ext(2), trap), trap);  // + 2 c
+  return add(abc, from_double(d, trap), trap);                                       // + d
+}
+
+// ((a + 2 b) + 2 c) + d of four doubles, each sum rounded to the extended
+// format, as in RK4's k1 + 2 k2 + 2 k3 + k4: reached in one sum. With all
+// four normal and the exponents of a, 2 b, 2 c and d at most 7 apart, every
+// term is an integer below 2^60 at the scale of the smallest exponent, so
+// every partial sum lies below 2^62 there and fits the 64-bit significand:
+// none of the three roundings changes anything, and the exact sum of the
+// terms is the result. A zero is +0 (x - x rounding to nearest). The rest
+// goes the general way.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext weighted_sum_of_doubles(double a, double b, double c,
+                                                               double d, Trap trap) {
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1, unit = std::uint64_t{1} << 52;
+  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b),
+             bitsC = std::bit_cast<std::uint64_t>(c), bitsD = std::bit_cast<std::uint64_t>(d);
+  const auto rawA = static_cast<std::uint32_t>(bitsA >> 52) & 0x7FF,
+             rawB = static_cast<std::uint32_t>(bitsB >> 52) & 0x7FF,
+             rawC = static_cast<std::uint32_t>(bitsC >> 52) & 0x7FF,
+             rawD = static_cast<std::uint32_t>(bitsD >> 52) & 0x7FF;
+  // Zeros, subnormals, infinities and NaNs the general way.
+  if (rawA - 1 >= 0x7FE || rawB - 1 >= 0x7FE || rawC - 1 >= 0x7FE || rawD - 1 >= 0x7FE)
+      [[unlikely]] {
+    return weighted_sum_of_doubles_edge(a, b, c, d, trap);
+  }
+  // The exponents of the terms a, 2 b, 2 c, d.
+  const std::uint32_t expA = rawA, expB = rawB + 1, expC = rawC + 1, expD = rawD;
+  const std::uint32_t expLo = std::min(std::min(expA, expB), std::min(expC, expD));
+  const std::uint32_t expHi = std::max(std::max(expA, expB), std::max(expC, expD));
+  if (expHi - expLo > 7) [[unlikely]]
+    return weighted_sum_of_doubles_edge(a, b, c, d, trap);
+  // A term as a signed integer at the scale 2^(expLo - 1075), in two's
+  // complement: |term| = sig 2^(exp - expLo) < 2^53 2^7.
+  const auto term = [](std::uint64_t bits, std::uint32_t shift) {
+    const std::uint64_t magnitude = ((bits & frac_mask) | unit) << shift;
+    const std::uint64_t negative = 0 - (bits >> 63);  // all ones for a negative term
+    return (magnitude ^ negative) - negative;
+  };
+  const std::uint64_t sum = term(bitsA, expA - expLo) + term(bitsB, expB - expLo) +
+                            term(bitsC, expC - expLo) + term(bitsD, expD - expLo);
+  if (sum == 0) return {};  // x - x = +0 when rounding to nearest
+  const bool negative = static_cast<std::int64_t>(sum) < 0;
+  const std::uint64_t magnitude = negative ? 0 - sum : sum;
+  const int shift = std::countl_zero(magnitude);
+  // magnitude 2^(expLo - 1075) as sig 2^(exp - bias - 63), as in sum_of_doubles.
+  return pack(negative, static_cast<std::int32_t>(expLo) - 1012 + bias - shift, magnitude << shift);
+}
+
 // A product of significands in [2^126, 2^128) rounded to 64 bits, at a
 // biased exponent exp (before the normalization) known to stay inside the
 // range: round_pack without its range checks.

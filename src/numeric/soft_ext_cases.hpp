@@ -38,6 +38,7 @@ struct bits80 {
 // mul_doubles: the product of two double operands, rounded once.
 // cube: the cube of a double operand, its square rounded, then the cube.
 // sum_doubles, sum_twice: a + b and a + 2 b of two double operands, rounded once.
+// weighted_sum: ((a + 2 b) + 2 c) + d of four double operands, each sum rounded.
 enum class Op {
   add,
   sub,
@@ -52,11 +53,13 @@ enum class Op {
   mul_doubles,
   cube,
   sum_doubles,
-  sum_twice
+  sum_twice,
+  weighted_sum
 };
-constexpr std::array<const char*, 14> op_names = {
-    "add",         "sub",       "mul",  "div",         "sqrt", "from_double", "from_int64",
-    "from_uint64", "to_double", "root", "mul_doubles", "cube", "sum_doubles", "sum_twice"};
+constexpr std::array<const char*, 15> op_names = {
+    "add",         "sub",        "mul",         "div",       "sqrt",
+    "from_double", "from_int64", "from_uint64", "to_double", "root",
+    "mul_doubles", "cube",       "sum_doubles", "sum_twice", "weighted_sum"};
 constexpr bool is_binary(Op op) {
   return op <= Op::div || op == Op::mul_doubles || op == Op::sum_doubles || op == Op::sum_twice;
 }
@@ -64,6 +67,7 @@ constexpr bool is_binary(Op op) {
 struct Case {
   Op op;
   bits80 a, b;  // b unused for one-operand cases
+  std::uint64_t c = 0, d = 0;  // the third and fourth doubles of weighted_sum
 };
 
 // What an operation gave: its value, or the fault it raised (then the value
@@ -578,6 +582,79 @@ void for_each_case(const Level& level, Visit&& visit) {
   for_each_double_pair_case(level, visit);
   for_each_cube_case(level, visit);
   for_each_double_sum_case(level, visit);
+  for_each_weighted_sum_case(level, visit);
+}
+
+// The cases of ((a + 2 b) + 2 c) + d of four doubles: terms whose
+// exponents (those of a, 2 b, 2 c, d) lie from 0 to 10 apart, around the
+// 7 up to which the sum is exact, at exponents near 1, near the least
+// normal and near the largest; fractions of random runs, all ones (the
+// largest sums) or the integer bit alone; terms that cancel wholly (a = -2 b
+// and d = -2 c), in part, or to a unit; zeros and subnormals in any place;
+// and random doubles.
+template <class Visit>
+void for_each_weighted_sum_case(const Level& level, Visit&& visit) {
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
+  const auto dbl = [](bool sign, std::uint64_t expD, std::uint64_t frac) {
+    return (std::uint64_t{sign} << 63) | (expD << 52) | (frac & frac_mask);
+  };
+  const auto quad = [](std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+    return Case{Op::weighted_sum, {0, a}, {0, b}, c, d};
+  };
+  Random random(0x4C5A);
+  for (std::uint32_t n = 0; n < level.near_ties; ++n) {
+    const std::uint64_t bases[] = {0x3FF, 2, 0x7FE - 13};  // all terms within 1 to 0x7FE
+    const std::uint64_t base = bases[n % 3] + random.below(4);
+    const std::uint64_t spread = random.below(11);
+    // The exponent of each term, within spread of base; b and c one lower,
+    // as their terms are doubled.
+    std::uint64_t e[4], f[4];
+    bool sign[4];
+    for (int k = 0; k < 4; ++k) {
+      e[k] = base + random.below(static_cast<std::uint32_t>(spread) + 1) - (k == 1 || k == 2);
+      const std::uint32_t kind = random.below(8);
+      f[k] = kind == 0 ? frac_mask : kind == 1 ? 0 : random.runs() >> 11;
+      sign[k] = (random.next() & 1) != 0;
+    }
+    e[0] = base + spread;  // the spread is reached: a at the top, d at the bottom
+    e[3] = base;
+    switch (n % 5) {
+      case 0:  // a = -2 b, d = -2 c: the sum is zero
+        e[0] = e[1] + 1, f[0] = f[1], sign[0] = !sign[1];
+        e[3] = e[2] + 1, f[3] = f[2], sign[3] = !sign[2];
+        break;
+      case 1:  // a = -2 b up to a unit or a bit of the fraction
+        e[0] = e[1] + 1, f[0] = f[1] ^ (std::uint64_t{1} << random.below(52)), sign[0] = !sign[1];
+        break;
+      case 2:  // d = -(a + 2 b + 2 c) nearly, when that is near a double
+        sign[3] = !sign[0], f[3] = f[0] + 1 - 2 * (n & 1);
+        break;
+      case 3:  // the largest sums: a, 2 b and 2 c at the top, all of one sign
+        e[1] = e[2] = e[0] - 1;
+        f[0] = f[1] = f[2] = frac_mask - random.below(2);
+        sign[1] = sign[2] = sign[3] = sign[0];
+        break;
+      default:
+        break;
+    }
+    visit(quad(dbl(sign[0], e[0], f[0]), dbl(sign[1], e[1], f[1]), dbl(sign[2], e[2], f[2]),
+               dbl(sign[3], e[3], f[3])));
+    // One of the four a zero or a subnormal.
+    if (n % 16 == 0) {
+      std::uint64_t t[4] = {dbl(sign[0], e[0], f[0]), dbl(sign[1], e[1], f[1]),
+                            dbl(sign[2], e[2], f[2]), dbl(sign[3], e[3], f[3])};
+      t[(n / 16) % 4] = dbl(n & 32, 0, (n & 64) ? 0 : random.runs() >> (12 + random.below(40)));
+      visit(quad(t[0], t[1], t[2], t[3]));
+    }
+  }
+  for (std::uint32_t n = 0; n < level.randoms / 8; ++n) {
+    std::uint64_t t[4];
+    for (std::uint64_t& x : t) {
+      x = random.next();
+      if (((x >> 52) & 0x7FF) == 0x7FF) x ^= std::uint64_t{1} << 62;  // finite doubles only
+    }
+    visit(quad(t[0], t[1], t[2], t[3]));
+  }
 }
 
 // The reference: the case evaluated by the x87 with its traps off, the
@@ -639,6 +716,17 @@ inline Outcome hardware(const Case& c) {
     case Op::sum_twice:
       z = static_cast<long double>(dx) + static_cast<long double>(dy) * 2;
       break;
+    case Op::weighted_sum: {
+      double third, fourth;
+      std::memcpy(&third, &c.c, 8);
+      std::memcpy(&fourth, &c.d, 8);
+      const volatile double dc = third, dd = fourth;
+      const volatile long double ab =
+          static_cast<long double>(dx) + static_cast<long double>(dy) * 2;
+      const volatile long double abc = ab + static_cast<long double>(dc) * 2;
+      z = abc + dd;
+      break;
+    }
     case Op::cube: {
       const volatile long double square = static_cast<long double>(dx) * dx;
       z = square * dx;
@@ -711,6 +799,15 @@ inline Outcome software(const Case& c) {
                                   : soft::sum_of_doubles<true>(x, y, trap);
       break;
     }
+    case Op::weighted_sum: {
+      double w[4];
+      std::memcpy(&w[0], &c.a.sig, 8);
+      std::memcpy(&w[1], &c.b.sig, 8);
+      std::memcpy(&w[2], &c.c, 8);
+      std::memcpy(&w[3], &c.d, 8);
+      z = soft::weighted_sum_of_doubles(w[0], w[1], w[2], w[3], trap);
+      break;
+    }
   }
   out.value = {z.sign_exp(), z.sig()};
   return out;
@@ -733,13 +830,22 @@ void for_each_table_case(Visit&& visit, std::uint32_t per_op = 3000) {
 //   op a b = value fault
 // a, b and value as sign_exp:sig in hex ("-" for an unused b); a double or
 // an integer as its 64 bits; fault one of - invalid divide_by_zero overflow.
+// weighted_sum has four operands, "op a b c d = value fault".
 inline std::string format_line(const Case& c, const Outcome& o) {
   static constexpr const char* fault_words[] = {"invalid", "divide_by_zero", "overflow"};
-  char line[160];
+  char line[200];
   const auto word = o.fault ? fault_words[static_cast<int>(*o.fault)] : "-";
   const bits80 v = o.fault ? bits80{} : o.value;
   char b[24] = "-";
   if (is_binary(c.op)) std::snprintf(b, sizeof b, "%04x:%016" PRIx64, c.b.sign_exp, c.b.sig);
+  if (c.op == Op::weighted_sum) {
+    std::snprintf(line, sizeof line,
+                  "%s %04x:%016" PRIx64 " %04x:%016" PRIx64 " 0000:%016" PRIx64 " 0000:%016" PRIx64
+                  " = %04x:%016" PRIx64 " %s",
+                  op_names[static_cast<int>(c.op)], c.a.sign_exp, c.a.sig, c.b.sign_exp, c.b.sig,
+                  c.c, c.d, v.sign_exp, v.sig, word);
+    return line;
+  }
   std::snprintf(line, sizeof line, "%s %04x:%016" PRIx64 " %s = %04x:%016" PRIx64 " %s",
                 op_names[static_cast<int>(c.op)], c.a.sign_exp, c.a.sig, b, v.sign_exp, v.sig, word);
   return line;
@@ -747,22 +853,37 @@ inline std::string format_line(const Case& c, const Outcome& o) {
 
 // Reads a line written by format_line; false if it is not one.
 inline bool parse_line(const std::string& line, Case& c, Outcome& o) {
-  char op[16], b[24], word[16];
+  char word[16];
   unsigned aExp, vExp;
   std::uint64_t aSig, vSig;
-  if (std::sscanf(line.c_str(), "%15s %x:%" SCNx64 " %23s = %x:%" SCNx64 " %15s", op, &aExp, &aSig, b,
-                  &vExp, &vSig, word) != 7) {
-    return false;
-  }
-  std::size_t k = 0;
-  while (k < op_names.size() && std::strcmp(op_names[k], op) != 0) ++k;
-  if (k == op_names.size()) return false;
-  c = Case{static_cast<Op>(k), {static_cast<std::uint16_t>(aExp), aSig}, {}};
-  if (is_binary(c.op)) {
-    unsigned bExp;
-    std::uint64_t bSig;
-    if (std::sscanf(b, "%x:%" SCNx64, &bExp, &bSig) != 2) return false;
-    c.b = {static_cast<std::uint16_t>(bExp), bSig};
+  if (line.rfind("weighted_sum ", 0) == 0) {  // four double operands
+    unsigned bExp, cExp, dExp;
+    std::uint64_t bSig, cSig, dSig;
+    if (std::sscanf(line.c_str(),
+                    "weighted_sum %x:%" SCNx64 " %x:%" SCNx64 " %x:%" SCNx64 " %x:%" SCNx64
+                    " = %x:%" SCNx64 " %15s",
+                    &aExp, &aSig, &bExp, &bSig, &cExp, &cSig, &dExp, &dSig, &vExp, &vSig,
+                    word) != 11 ||
+        aExp != 0 || bExp != 0 || cExp != 0 || dExp != 0) {
+      return false;
+    }
+    c = Case{Op::weighted_sum, {0, aSig}, {0, bSig}, cSig, dSig};
+  } else {
+    char op[16], b[24];
+    if (std::sscanf(line.c_str(), "%15s %x:%" SCNx64 " %23s = %x:%" SCNx64 " %15s", op, &aExp,
+                    &aSig, b, &vExp, &vSig, word) != 7) {
+      return false;
+    }
+    std::size_t k = 0;
+    while (k < op_names.size() && std::strcmp(op_names[k], op) != 0) ++k;
+    if (k == op_names.size() || static_cast<Op>(k) == Op::weighted_sum) return false;
+    c = Case{static_cast<Op>(k), {static_cast<std::uint16_t>(aExp), aSig}, {}};
+    if (is_binary(c.op)) {
+      unsigned bExp;
+      std::uint64_t bSig;
+      if (std::sscanf(b, "%x:%" SCNx64, &bExp, &bSig) != 2) return false;
+      c.b = {static_cast<std::uint16_t>(bExp), bSig};
+    }
   }
   o = Outcome{{static_cast<std::uint16_t>(vExp), vSig}, std::nullopt};
   if (std::strcmp(word, "invalid") == 0) o.fault = Fault::invalid;

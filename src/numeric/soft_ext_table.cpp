@@ -17,6 +17,7 @@ int main() {
   std::puts("# made by soft_ext_table from src/numeric/soft_ext_table.cpp on x86-64.");
   std::puts("# op a b = value fault; a, b, value as sign_exp:significand in hex, a double or");
   std::puts("# an integer as its 64 bits; the value is 0 where the x87 flagged a fault.");
+  std::puts("# weighted_sum, ((a + 2 b) + 2 c) + d of four doubles: op a b c d = value fault.");
   for_each_table_case([](const Case& c) { std::puts(format_line(c, hardware(c)).c_str()); });
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
