@@ -53,20 +53,20 @@ void fvect_t(const matrix& X, matrix& F) {
   } else {  // the program's soft_ext form: the repeated values worked out once
     const T to_earth_x = numeric::sum_in<T>(x, mu), to_moon_x = numeric::sum_in<T>(x, -mustar);
     const T y_squared = sqr_t<T>(y);
-    const double r1 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_earth_x)) + y_squared)));
-    const double r2 = to_double(root_t<T>(to_double(sqr_t<T>(to_double(to_moon_x)) + y_squared)));
+    double r1_squared, r2_squared;
+    numeric::store_sum(r1_squared, sqr_t<T>(to_double(to_earth_x)), y_squared);
+    numeric::store_sum(r2_squared, sqr_t<T>(to_double(to_moon_x)), y_squared);
+    const double r1 = to_double(root_t<T>(r1_squared)), r2 = to_double(root_t<T>(r2_squared));
     const T r1_cubed = cube_t<T>(r1), r2_cubed = cube_t<T>(r2);
     F.M[1] = 1.0;
     F.M[2] = vx;
     F.M[3] = vy;
     T a = numeric::sum_twice_in<T>(x, vy);
     a = a - (to_earth_x * mustar) / r1_cubed;
-    a = a - (to_moon_x * mu) / r2_cubed;
-    store(F.M[4], a);
+    numeric::store_difference(F.M[4], a, (to_moon_x * mu) / r2_cubed);
     a = numeric::sum_twice_in<T>(y, -vx);
     a = a - numeric::product_in<T>(y, mustar) / r1_cubed;
-    a = a - numeric::product_in<T>(y, mu) / r2_cubed;
-    store(F.M[5], a);
+    numeric::store_difference(F.M[5], a, numeric::product_in<T>(y, mu) / r2_cubed);
   }
 }
 
@@ -82,22 +82,28 @@ void rk_t(matrix& X, double h) {
   matrix f1, f2, f3, f4, y;
   fvect_t<T>(X, f1);
   const T half_h_once = soft ? T(0.5) * h : T(0);
-  for (int i = first(f1); i <= 5; ++i) store(y.M[i], f1.M[i] * (soft ? half_h_once : T(0.5) * h) + X.M[i]);
+  for (int i = first(f1); i <= 5; ++i) {
+    numeric::store_sum(y.M[i], f1.M[i] * (soft ? half_h_once : T(0.5) * h), X.M[i]);
+  }
   fvect_t<T>(y, f2);
-  for (int i = first(f2); i <= 5; ++i) store(y.M[i], f2.M[i] * (soft ? half_h_once : T(0.5) * h) + X.M[i]);
+  for (int i = first(f2); i <= 5; ++i) {
+    numeric::store_sum(y.M[i], f2.M[i] * (soft ? half_h_once : T(0.5) * h), X.M[i]);
+  }
   fvect_t<T>(y, f3);
-  for (int i = first(f3); i <= 5; ++i) store(y.M[i], numeric::product_in<T>(f3.M[i], h) + X.M[i]);
+  for (int i = first(f3); i <= 5; ++i)
+    numeric::store_sum(y.M[i], numeric::product_in<T>(f3.M[i], h), X.M[i]);
   fvect_t<T>(y, f4);
   const T sixth_h_once = soft ? T(h) / 6 : T(0);
   int first_slot = 1;
   if (soft && f1.M[1] == 1.0 && f2.M[1] == 1.0 && f3.M[1] == 1.0 && f4.M[1] == 1.0) {
-    store(X.M[1], T(6) * sixth_h_once + X.M[1]);
+    numeric::store_sum(X.M[1], T(6) * sixth_h_once, X.M[1]);
     first_slot = 2;
   }
   for (int i = first_slot; i <= 5; ++i) {
-    store(X.M[i], numeric::weighted_sum_in<T>(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) *
-                          (soft ? sixth_h_once : T(h) / 6) +
-                      X.M[i]);
+    numeric::store_sum(X.M[i],
+                       numeric::weighted_sum_in<T>(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) *
+                           (soft ? sixth_h_once : T(h) / 6),
+                       X.M[i]);
   }
 }
 

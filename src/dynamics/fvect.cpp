@@ -48,7 +48,9 @@ void fvect_x87(const matrix& X, matrix& F) {
 // fvect for soft_ext: the same operations in the same order, with x + mu,
 // x - mustar, y^2 and the cubes worked out once each. GCC does not merge repeated
 // soft_ext operations (8% fewer instructions per step this way). The sums of
-// two doubles take the short way of numeric::sum, without converting them.
+// two doubles take the short way of numeric::sum, without converting them,
+// and the sums that end as doubles are rounded twice in one go (store_sum,
+// store_difference).
 void fvect_soft(const matrix& X, matrix& F) {
   const double x = X.M[2];   // distance units
   const double y = X.M[3];   // distance units
@@ -58,8 +60,11 @@ void fvect_soft(const matrix& X, matrix& F) {
   const ext to_earth_x = numeric::sum(x, mu);      // x + mu, unrounded
   const ext to_moon_x = numeric::sum(x, -mustar);  // x - mustar, unrounded
   const ext y_squared = sqr(y);
-  const double r1 = to_double(root(to_double(sqr(to_double(to_earth_x)) + y_squared)));  // to the Earth
-  const double r2 = to_double(root(to_double(sqr(to_double(to_moon_x)) + y_squared)));   // to the Moon
+  double r1_squared, r2_squared;
+  numeric::store_sum(r1_squared, sqr(to_double(to_earth_x)), y_squared);
+  numeric::store_sum(r2_squared, sqr(to_double(to_moon_x)), y_squared);
+  const double r1 = to_double(root(r1_squared));  // to the Earth
+  const double r2 = to_double(root(r2_squared));  // to the Moon
   const ext r1_cubed = cube(r1);
   const ext r2_cubed = cube(r2);
 
@@ -70,14 +75,12 @@ void fvect_soft(const matrix& X, matrix& F) {
   // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3
   ext a = numeric::sum_twice(x, vy);
   a = a - (to_earth_x * mustar) / r1_cubed;
-  a = a - (to_moon_x * mu) / r2_cubed;
-  store(F.M[4], a);
+  numeric::store_difference(F.M[4], a, (to_moon_x * mu) / r2_cubed);
 
   // ay = -2 vx + y - y mustar / r1^3 - y mu / r2^3
   a = numeric::sum_twice(y, -vx);
   a = a - numeric::product(y, mustar) / r1_cubed;
-  a = a - numeric::product(y, mu) / r2_cubed;
-  store(F.M[5], a);
+  numeric::store_difference(F.M[5], a, numeric::product(y, mu) / r2_cubed);
 }
 
 }  // namespace

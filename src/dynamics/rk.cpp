@@ -36,15 +36,17 @@ void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
     fvect(X, f1);  // k1 = f(X)
     const ext half_h_once = Soft ? ext(0.5) * h : ext(0);
     for (int i = Soft && quiet_trial_time(f1.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
-      store(y.M[i], f1.M[i] * (Soft ? half_h_once : ext(0.5) * h) + X.M[i]);  // y = X + h/2 k1
+      // y = X + h/2 k1
+      numeric::store_sum(y.M[i], f1.M[i] * (Soft ? half_h_once : ext(0.5) * h), X.M[i]);
     }
     fvect(y, f2);  // k2 = f(y)
     for (int i = Soft && quiet_trial_time(f2.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
-      store(y.M[i], f2.M[i] * (Soft ? half_h_once : ext(0.5) * h) + X.M[i]);  // y = X + h/2 k2
+      // y = X + h/2 k2
+      numeric::store_sum(y.M[i], f2.M[i] * (Soft ? half_h_once : ext(0.5) * h), X.M[i]);
     }
     fvect(y, f3);  // k3 = f(y)
     for (int i = Soft && quiet_trial_time(f3.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
-      store(y.M[i], numeric::product(f3.M[i], h) + X.M[i]);  // y = X + h k3
+      numeric::store_sum(y.M[i], numeric::product(f3.M[i], h), X.M[i]);  // y = X + h k3
     }
     fvect(y, f4);  // k4 = f(y)
     const ext sixth_h_once = Soft ? ext(h) / 6 : ext(0);
@@ -52,14 +54,15 @@ void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
     // t += h/6 * 6 when dt/dt is 1 at every stage (((1 + 2) + 2) + 1 = 6, exact).
     if (Soft && slots >= 1 && f1.M[1] == 1.0 && f2.M[1] == 1.0 && f3.M[1] == 1.0 &&
         f4.M[1] == 1.0) {
-      store(X.M[1], ext(6) * sixth_h_once + X.M[1]);
+      numeric::store_sum(X.M[1], ext(6) * sixth_h_once, X.M[1]);
       first = 2;
     }
     for (int i = first; i <= slots; ++i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      store(X.M[i], numeric::weighted_sum(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) *
-                            (Soft ? sixth_h_once : ext(h) / 6) +
-                        X.M[i]);
+      numeric::store_sum(X.M[i],
+                         numeric::weighted_sum(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) *
+                             (Soft ? sixth_h_once : ext(h) / 6),
+                         X.M[i]);
     }
   }
 }

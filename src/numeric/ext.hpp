@@ -49,6 +49,18 @@ inline void store(double& slot, long double value) {
 // The same rounding for soft_ext, which finds its own faults.
 inline void store(double& slot, soft_ext value) { slot = to_double(value); }
 
+// a + b and a - b rounded to double into slot: store(slot, a + b) and
+// store(slot, a - b). soft_ext rounds the sum twice in one go, to the
+// extended format and then to double, without making the extended value.
+inline void store_sum(double& slot, long double a, long double b) { store(slot, a + b); }
+inline void store_difference(double& slot, long double a, long double b) { store(slot, a - b); }
+[[gnu::always_inline]] inline void store_sum(double& slot, soft_ext a, soft_ext b) {
+  slot = soft::sum_to_double(a, b, soft::die_on_fault{});
+}
+[[gnu::always_inline]] inline void store_difference(double& slot, soft_ext a, soft_ext b) {
+  slot = soft::difference_to_double(a, b, soft::die_on_fault{});
+}
+
 // The value rounded to double, for a double argument or variable.
 inline double to_double(long double value) {
   double rounded;

@@ -227,6 +227,50 @@ template <class Trap>
                     static_cast<std::uint64_t>(diff), trap);
 }
 
+template <class Trap>
+constexpr double to_double(soft_ext a, Trap trap);
+
+// How a sum is finished: rounded to the extended format, or rounded to it
+// and then to double (the value of to_double(round_pack(...))), in one go.
+struct to_extended {
+  using result = soft_ext;
+  template <class Trap>
+  static constexpr soft_ext round(bool sign, std::int32_t exp, std::uint64_t sig,
+                                  std::uint64_t extra, Trap trap) {
+    return round_pack(sign, exp, sig, extra, trap);
+  }
+  template <class Trap>
+  static constexpr soft_ext from(soft_ext z, Trap) {
+    return z;
+  }
+};
+struct then_to_double {
+  using result = double;
+  template <class Trap>
+  static constexpr double round(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t extra,
+                                Trap trap) {
+    const std::int32_t e = exp - bias;
+    // Outside the double's normal range less its top binade, the long way:
+    // there the first rounding may overflow or denormalize, the second
+    // overflow or lose bits.
+    if (static_cast<std::uint32_t>(e + 1022) > 2044) [[unlikely]] {
+      return to_double(round_pack(sign, exp, sig, extra, trap), trap);
+    }
+    sig += round_increment(sig, extra);  // to 64 bits, as round_pack does
+    if (sig == 0) [[unlikely]]
+      return to_double(pack(sign, exp + 1, top_bit), trap);  // carried out
+    // Then to 53 bits, as to_double does.
+    const std::uint64_t kept = sig >> 11;
+    const std::uint64_t up = ((sig & 0x7FF) + 0x3FF + (kept & 1)) >> 11;
+    const std::uint64_t bits = (static_cast<std::uint64_t>(e + 1022) << 52) + kept + up;
+    return std::bit_cast<double>((static_cast<std::uint64_t>(sign) << 63) | bits);
+  }
+  template <class Trap>
+  static constexpr double from(soft_ext z, Trap trap) {
+    return to_double(z, trap);
+  }
+};
+
 // The common case inline: both normal, b's bits within a's 128-bit window
 // (exponents less than 64 apart). The rest takes the general paths above.
 // The operands come ordered by exponent, the larger first, as the fast
@@ -236,12 +280,15 @@ constexpr bool in_window(std::int32_t expLarger, std::int32_t expSmaller) {
   return expSmaller != 0 && static_cast<std::uint32_t>(expLarger - expSmaller) < 64;
 }
 
-template <class Trap>
-[[gnu::always_inline]] inline soft_ext add_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+template <class Finish = to_extended, class Trap>
+[[gnu::always_inline]] inline typename Finish::result add_mags(soft_ext a, soft_ext b, bool sign,
+                                                               Trap trap) {
   // The operand of the larger exponent first, picked without a branch.
   const bool swap = a.exp() < b.exp();
   const std::int32_t expA = swap ? b.exp() : a.exp(), expB = swap ? a.exp() : b.exp();
-  if (!in_window(expA, expB)) [[unlikely]] return add_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
+  if (!in_window(expA, expB)) [[unlikely]] {
+    return Finish::from(add_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap), trap);
+  }
   const std::uint64_t sigA = swap ? b.sig() : a.sig(), sigB = swap ? a.sig() : b.sig();
   const auto expDiff = static_cast<unsigned>(expA - expB) & 63;
   // sigA + sigB / 2^expDiff: the bits of b shifted out land at the top of
@@ -254,16 +301,19 @@ template <class Trap>
   const bool carry = sum < sigA;
   const std::uint64_t sigZ = carry ? (sum >> 1) | top_bit : sum;
   const std::uint64_t extraZ = carry ? (sum << 63) | static_cast<std::uint64_t>(extraB != 0) : extraB;
-  return round_pack(sign, expA + carry, sigZ, extraZ, trap);
+  return Finish::round(sign, expA + carry, sigZ, extraZ, trap);
 }
 
-template <class Trap>
-[[gnu::always_inline]] inline soft_ext sub_mags(soft_ext a, soft_ext b, bool sign, Trap trap) {
+template <class Finish = to_extended, class Trap>
+[[gnu::always_inline]] inline typename Finish::result sub_mags(soft_ext a, soft_ext b, bool sign,
+                                                               Trap trap) {
   // The operand of the larger magnitude first (when both are normal),
   // picked without a branch; the sign flips with the order.
   const bool swap = a.exp() < b.exp() || (a.exp() == b.exp() && a.sig() < b.sig());
   const std::int32_t expA = swap ? b.exp() : a.exp(), expB = swap ? a.exp() : b.exp();
-  if (!in_window(expA, expB)) [[unlikely]] return sub_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap);
+  if (!in_window(expA, expB)) [[unlikely]] {
+    return Finish::from(sub_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap), trap);
+  }
   const std::uint64_t sigA = swap ? b.sig() : a.sig(), sigB = swap ? a.sig() : b.sig();
   sign = sign != swap;
   const auto expDiff = static_cast<unsigned>(expA - expB) & 63;
@@ -272,27 +322,39 @@ template <class Trap>
   const std::uint64_t extraZ = 0 - extraB;
   const std::uint64_t sigZ = sigA - hiB - (extraB != 0);
   if (sigZ == 0) [[unlikely]] {
-    if (extraZ == 0) return {};  // x - x = +0 when rounding to nearest
+    if (extraZ == 0) return Finish::from(soft_ext{}, trap);  // x - x = +0 when rounding to nearest
     // Only with expDiff = 1: the difference lies wholly in the extra word.
     const int shift = std::countl_zero(extraZ);
-    return round_pack(sign, expA - 64 - shift, extraZ << shift, 0, trap);
+    return Finish::round(sign, expA - 64 - shift, extraZ << shift, 0, trap);
   }
   // Normalize: by one bit at most, except with expDiff 0 or 1.
   const int shift = std::countl_zero(sigZ);
   const u128 z = ((static_cast<u128>(sigZ) << 64) | extraZ) << shift;
-  return round_pack(sign, expA - shift, static_cast<std::uint64_t>(z >> 64), static_cast<std::uint64_t>(z), trap);
+  return Finish::round(sign, expA - shift, static_cast<std::uint64_t>(z >> 64),
+                       static_cast<std::uint64_t>(z), trap);
 }
 
-template <class Trap>
-[[gnu::always_inline]] constexpr soft_ext add(soft_ext a, soft_ext b, Trap trap) {
-  if (a.sign() == b.sign()) return add_mags(a, b, a.sign(), trap);
-  return sub_mags(a, b, a.sign(), trap);
+template <class Finish = to_extended, class Trap>
+[[gnu::always_inline]] constexpr typename Finish::result add(soft_ext a, soft_ext b, Trap trap) {
+  if (a.sign() == b.sign()) return add_mags<Finish>(a, b, a.sign(), trap);
+  return sub_mags<Finish>(a, b, a.sign(), trap);
 }
 
+template <class Finish = to_extended, class Trap>
+[[gnu::always_inline]] constexpr typename Finish::result sub(soft_ext a, soft_ext b, Trap trap) {
+  if (a.sign() != b.sign()) return add_mags<Finish>(a, b, a.sign(), trap);
+  return sub_mags<Finish>(a, b, a.sign(), trap);
+}
+
+// a + b and a - b rounded to the extended format and then to double: the
+// values of to_double(add(a, b)) and to_double(sub(a, b)), in one go.
 template <class Trap>
-[[gnu::always_inline]] constexpr soft_ext sub(soft_ext a, soft_ext b, Trap trap) {
-  if (a.sign() != b.sign()) return add_mags(a, b, a.sign(), trap);
-  return sub_mags(a, b, a.sign(), trap);
+[[gnu::always_inline]] constexpr double sum_to_double(soft_ext a, soft_ext b, Trap trap) {
+  return add<then_to_double>(a, b, trap);
+}
+template <class Trap>
+[[gnu::always_inline]] constexpr double difference_to_double(soft_ext a, soft_ext b, Trap trap) {
+  return sub<then_to_double>(a, b, trap);
 }
 
 // A product of two significands, in [2^126, 2^128), with its leading one

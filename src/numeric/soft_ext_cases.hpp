@@ -39,6 +39,7 @@ struct bits80 {
 // cube: the cube of a double operand, its square rounded, then the cube.
 // sum_doubles, sum_twice: a + b and a + 2 b of two double operands, rounded once.
 // weighted_sum: ((a + 2 b) + 2 c) + d of four double operands, each sum rounded.
+// sum_to_double, difference_to_double: a + b and a - b rounded, then rounded to double.
 enum class Op {
   add,
   sub,
@@ -54,14 +55,34 @@ enum class Op {
   cube,
   sum_doubles,
   sum_twice,
-  weighted_sum
+  weighted_sum,
+  sum_to_double,
+  difference_to_double
 };
-constexpr std::array<const char*, 15> op_names = {
-    "add",         "sub",        "mul",         "div",       "sqrt",
-    "from_double", "from_int64", "from_uint64", "to_double", "root",
-    "mul_doubles", "cube",       "sum_doubles", "sum_twice", "weighted_sum"};
+constexpr std::array<const char*, 17> op_names = {"add",
+                                                  "sub",
+                                                  "mul",
+                                                  "div",
+                                                  "sqrt",
+                                                  "from_double",
+                                                  "from_int64",
+                                                  "from_uint64",
+                                                  "to_double",
+                                                  "root",
+                                                  "mul_doubles",
+                                                  "cube",
+                                                  "sum_doubles",
+                                                  "sum_twice",
+                                                  "weighted_sum",
+                                                  "sum_to_double",
+                                                  "difference_to_double"};
 constexpr bool is_binary(Op op) {
-  return op <= Op::div || op == Op::mul_doubles || op == Op::sum_doubles || op == Op::sum_twice;
+  return op <= Op::div || op == Op::mul_doubles || op == Op::sum_doubles || op == Op::sum_twice ||
+         op == Op::sum_to_double || op == Op::difference_to_double;
+}
+// Whether the result is a double.
+constexpr bool gives_double(Op op) {
+  return op == Op::to_double || op == Op::sum_to_double || op == Op::difference_to_double;
 }
 
 struct Case {
@@ -345,9 +366,42 @@ void for_each_cube_case(const Level& level, Visit&& visit) {
   }
 }
 
-// Calls visit(Case) for every case of the level.
+// The cases of a sum rounded twice, to the extended format and then to
+// double, where the two roundings together differ from one: sums whose
+// first rounding lands on, next to or past the double's halfway point (the
+// 11 bits below the double's last one 0x400, 0x3FF, 0x401; or 0x7FF,
+// carrying into the next binade when it rounds up), the addend lying wholly
+// in the bits below the extended format's last (exponents 63 to 67 apart)
+// or just inside it, either sign; around 1 and at the edges of the
+// double's range (the least normal, the largest, the least subnormal).
 template <class Visit>
-void for_each_case(const Level& level, Visit&& visit) {
+void for_each_twice_rounded_sum_case(const Level& level, Visit&& visit) {
+  Random random(0x2D0B);
+  const std::uint64_t lows[] = {0x400, 0x3FF, 0x401, 0x7FF, 0x000, 0x001};
+  for (std::uint32_t n = 0; n < level.near_ties; ++n) {
+    const std::int32_t bases[] = {0x3FFF, 0x3FFF - 1022, 0x3FFF + 1023, 0x3FFF - 1075};
+    const std::int32_t expA = bases[n % 4] + static_cast<std::int32_t>(random.below(5)) - 2;
+    // At the largest exponent, half of them all ones above the 11 bits: the
+    // double's largest significand, which overflows when it rounds up.
+    const std::uint64_t high = n % 8 == 2 ? ones : top | (random.runs() >> 1);
+    const std::uint64_t sigA = (high & ~std::uint64_t{0x7FF}) | lows[(n / 4) % 6];
+    const std::int32_t gap = (n & 64) ? 63 + static_cast<std::int32_t>(random.below(5))
+                                      : 1 + static_cast<std::int32_t>(random.below(12));
+    const std::uint64_t sigB = (n & 128) ? top : top | random.runs();
+    const bits80 a = make((n & 256) != 0, expA, sigA), b = make((n & 512) != 0, expA - gap, sigB);
+    visit(Case{(n & 1024) ? Op::sum_to_double : Op::difference_to_double, a, b});
+  }
+}
+
+// Calls visit(Case) for every case of the level; every sum and difference
+// also rounded on to double.
+template <class Visit>
+void for_each_case(const Level& level, Visit&& visit_one) {
+  const auto visit = [&](const Case& c) {
+    visit_one(c);
+    if (c.op == Op::add) visit_one(Case{Op::sum_to_double, c.a, c.b});
+    if (c.op == Op::sub) visit_one(Case{Op::difference_to_double, c.a, c.b});
+  };
   const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
   const std::vector<std::int32_t>& exps = exp_table();
   const auto npats = static_cast<std::uint32_t>(pats.size());
@@ -583,6 +637,7 @@ void for_each_case(const Level& level, Visit&& visit) {
   for_each_cube_case(level, visit);
   for_each_double_sum_case(level, visit);
   for_each_weighted_sum_case(level, visit);
+  for_each_twice_rounded_sum_case(level, visit);
 }
 
 // The cases of ((a + 2 b) + 2 c) + d of four doubles: terms whose
@@ -701,6 +756,14 @@ inline Outcome hardware(const Case& c) {
     case Op::from_int64: z = static_cast<std::int64_t>(raw); break;
     case Op::from_uint64: z = raw; break;
     case Op::to_double: d = static_cast<double>(a); break;
+    case Op::sum_to_double:
+      z = a + b;
+      d = static_cast<double>(z);
+      break;
+    case Op::difference_to_double:
+      z = a - b;
+      d = static_cast<double>(z);
+      break;
     case Op::root: {
       double x;
       const std::uint64_t r = raw;
@@ -738,7 +801,7 @@ inline Outcome hardware(const Case& c) {
   if (flags & FE_INVALID) out.fault = Fault::invalid;
   else if (flags & FE_DIVBYZERO) out.fault = Fault::divide_by_zero;
   else if (flags & FE_OVERFLOW) out.fault = Fault::overflow;
-  if (c.op == Op::to_double) {
+  if (gives_double(c.op)) {
     out.value = from_double_bits(d);
   } else {
     out.value = store(z);
@@ -769,6 +832,13 @@ inline Outcome software(const Case& c) {
     case Op::from_uint64: z = soft_ext(c.a.sig); break;
     case Op::to_double: {
       out.value = from_double_bits(soft::to_double(a, trap));
+      return out;
+    }
+    case Op::sum_to_double:
+    case Op::difference_to_double: {
+      const double d = c.op == Op::sum_to_double ? soft::sum_to_double(a, b, trap)
+                                                 : soft::difference_to_double(a, b, trap);
+      out.value = from_double_bits(d);
       return out;
     }
     case Op::root: {
@@ -869,8 +939,8 @@ inline bool parse_line(const std::string& line, Case& c, Outcome& o) {
     }
     c = Case{Op::weighted_sum, {0, aSig}, {0, bSig}, cSig, dSig};
   } else {
-    char op[16], b[24];
-    if (std::sscanf(line.c_str(), "%15s %x:%" SCNx64 " %23s = %x:%" SCNx64 " %15s", op, &aExp,
+    char op[24], b[24];
+    if (std::sscanf(line.c_str(), "%23s %x:%" SCNx64 " %23s = %x:%" SCNx64 " %15s", op, &aExp,
                     &aSig, b, &vExp, &vSig, word) != 7) {
       return false;
     }

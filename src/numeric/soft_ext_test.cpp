@@ -36,11 +36,11 @@ void expect_agreement(const Level& level) {
   });
   std::uint64_t all = 0;
   for (const auto& [op, n] : count) {
-    std::printf("  %-12s %10llu cases, %llu wrong\n", op.c_str(), static_cast<unsigned long long>(n),
-                static_cast<unsigned long long>(wrong[op]));
+    std::printf("  %-20s %10llu cases, %llu wrong\n", op.c_str(),
+                static_cast<unsigned long long>(n), static_cast<unsigned long long>(wrong[op]));
     all += n;
   }
-  std::printf("  %-12s %10llu cases\n", "all", static_cast<unsigned long long>(all));
+  std::printf("  %-20s %10llu cases\n", "all", static_cast<unsigned long long>(all));
   for (const auto& [op, n] : wrong) EXPECT_EQ(n, 0U) << op;
 }
 
