@@ -70,9 +70,9 @@ void fvect_t(const matrix& X, matrix& F) {
   }
 }
 
-// One step of rk(5, X, h, 1) in the program's two forms: for soft_ext h/2
-// and h/6 once per step and the idle trial times left out, for the x87
-// everything at each use.
+// One step of rk(5, X, h, 1) in the program's two forms: for soft_ext h/6
+// once per step and the idle trial times left out, for the x87 everything
+// at each use.
 template <class T>
 void rk_t(matrix& X, double h) {
   constexpr bool soft = !std::is_same_v<T, long double>;
@@ -81,13 +81,12 @@ void rk_t(matrix& X, double h) {
   };
   matrix f1, f2, f3, f4, y;
   fvect_t<T>(X, f1);
-  const T half_h_once = soft ? T(0.5) * h : T(0);
   for (int i = first(f1); i <= 5; ++i) {
-    numeric::store_sum(y.M[i], f1.M[i] * (soft ? half_h_once : T(0.5) * h), X.M[i]);
+    numeric::store_sum(y.M[i], numeric::half_product_in<T>(f1.M[i], h), X.M[i]);
   }
   fvect_t<T>(y, f2);
   for (int i = first(f2); i <= 5; ++i) {
-    numeric::store_sum(y.M[i], f2.M[i] * (soft ? half_h_once : T(0.5) * h), X.M[i]);
+    numeric::store_sum(y.M[i], numeric::half_product_in<T>(f2.M[i], h), X.M[i]);
   }
   fvect_t<T>(y, f3);
   for (int i = first(f3); i <= 5; ++i)

@@ -16,14 +16,16 @@ bool quiet_trial_time(double k, double h, double t) {
 }
 
 // The stepper, in two forms of the same arithmetic. The soft_ext form (Soft)
-// works h/2 and h/6 out once per step, where they are first needed, as GCC
-// does not merge repeated soft_ext operations, and leaves out the trial
-// times of stages 2 to 4 when they cannot fault: fvect never reads them
-// (together 6% fewer instructions per step); the time's own weighted sum of
-// four derivatives of 1 is 6, exactly, and is not worked out. The x87 form has everything at
-// each use, as written: GCC merges the repeats itself and schedules the step
-// better that way (naming them cost 2 ns and more per step), and the idle
-// trial times cost it nothing measurable.
+// works h/6 out once per step, where it is first needed, as GCC does not
+// merge repeated soft_ext operations, and leaves out the trial times of
+// stages 2 to 4 when they cannot fault: fvect never reads them (together 6%
+// fewer instructions per step); the time's own weighted sum of four
+// derivatives of 1 is 6, exactly, and is not worked out. Both forms take
+// h/2 k as numeric::half_product, which soft_ext rounds straight from the
+// two doubles. The x87 form has everything else at each use, as written:
+// GCC merges the repeats itself and schedules the step better that way
+// (naming them cost 2 ns and more per step), and the idle trial times cost
+// it nothing measurable.
 template <bool Soft>
 void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
   const int slots = std::min<int>(n, 5);
@@ -34,15 +36,14 @@ void rk_with(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
 
   for (std::int16_t j = 1; j <= nstep; ++j) {
     fvect(X, f1);  // k1 = f(X)
-    const ext half_h_once = Soft ? ext(0.5) * h : ext(0);
     for (int i = Soft && quiet_trial_time(f1.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
       // y = X + h/2 k1
-      numeric::store_sum(y.M[i], f1.M[i] * (Soft ? half_h_once : ext(0.5) * h), X.M[i]);
+      numeric::store_sum(y.M[i], numeric::half_product(f1.M[i], h), X.M[i]);
     }
     fvect(y, f2);  // k2 = f(y)
     for (int i = Soft && quiet_trial_time(f2.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {
       // y = X + h/2 k2
-      numeric::store_sum(y.M[i], f2.M[i] * (Soft ? half_h_once : ext(0.5) * h), X.M[i]);
+      numeric::store_sum(y.M[i], numeric::half_product(f2.M[i], h), X.M[i]);
     }
     fvect(y, f3);  // k3 = f(y)
     for (int i = Soft && quiet_trial_time(f3.M[1], h, X.M[1]) ? 2 : 1; i <= slots; ++i) {

@@ -89,6 +89,16 @@ template <class T>
   }
 }
 
+// a * (b / 2) of two doubles in the extended type T: T(a) * (T(0.5) * b).
+template <class T>
+[[gnu::always_inline]] inline T half_product_in(double a, double b) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return soft::mul_doubles<-1>(a, b, soft::die_on_fault{});
+  } else {
+    return static_cast<T>(a) * (static_cast<T>(0.5) * b);
+  }
+}
+
 // value^3 of a double in the extended type T: (T(value) * value) * value.
 template <class T>
 [[gnu::always_inline]] inline T cube_in(double value) {
@@ -131,6 +141,11 @@ template <class T>
 
 // a * b of two doubles, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext product(double a, double b) { return product_in<ext>(a, b); }
+
+// a * (b / 2) of two doubles, handed back unrounded (to 64 bits).
+[[gnu::always_inline]] inline ext half_product(double a, double b) {
+  return half_product_in<ext>(a, b);
+}
 
 // value^3 of a double, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext cubed(double value) { return cube_in<ext>(value); }

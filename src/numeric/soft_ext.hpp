@@ -539,27 +539,37 @@ constexpr soft_ext from_double(double value, Trap trap) {
   return pack((bits >> 63) != 0, static_cast<std::int32_t>(expD) - 1023 + bias, (bits << 11) | top_bit);
 }
 
-// mul_doubles for zeros, subnormals, infinities and NaNs: the general way.
-template <class Trap>
+// mul_doubles for zeros, subnormals, infinities and NaNs: the general way,
+// a * b or a * (2^Exp2 * b).
+template <int Exp2, class Trap>
 [[gnu::noinline, gnu::cold]] soft_ext mul_doubles_edge(double a, double b, Trap trap) {
-  return mul(from_double(a, trap), from_double(b, trap), trap);
+  if constexpr (Exp2 == 0) {
+    return mul(from_double(a, trap), from_double(b, trap), trap);
+  } else {
+    return mul(from_double(a, trap),
+               mul(pack(false, bias + Exp2, top_bit), from_double(b, trap), trap), trap);
+  }
 }
 
 // The product of two doubles, rounded once to the extended format: the
 // value of mul(soft_ext(a), soft_ext(b)), reached sooner. Two normal doubles
 // need no conversion, and their product (2^-2044 to 2^2048) lies well inside
-// the extended range: only the rounding to 64 bits is left.
-template <class Trap>
+// the extended range: only the rounding to 64 bits is left. With Exp2, a *
+// (2^Exp2 * b), as in h/2 k: the rounded product with its exponent moved,
+// for a power of two near 1 moves nothing out of the range.
+template <int Exp2 = 0, class Trap>
 [[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b, Trap trap) {
+  static_assert(-64 <= Exp2 && Exp2 <= 64);
   const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
   const auto expA = static_cast<std::uint32_t>(bitsA >> 52) & 0x7FF, expB = static_cast<std::uint32_t>(bitsB >> 52) & 0x7FF;
-  if (expA - 1 >= 0x7FE || expB - 1 >= 0x7FE) [[unlikely]] return mul_doubles_edge(a, b, trap);
+  if (expA - 1 >= 0x7FE || expB - 1 >= 0x7FE) [[unlikely]]
+    return mul_doubles_edge<Exp2>(a, b, trap);
   // The significands with the integer bit written out, as from_double makes
   // them; their product lies in [2^126, 2^128), as in mul.
   const normalized_product p = normalize_product(static_cast<u128>((bitsA << 11) | top_bit) * ((bitsB << 11) | top_bit));
   std::uint64_t sig = p.hi;
   // (expA - 1023 + bias) + (expB - 1023 + bias) - bias + 1 - shifted, as in mul.
-  std::int32_t exp = static_cast<std::int32_t>(expA + expB) - 2046 + bias + 1 - p.shifted;
+  std::int32_t exp = static_cast<std::int32_t>(expA + expB) - 2046 + bias + 1 - p.shifted + Exp2;
   sig += round_increment(sig, p.lo);
   if (sig == 0) [[unlikely]] {  // carried out: the next binade, still far below overflow
     sig = top_bit;

@@ -40,6 +40,7 @@ struct bits80 {
 // sum_doubles, sum_twice: a + b and a + 2 b of two double operands, rounded once.
 // weighted_sum: ((a + 2 b) + 2 c) + d of four double operands, each sum rounded.
 // sum_to_double, difference_to_double: a + b and a - b rounded, then rounded to double.
+// half_product: a * (b / 2) of two double operands, rounded once.
 enum class Op {
   add,
   sub,
@@ -57,28 +58,18 @@ enum class Op {
   sum_twice,
   weighted_sum,
   sum_to_double,
-  difference_to_double
+  difference_to_double,
+  half_product
 };
-constexpr std::array<const char*, 17> op_names = {"add",
-                                                  "sub",
-                                                  "mul",
-                                                  "div",
-                                                  "sqrt",
-                                                  "from_double",
-                                                  "from_int64",
-                                                  "from_uint64",
-                                                  "to_double",
-                                                  "root",
-                                                  "mul_doubles",
-                                                  "cube",
-                                                  "sum_doubles",
-                                                  "sum_twice",
-                                                  "weighted_sum",
-                                                  "sum_to_double",
-                                                  "difference_to_double"};
+constexpr std::array<const char*, 18> op_names = {
+    "add",          "sub",           "mul",          "div",
+    "sqrt",         "from_double",   "from_int64",   "from_uint64",
+    "to_double",    "root",          "mul_doubles",  "cube",
+    "sum_doubles",  "sum_twice",     "weighted_sum", "sum_to_double",
+    "difference_to_double", "half_product"};
 constexpr bool is_binary(Op op) {
   return op <= Op::div || op == Op::mul_doubles || op == Op::sum_doubles || op == Op::sum_twice ||
-         op == Op::sum_to_double || op == Op::difference_to_double;
+         op == Op::sum_to_double || op == Op::difference_to_double || op == Op::half_product;
 }
 // Whether the result is a double.
 constexpr bool gives_double(Op op) {
@@ -401,6 +392,7 @@ void for_each_case(const Level& level, Visit&& visit_one) {
     visit_one(c);
     if (c.op == Op::add) visit_one(Case{Op::sum_to_double, c.a, c.b});
     if (c.op == Op::sub) visit_one(Case{Op::difference_to_double, c.a, c.b});
+    if (c.op == Op::mul_doubles) visit_one(Case{Op::half_product, c.a, c.b});
   };
   const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
   const std::vector<std::int32_t>& exps = exp_table();
@@ -773,6 +765,11 @@ inline Outcome hardware(const Case& c) {
       break;
     }
     case Op::mul_doubles: z = static_cast<long double>(dx) * dy; break;
+    case Op::half_product: {
+      const volatile long double half = 0.5L * dy;
+      z = static_cast<long double>(dx) * half;
+      break;
+    }
     case Op::sum_doubles:
       z = static_cast<long double>(dx) + dy;
       break;
@@ -852,6 +849,13 @@ inline Outcome software(const Case& c) {
       std::memcpy(&x, &c.a.sig, 8);
       std::memcpy(&y, &c.b.sig, 8);
       z = soft::mul_doubles(x, y, trap);
+      break;
+    }
+    case Op::half_product: {
+      double x, y;
+      std::memcpy(&x, &c.a.sig, 8);
+      std::memcpy(&y, &c.b.sig, 8);
+      z = soft::mul_doubles<-1>(x, y, trap);
       break;
     }
     case Op::cube: {
