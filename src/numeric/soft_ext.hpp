@@ -235,8 +235,9 @@ constexpr double to_double(soft_ext a, Trap trap);
 struct to_extended {
   using result = soft_ext;
   template <class Trap>
-  [[gnu::always_inline]] static constexpr soft_ext round(bool sign, std::int32_t exp, std::uint64_t sig,
-                                  std::uint64_t extra, Trap trap) {
+  [[gnu::always_inline]] static constexpr soft_ext round(bool sign, std::int32_t exp,
+                                                         std::uint64_t sig, std::uint64_t extra,
+                                                         Trap trap) {
     return round_pack(sign, exp, sig, extra, trap);
   }
   template <class Trap>
@@ -247,8 +248,9 @@ struct to_extended {
 struct then_to_double {
   using result = double;
   template <class Trap>
-  [[gnu::always_inline]] static constexpr double round(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t extra,
-                                Trap trap) {
+  [[gnu::always_inline]] static constexpr double round(bool sign, std::int32_t exp,
+                                                       std::uint64_t sig, std::uint64_t extra,
+                                                       Trap trap) {
     const std::int32_t e = exp - bias;
     // Outside the double's normal range less its top binade, the long way:
     // there the first rounding may overflow or denormalize, the second
