@@ -56,7 +56,8 @@ void fvect_t(const matrix& X, matrix& F) {
     double r1_squared, r2_squared;
     numeric::store_sum(r1_squared, sqr_t<T>(to_double(to_earth_x)), y_squared);
     numeric::store_sum(r2_squared, sqr_t<T>(to_double(to_moon_x)), y_squared);
-    const double r1 = to_double(root_t<T>(r1_squared)), r2 = to_double(root_t<T>(r2_squared));
+    const double r1 = numeric::rounded_root_in<T>(r1_squared),
+                 r2 = numeric::rounded_root_in<T>(r2_squared);
     const T r1_cubed = cube_t<T>(r1), r2_cubed = cube_t<T>(r2);
     F.M[1] = 1.0;
     F.M[2] = vx;
@@ -109,16 +110,16 @@ void rk_t(matrix& X, double h) {
 template <class T>
 void update_searches_t(selvorin::Searches& s, std::int16_t i, const matrix& X) {
   const double x = X.M[2], y = X.M[3];
-  const double currentmag =
-      to_double(root_t<T>(to_double(sqr_t<T>(to_double(numeric::sum_in<T>(x, mu))) + sqr_t<T>(y))));
+  const double currentmag = numeric::rounded_root_in<T>(
+      to_double(sqr_t<T>(to_double(numeric::sum_in<T>(x, mu))) + sqr_t<T>(y)));
   if (currentmag < s.minmag) {
     s.minmag = currentmag;
     s.mintime = i;
   }
   if (i <= selvorin::return_after) return;
-  const double currentclos =
-      to_double(root_t<T>(to_double(sqr_t<T>(to_double(numeric::sum_in<T>(x, -selvorin::start_x))) +
-                                    sqr_t<T>(to_double(T(y) - selvorin::start_y)))));
+  const double currentclos = numeric::rounded_root_in<T>(
+      to_double(sqr_t<T>(to_double(numeric::sum_in<T>(x, -selvorin::start_x))) +
+                sqr_t<T>(to_double(T(y) - selvorin::start_y))));
   if (currentclos < s.closmag) {
     s.closmag = currentclos;
     s.minclos = i;

@@ -49,8 +49,8 @@ void fvect_x87(const matrix& X, matrix& F) {
 // x - mustar, y^2 and the cubes worked out once each. GCC does not merge repeated
 // soft_ext operations (8% fewer instructions per step this way). The sums of
 // two doubles take the short way of numeric::sum, without converting them,
-// and the sums that end as doubles are rounded twice in one go (store_sum,
-// store_difference).
+// the sums that end as doubles are rounded twice in one go (store_sum,
+// store_difference), and so are the roots (rounded_root).
 void fvect_soft(const matrix& X, matrix& F) {
   const double x = X.M[2];   // distance units
   const double y = X.M[3];   // distance units
@@ -63,8 +63,8 @@ void fvect_soft(const matrix& X, matrix& F) {
   double r1_squared, r2_squared;
   numeric::store_sum(r1_squared, sqr(to_double(to_earth_x)), y_squared);
   numeric::store_sum(r2_squared, sqr(to_double(to_moon_x)), y_squared);
-  const double r1 = to_double(root(r1_squared));  // to the Earth
-  const double r2 = to_double(root(r2_squared));  // to the Moon
+  const double r1 = numeric::rounded_root(r1_squared);  // to the Earth
+  const double r2 = numeric::rounded_root(r2_squared);  // to the Moon
   const ext r1_cubed = cube(r1);
   const ext r2_cubed = cube(r2);
 

@@ -78,6 +78,17 @@ template <class T>
   }
 }
 
+// Square root of a double in the extended type T, rounded to double:
+// to_double(sqrt(T(value))).
+template <class T>
+[[gnu::always_inline]] inline double rounded_root_in(double value) {
+  if constexpr (std::is_same_v<T, soft_ext>) {
+    return soft::root_to_double(value, soft::die_on_fault{});
+  } else {
+    return to_double(root_in<T>(value));
+  }
+}
+
 // a * b of two doubles in the extended type T, long double or soft_ext:
 // T(a) * b.
 template <class T>
@@ -163,5 +174,12 @@ template <class T>
 
 // Square root of a double, handed back unrounded (to 64 bits).
 [[gnu::always_inline]] inline ext root(double value) { return root_in<ext>(value); }
+
+// Square root of a double, rounded to 64 bits and then to double:
+// to_double(root(value)). soft_ext takes the hardware's root of the double
+// where the two roundings agree with it, as they nearly always do.
+[[gnu::always_inline]] inline double rounded_root(double value) {
+  return rounded_root_in<ext>(value);
+}
 
 }  // namespace numeric

@@ -775,6 +775,42 @@ template <class Trap>
   return pack(false, bias + (e >> 1), root - (rad + root <= static_cast<u128>(root) * root));
 }
 
+// The square root of a double rounded to the extended format and then to
+// double: the value of to_double(sqrt_of_double(value)), reached sooner.
+// The hardware's root r of the double is the answer whenever the extended
+// root does not round to one of r's halfway points, and the remainder tells
+// which: with rad, guess and u = sqrt(rad) - guess as in sqrt_of_double,
+// |u| <= 2^11, so |rad - guess^2| = |u| (sqrt(rad) + guess) is at least
+// (2^11 - 1)(guess - 2^10) when |u| >= 2^10 - 1/2. Below that bound the root
+// rounded to 64 bits lies within 2^10 - 1 of guess, half a place of r less
+// one, and rounds back to r. The rest (about one root in 2^11, and what
+// sqrt_of_double leaves to its general way) goes the long way.
+template <class Trap>
+[[gnu::always_inline]] inline double root_to_double(double value, Trap trap) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto expD = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
+  if (expD - 1 >= 0x7FE) [[unlikely]]
+    return to_double(sqrt_of_double_edge(value, trap), trap);
+  const std::int32_t e = static_cast<std::int32_t>(expD) - 1023;
+  const double r = std::sqrt(value);
+  const auto rootBits = std::bit_cast<std::uint64_t>(r);
+  if (static_cast<std::int32_t>(rootBits >> 52) - 1023 != (e >> 1)) [[unlikely]] {
+    return to_double(sqrt_of_double_edge(value, trap), trap);
+  }
+  const u128 rad = static_cast<u128>(((bits << 11) | top_bit) >> ((e & 1) == 0)) << 64;
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
+  const std::uint64_t guess = ((rootBits & frac_mask) | (std::uint64_t{1} << 52)) << 11;
+  // rad - guess^2 = u (sqrt(rad) + guess), exact.
+  const auto miss = static_cast<i128>(rad - static_cast<u128>(guess) * guess);
+  const u128 distance = static_cast<u128>(miss < 0 ? -miss : miss);
+  const u128 bound =
+      (static_cast<u128>(guess - 0x400) << 11) - (guess - 0x400);  // (2^11 - 1)(guess - 2^10)
+  if (distance >= bound) [[unlikely]] {  // near a halfway point of r's: both roundings
+    return to_double(sqrt_of_double(value, trap), trap);
+  }
+  return r;
+}
+
 // to_double for all but the results in the range of the normal doubles
 // below the top binade.
 template <class Trap>

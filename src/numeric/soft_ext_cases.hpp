@@ -41,6 +41,7 @@ struct bits80 {
 // weighted_sum: ((a + 2 b) + 2 c) + d of four double operands, each sum rounded.
 // sum_to_double, difference_to_double: a + b and a - b rounded, then rounded to double.
 // half_product: a * (b / 2) of two double operands, rounded once.
+// root_to_double: the square root of a double operand, rounded, then rounded to double.
 enum class Op {
   add,
   sub,
@@ -59,21 +60,25 @@ enum class Op {
   weighted_sum,
   sum_to_double,
   difference_to_double,
-  half_product
+  half_product,
+  root_to_double
 };
-constexpr std::array<const char*, 18> op_names = {
+// clang-format off
+constexpr std::array<const char*, 19> op_names = {
     "add",          "sub",           "mul",          "div",
     "sqrt",         "from_double",   "from_int64",   "from_uint64",
     "to_double",    "root",          "mul_doubles",  "cube",
     "sum_doubles",  "sum_twice",     "weighted_sum", "sum_to_double",
-    "difference_to_double", "half_product"};
+    "difference_to_double", "half_product", "root_to_double"};
+// clang-format on
 constexpr bool is_binary(Op op) {
   return op <= Op::div || op == Op::mul_doubles || op == Op::sum_doubles || op == Op::sum_twice ||
          op == Op::sum_to_double || op == Op::difference_to_double || op == Op::half_product;
 }
 // Whether the result is a double.
 constexpr bool gives_double(Op op) {
-  return op == Op::to_double || op == Op::sum_to_double || op == Op::difference_to_double;
+  return op == Op::to_double || op == Op::sum_to_double || op == Op::difference_to_double ||
+         op == Op::root_to_double;
 }
 
 struct Case {
@@ -384,6 +389,43 @@ void for_each_twice_rounded_sum_case(const Level& level, Visit&& visit) {
   }
 }
 
+// The cases of a root rounded twice, to the extended format and then to
+// double, where the two roundings together differ from one: doubles whose
+// root lies a few of the extended format's last places from a halfway point
+// of the double's, on either side. In units of the 64-bit root, the root of
+// rad = D 2^75 (an odd exponent) or D 2^74 (an even one), D the 53-bit
+// significand, near a halfway point M = x 2^10, x odd: when x^2 = c modulo
+// 2^55 (2^54), rad = (x^2 - c) 2^20 is D 2^75 (2^74) and its root lies
+// about c 2^19 / M below M. c = 1 - 8 k, as odd squares are 1 mod 8; x
+// comes from a square root of c modulo 2^55 (2^54).
+template <class Visit>
+void for_each_twice_rounded_root_case(const Level& level, Visit&& visit) {
+  Random random(0x5A17);
+  for (std::uint32_t n = 0; n < level.near_ties / 4; ++n) {
+    // |k| up to 16, 2^20 or 2^43: the root from 2^-45 to some 3 places from M.
+    const std::uint64_t ranges[] = {16, std::uint64_t{1} << 20, std::uint64_t{1} << 43};
+    const auto k = static_cast<std::int64_t>(random.next() % ranges[n % 3]) * ((n & 8) ? -1 : 1);
+    const i128 c = 1 - 8 * static_cast<i128>(k);
+    const int bits = (n & 16) ? 55 : 54;
+    const u128 mask = (static_cast<u128>(1) << bits) - 1;
+    const u128 r0 = sqrt_mod_pow2(static_cast<u128>(c) & mask, bits);
+    const u128 half_mod = static_cast<u128>(1) << (bits - 1);
+    for (const u128 x : {r0, (0 - r0) & mask, (r0 + half_mod) & mask, (half_mod - r0) & mask}) {
+      if ((x >> 53) != 1) continue;  // x has 54 bits: M = x 2^10 has 64
+      const auto d =
+          static_cast<std::uint64_t>(static_cast<u128>(static_cast<i128>(x * x) - c) >> bits);
+      if ((d >> 52) != 1) continue;  // D has 53 bits
+      // An odd exponent with 2^55, an even one with 2^54; near 1 or anywhere.
+      const std::int32_t half = (n & 32) ? static_cast<std::int32_t>(random.below(1020)) - 510
+                                         : static_cast<std::int32_t>(random.below(40)) - 20;
+      const std::int32_t e = 2 * half + (bits == 55 ? 1 : 0);
+      const std::uint64_t value =
+          (static_cast<std::uint64_t>(e + 1023) << 52) | (d & ((std::uint64_t{1} << 52) - 1));
+      visit(Case{Op::root_to_double, {0, value}, {}});
+    }
+  }
+}
+
 // Calls visit(Case) for every case of the level; every sum and difference
 // also rounded on to double.
 template <class Visit>
@@ -393,6 +435,7 @@ void for_each_case(const Level& level, Visit&& visit_one) {
     if (c.op == Op::add) visit_one(Case{Op::sum_to_double, c.a, c.b});
     if (c.op == Op::sub) visit_one(Case{Op::difference_to_double, c.a, c.b});
     if (c.op == Op::mul_doubles) visit_one(Case{Op::half_product, c.a, c.b});
+    if (c.op == Op::root) visit_one(Case{Op::root_to_double, c.a, c.b});
   };
   const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
   const std::vector<std::int32_t>& exps = exp_table();
@@ -630,6 +673,7 @@ void for_each_case(const Level& level, Visit&& visit_one) {
   for_each_double_sum_case(level, visit);
   for_each_weighted_sum_case(level, visit);
   for_each_twice_rounded_sum_case(level, visit);
+  for_each_twice_rounded_root_case(level, visit);
 }
 
 // The cases of ((a + 2 b) + 2 c) + d of four doubles: terms whose
@@ -764,6 +808,15 @@ inline Outcome hardware(const Case& c) {
       z = std::sqrt(static_cast<long double>(vx));
       break;
     }
+    case Op::root_to_double: {
+      double x;
+      const std::uint64_t r = raw;
+      std::memcpy(&x, &r, 8);
+      volatile double vx = x;
+      z = std::sqrt(static_cast<long double>(vx));
+      d = z;
+      break;
+    }
     case Op::mul_doubles: z = static_cast<long double>(dx) * dy; break;
     case Op::half_product: {
       const volatile long double half = 0.5L * dy;
@@ -843,6 +896,12 @@ inline Outcome software(const Case& c) {
       std::memcpy(&x, &c.a.sig, 8);
       z = soft::sqrt_of_double(x, trap);
       break;
+    }
+    case Op::root_to_double: {
+      double x;
+      std::memcpy(&x, &c.a.sig, 8);
+      out.value = from_double_bits(soft::root_to_double(x, trap));
+      return out;
     }
     case Op::mul_doubles: {
       double x, y;

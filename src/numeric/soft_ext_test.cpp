@@ -59,14 +59,17 @@ TEST(SoftExtDifferential, DISABLED_AgreesWithTheX87OnTheLongSweep) {
 }
 
 // soft_ext borrows the hardware's double square root and conversions, for
-// its estimates only: its results do not depend on the hardware's rounding
-// mode. (Upward, the double root of the largest significands rounds into the
-// next binade.)
+// its estimates, and takes the double root as a result only where the exact
+// remainder shows it right: its results do not depend on the hardware's
+// rounding mode. (Upward, the double root of the largest significands
+// rounds into the next binade.)
 TEST(SoftExtDifferential, IgnoresTheHardwareRoundingMode) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   std::vector<std::pair<Case, Outcome>> roots;
   for_each_case(core_level, [&](const Case& c) {
-    if (c.op == Op::sqrt || c.op == Op::root) roots.emplace_back(c, hardware(c));
+    if (c.op == Op::sqrt || c.op == Op::root || c.op == Op::root_to_double) {
+      roots.emplace_back(c, hardware(c));
+    }
   });
   for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     ASSERT_EQ(std::fesetround(mode), 0);

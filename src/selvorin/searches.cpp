@@ -1,20 +1,19 @@
 #include "selvorin/searches.hpp"
 
 using numeric::ext;
-using numeric::root;
 using numeric::to_double;
 
 namespace selvorin {
 
 double earth_distance(double x, double y) {
   // sqrt((x + mu)^2 + y^2)
-  return to_double(root(to_double(sqr(to_double(numeric::sum(x, mu))) + sqr(y))));
+  return numeric::rounded_root(to_double(sqr(to_double(numeric::sum(x, mu))) + sqr(y)));
 }
 
 double start_distance(double x, double y) {
   // sqrt((x - 1.2)^2 + (y - 0)^2)
-  return to_double(root(
-      to_double(sqr(to_double(numeric::sum(x, -start_x))) + sqr(to_double(ext(y) - start_y)))));
+  return numeric::rounded_root(
+      to_double(sqr(to_double(numeric::sum(x, -start_x))) + sqr(to_double(ext(y) - start_y))));
 }
 
 void update_searches(Searches& searches, std::int16_t i, const matrix& X) {
