@@ -170,11 +170,29 @@ inline bits80 from_double_bits(double d) {
   return {0, u};
 }
 
+// The bits of a double from its sign, biased exponent and fraction.
+constexpr std::uint64_t double_bits(bool sign, std::uint64_t expD, std::uint64_t frac) {
+  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
+  return (std::uint64_t{sign} << 63) | (expD << 52) | (frac & frac_mask);
+}
+
+// A double operand, as a case holds it.
+constexpr bits80 double_operand(bool sign, std::uint64_t expD, std::uint64_t frac) {
+  return {0, double_bits(sign, expD, frac)};
+}
+
+// Random bits made a finite double: an infinity or NaN loses the top bit of
+// its exponent. (A non-finite double is an invalid operation for soft_ext,
+// not for the x87.)
+constexpr std::uint64_t finite_double(std::uint64_t bits) {
+  return ((bits >> 52) & 0x7FF) == 0x7FF ? bits ^ (std::uint64_t{1} << 62) : bits;
+}
+
 // How much to make: the default test set, or the long sweep.
 struct Level {
-  bool wide_patterns;      // the run patterns too, in the crosses
-  std::uint32_t randoms;   // random cases per operation
-  std::uint32_t near_ties; // near-halfway cases per operation
+  bool wide_patterns;       // the run patterns too, in the crosses
+  std::uint32_t randoms;    // random cases per operation
+  std::uint32_t near_ties;  // near-halfway cases per operation
 };
 constexpr Level core_level{false, 400000, 60000};
 constexpr Level sweep_level{true, 12000000, 2000000};
@@ -198,6 +216,44 @@ constexpr u128 sqrt_mod_pow2(u128 c, int bits) {
   return x;
 }
 
+// The cases of op on two doubles from a table of the double's exponents
+// crossed with each other and with the fraction patterns; for a zero
+// exponent also the subnormals with fewer bits, and zeros.
+template <class Exps, class Visit>
+void visit_double_crosses(Op op, const Exps& exps, const std::vector<std::uint64_t>& pats,
+                          Visit& visit) {
+  const auto npats = static_cast<std::uint32_t>(pats.size());
+  for (const std::uint64_t ea : exps) {
+    for (const std::uint64_t eb : exps) {
+      for (std::uint32_t i = 0; i < npats; ++i) {
+        const std::uint64_t fa = pats[i] >> 11, fb = pats[(i * 7 + ea + eb) % npats] >> 11;
+        visit(Case{op, double_operand(i & 1, ea, fa), double_operand(i & 2, eb, fb)});
+        if (ea == 0) {
+          visit(Case{op, double_operand(i & 1, 0, fa >> (i % 53)), double_operand(i & 2, eb, fb)});
+        }
+        if (eb == 0) {
+          visit(Case{op, double_operand(i & 1, ea, fa), double_operand(i & 2, 0, fb >> (i % 53))});
+        }
+      }
+    }
+  }
+}
+
+// count random pairs of doubles for op, each as any finite doubles and as
+// doubles within spread binades of 1 with random runs.
+template <class Visit>
+void visit_random_double_pairs(Op op, std::uint32_t count, std::uint32_t spread, Random& random,
+                               Visit& visit) {
+  for (std::uint32_t n = 0; n < count; ++n) {
+    const std::uint64_t a = finite_double(random.next()), b = finite_double(random.next());
+    visit(Case{op, {0, a}, {0, b}});
+    visit(Case{
+        op,
+        double_operand(a & 1, 0x3FF + random.below(2 * spread + 1) - spread, random.runs() >> 11),
+        double_operand(b & 1, 0x3FF + random.below(2 * spread + 1) - spread, random.runs() >> 11)});
+  }
+}
+
 // The cases of the operations on two double operands: the double's
 // exponents (subnormals, the edges, around 1) crossed with each other and
 // with the fraction patterns, products next to halfway and next to a power
@@ -205,27 +261,13 @@ constexpr u128 sqrt_mod_pow2(u128 c, int bits) {
 // non-finite double is an invalid operation for soft_ext, not for the x87.
 template <class Visit>
 void for_each_double_pair_case(const Level& level, Visit&& visit) {
-  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1, unit = std::uint64_t{1} << 52;
-  const auto dbl = [](bool sign, std::uint64_t expD, std::uint64_t frac) {
-    return bits80{0, (std::uint64_t{sign} << 63) | (expD << 52) | (frac & frac_mask)};
-  };
-  const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
-  const auto npats = static_cast<std::uint32_t>(pats.size());
+  constexpr std::uint64_t unit = std::uint64_t{1} << 52;
+  const auto dbl = double_operand;
   Random random(0xD0B1E5);
   const Op op = Op::mul_doubles;
 
   const std::uint64_t exps[] = {0, 1, 2, 3, 0x35, 0x36, 0x1FF, 0x200, 0x3FE, 0x3FF, 0x400, 0x5FF, 0x7FC, 0x7FD, 0x7FE};
-  for (const std::uint64_t ea : exps) {
-    for (const std::uint64_t eb : exps) {
-      for (std::uint32_t i = 0; i < npats; ++i) {
-        const std::uint64_t fa = pats[i] >> 11, fb = pats[(i * 7 + ea + eb) % npats] >> 11;
-        visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, eb, fb)});
-        // The subnormal doubles with fewer bits, and zeros.
-        if (ea == 0) visit(Case{op, dbl(i & 1, 0, fa >> (i % 53)), dbl(i & 2, eb, fb)});
-        if (eb == 0) visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, 0, fb >> (i % 53))});
-      }
-    }
-  }
+  visit_double_crosses(op, exps, sig_patterns(level.wide_patterns), visit);
 
   // Exact halfway products, as for mul: odd u, v of bit lengths adding up
   // to 65 or 66 (each 53 at most), written as 53-bit significands; and
@@ -258,14 +300,7 @@ void for_each_double_pair_case(const Level& level, Visit&& visit) {
   }
 
   // Random doubles: any finite ones, and ones near 1 with random runs.
-  for (std::uint32_t n = 0; n < level.randoms / 4; ++n) {
-    std::uint64_t a = random.next(), b = random.next();
-    if (((a >> 52) & 0x7FF) == 0x7FF) a ^= std::uint64_t{1} << 62;
-    if (((b >> 52) & 0x7FF) == 0x7FF) b ^= std::uint64_t{1} << 62;
-    visit(Case{op, {0, a}, {0, b}});
-    visit(Case{op, dbl(a & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11),
-               dbl(b & 1, 0x3FF + random.below(65) - 32, random.runs() >> 11)});
-  }
+  visit_random_double_pairs(op, level.randoms / 4, 32, random, visit);
 }
 
 // The cases of the sums of two double operands, a + b and a + 2 b: the
@@ -276,12 +311,8 @@ void for_each_double_pair_case(const Level& level, Visit&& visit) {
 // them cancelling wholly or in part; and random doubles.
 template <class Visit>
 void for_each_double_sum_case(const Level& level, Visit&& visit) {
-  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
-  const auto dbl = [](bool sign, std::uint64_t expD, std::uint64_t frac) {
-    return bits80{0, (std::uint64_t{sign} << 63) | (expD << 52) | (frac & frac_mask)};
-  };
+  const auto dbl = double_operand;
   const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
-  const auto npats = static_cast<std::uint32_t>(pats.size());
   Random random(0x5E55);
   for (const Op op : {Op::sum_doubles, Op::sum_twice}) {
     // 2 b sits an exponent above b: its partner in a pair of equal terms is
@@ -289,16 +320,7 @@ void for_each_double_sum_case(const Level& level, Visit&& visit) {
     const std::uint64_t lift = op == Op::sum_twice ? 1 : 0;
     const std::uint64_t exps[] = {0,     1,     2,     3,     0xB,   0xC,   0x3F4, 0x3F5,
                                   0x3FE, 0x3FF, 0x400, 0x409, 0x40A, 0x7F4, 0x7FD, 0x7FE};
-    for (const std::uint64_t ea : exps) {
-      for (const std::uint64_t eb : exps) {
-        for (std::uint32_t i = 0; i < npats; ++i) {
-          const std::uint64_t fa = pats[i] >> 11, fb = pats[(i * 7 + ea + eb) % npats] >> 11;
-          visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, eb, fb)});
-          if (ea == 0) visit(Case{op, dbl(i & 1, 0, fa >> (i % 53)), dbl(i & 2, eb, fb)});
-          if (eb == 0) visit(Case{op, dbl(i & 1, ea, fa), dbl(i & 2, 0, fb >> (i % 53))});
-        }
-      }
-    }
+    visit_double_crosses(op, exps, pats, visit);
     // Every exponent difference from 0 to 12, either way round, at
     // exponents near 1, near the least normal and near the largest; the
     // fractions equal (terms that cancel wholly when the exponents match),
@@ -317,14 +339,7 @@ void for_each_double_sum_case(const Level& level, Visit&& visit) {
       const bool signA = (n & 2) != 0, signB = ((n & 4) != 0) != signA;
       visit(Case{op, dbl(signA, ea, fa), dbl(signB, eb, fb)});
     }
-    for (std::uint32_t n = 0; n < level.randoms / 4; ++n) {
-      std::uint64_t a = random.next(), b = random.next();
-      if (((a >> 52) & 0x7FF) == 0x7FF) a ^= std::uint64_t{1} << 62;
-      if (((b >> 52) & 0x7FF) == 0x7FF) b ^= std::uint64_t{1} << 62;
-      visit(Case{op, {0, a}, {0, b}});
-      visit(Case{op, dbl(a & 1, 0x3FF + random.below(25) - 12, random.runs() >> 11),
-                 dbl(b & 1, 0x3FF + random.below(25) - 12, random.runs() >> 11)});
-    }
+    visit_random_double_pairs(op, level.randoms / 4, 12, random, visit);
   }
 }
 
@@ -354,8 +369,7 @@ void for_each_cube_case(const Level& level, Visit&& visit) {
     }
   }
   for (std::uint32_t n = 0; n < level.randoms / 4; ++n) {
-    std::uint64_t d = random.next();
-    if (((d >> 52) & 0x7FF) == 0x7FF) d ^= std::uint64_t{1} << 62;
+    const std::uint64_t d = finite_double(random.next());
     visit(Case{Op::cube, {0, d}, {}});
     const std::uint64_t near = 0x3FF + random.below(65) - 32;
     visit(Case{Op::cube, {0, (d & (std::uint64_t{1} << 63)) | (near << 52) | ((random.runs() >> 11) & frac_mask)}, {}});
@@ -662,8 +676,7 @@ void for_each_case(const Level& level, Visit&& visit_one) {
     r.sign_exp &= 0x7FFF;
     visit(Case{Op::sqrt, r, {}});
     visit(Case{Op::to_double, operand(near(0x3FFF, 1100)), {}});
-    std::uint64_t d = random.next();
-    if (((d >> 52) & 0x7FF) == 0x7FF) d ^= std::uint64_t{1} << 62;  // finite doubles only
+    const std::uint64_t d = finite_double(random.next());
     visit(Case{Op::from_double, {0, d}, {}});
     visit(Case{Op::root, {0, d & ~(n % 8 == 0 ? 0 : top)}, {}});
   }
@@ -686,9 +699,7 @@ void for_each_case(const Level& level, Visit&& visit_one) {
 template <class Visit>
 void for_each_weighted_sum_case(const Level& level, Visit&& visit) {
   constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
-  const auto dbl = [](bool sign, std::uint64_t expD, std::uint64_t frac) {
-    return (std::uint64_t{sign} << 63) | (expD << 52) | (frac & frac_mask);
-  };
+  const auto dbl = double_bits;
   const auto quad = [](std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
     return Case{Op::weighted_sum, {0, a}, {0, b}, c, d};
   };
@@ -740,10 +751,7 @@ void for_each_weighted_sum_case(const Level& level, Visit&& visit) {
   }
   for (std::uint32_t n = 0; n < level.randoms / 8; ++n) {
     std::uint64_t t[4];
-    for (std::uint64_t& x : t) {
-      x = random.next();
-      if (((x >> 52) & 0x7FF) == 0x7FF) x ^= std::uint64_t{1} << 62;  // finite doubles only
-    }
+    for (std::uint64_t& x : t) x = finite_double(random.next());
     visit(quad(t[0], t[1], t[2], t[3]));
   }
 }
@@ -770,7 +778,7 @@ inline Outcome hardware(const Case& c) {
   volatile std::uint64_t raw = c.a.sig;
   volatile long double z = 0;
   volatile double d = 0;
-  double pairA = 0, pairB = 0;  // the operands of mul_doubles and the sums
+  double pairA = 0, pairB = 0;  // the double operands: of the roots, products and sums
   std::memcpy(&pairA, &c.a.sig, 8);
   std::memcpy(&pairB, &c.b.sig, 8);
   volatile double dx = pairA, dy = pairB;
@@ -800,23 +808,11 @@ inline Outcome hardware(const Case& c) {
       z = a - b;
       d = static_cast<double>(z);
       break;
-    case Op::root: {
-      double x;
-      const std::uint64_t r = raw;
-      std::memcpy(&x, &r, 8);
-      volatile double vx = x;
-      z = std::sqrt(static_cast<long double>(vx));
+    case Op::root:
+    case Op::root_to_double:
+      z = std::sqrt(static_cast<long double>(dx));
+      if (c.op == Op::root_to_double) d = z;
       break;
-    }
-    case Op::root_to_double: {
-      double x;
-      const std::uint64_t r = raw;
-      std::memcpy(&x, &r, 8);
-      volatile double vx = x;
-      z = std::sqrt(static_cast<long double>(vx));
-      d = z;
-      break;
-    }
     case Op::mul_doubles: z = static_cast<long double>(dx) * dy; break;
     case Op::half_product: {
       const volatile long double half = 0.5L * dy;
