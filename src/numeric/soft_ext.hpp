@@ -145,6 +145,15 @@ constexpr soft_ext round_pack(bool sign, std::int32_t exp, std::uint64_t sig, st
   return pack(sign, exp, sig);
 }
 
+// The exact value (-1)^sign magnitude 2^scale, for a scale that keeps it in
+// the normal range: +0 for a zero magnitude (also x - x, rounding to
+// nearest).
+constexpr soft_ext from_scaled_integer(bool sign, std::uint64_t magnitude, std::int32_t scale) {
+  if (magnitude == 0) return {};
+  const int shift = std::countl_zero(magnitude);
+  return pack(sign, bias + 63 + scale - shift, magnitude << shift);
+}
+
 // Moves the leading one of a nonzero subnormal's significand to bit 63,
 // lowering its exponent (from the subnormals' 1) below 1 to match.
 constexpr void normalize(std::int32_t& exp, std::uint64_t& sig) {
@@ -619,11 +628,8 @@ template <bool TwiceB, class Trap>
   const bool differ = ((bitsA ^ bitsB) >> 63) != 0;
   const bool flip = differ && big < small;
   const std::uint64_t sum = !differ ? big + small : flip ? small - big : big - small;
-  if (sum == 0) return {};  // x - x = +0 when rounding to nearest
-  const int shift = std::countl_zero(sum);
-  // sum 2^(expLo - 1075) as sig 2^(exp - bias - 63).
-  return pack(((bitsHi >> 63) != 0) != flip, static_cast<std::int32_t>(expLo) - 1012 + bias - shift,
-              sum << shift);
+  return from_scaled_integer(((bitsHi >> 63) != 0) != flip, sum,
+                             static_cast<std::int32_t>(expLo) - 1075);
 }
 
 // weighted_sum_of_doubles for what its fast path leaves: the general way, out of line,
@@ -674,12 +680,9 @@ template <class Trap>
   };
   const std::uint64_t sum = term(bitsA, expA - expLo) + term(bitsB, expB - expLo) +
                             term(bitsC, expC - expLo) + term(bitsD, expD - expLo);
-  if (sum == 0) return {};  // x - x = +0 when rounding to nearest
   const bool negative = static_cast<std::int64_t>(sum) < 0;
-  const std::uint64_t magnitude = negative ? 0 - sum : sum;
-  const int shift = std::countl_zero(magnitude);
-  // magnitude 2^(expLo - 1075) as sig 2^(exp - bias - 63), as in sum_of_doubles.
-  return pack(negative, static_cast<std::int32_t>(expLo) - 1012 + bias - shift, magnitude << shift);
+  return from_scaled_integer(negative, negative ? 0 - sum : sum,
+                             static_cast<std::int32_t>(expLo) - 1075);
 }
 
 // A product of significands in [2^126, 2^128) rounded to 64 bits, at a
@@ -853,9 +856,7 @@ constexpr double to_double(soft_ext a, Trap trap) {
 }
 
 constexpr soft_ext from_uint(bool sign, std::uint64_t magnitude) {
-  if (magnitude == 0) return {};
-  const int shift = std::countl_zero(magnitude);
-  return pack(sign, bias + 63 - shift, magnitude << shift);
+  return from_scaled_integer(sign, magnitude, 0);
 }
 
 }  // namespace soft
