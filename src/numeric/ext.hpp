@@ -72,7 +72,7 @@ inline double to_double(long double value) {
 template <class T>
 [[gnu::always_inline]] inline T root_in(double value) {
   if constexpr (std::is_same_v<T, soft_ext>) {
-    return sqrt_of_double(value);
+    return soft::sqrt_of_double(value, soft::die_on_fault{});
   } else {
     return std::sqrt(static_cast<T>(value));
   }
@@ -94,7 +94,7 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline T product_in(double a, double b) {
   if constexpr (std::is_same_v<T, soft_ext>) {
-    return mul_doubles(a, b);
+    return soft::mul_doubles(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) * b;
   }
@@ -114,7 +114,7 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline T cube_in(double value) {
   if constexpr (std::is_same_v<T, soft_ext>) {
-    return cube_of_double(value);
+    return soft::cube_of_double(value, soft::die_on_fault{});
   } else {
     return (static_cast<T>(value) * value) * value;
   }
@@ -125,7 +125,7 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline T sum_in(double a, double b) {
   if constexpr (std::is_same_v<T, soft_ext>) {
-    return sum_of_doubles(a, b);
+    return soft::sum_of_doubles<false>(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) + b;
   }
@@ -133,7 +133,7 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline T sum_twice_in(double a, double b) {
   if constexpr (std::is_same_v<T, soft_ext>) {
-    return sum_with_twice(a, b);
+    return soft::sum_of_doubles<true>(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) + static_cast<T>(b) * 2;
   }

@@ -880,15 +880,6 @@ constexpr soft_ext::soft_ext(I value) {
 [[gnu::always_inline]] inline soft_ext operator*(soft_ext a, soft_ext b) { return soft::mul(a, b, soft::die_on_fault{}); }
 [[gnu::always_inline]] inline soft_ext operator/(soft_ext a, soft_ext b) { return soft::div(a, b, soft::die_on_fault{}); }
 inline soft_ext sqrt(soft_ext a) { return soft::sqrt(a, soft::die_on_fault{}); }
-inline soft_ext sqrt_of_double(double value) { return soft::sqrt_of_double(value, soft::die_on_fault{}); }
 inline double to_double(soft_ext a) { return soft::to_double(a, soft::die_on_fault{}); }
-[[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b) { return soft::mul_doubles(a, b, soft::die_on_fault{}); }
-[[gnu::always_inline]] inline soft_ext sum_of_doubles(double a, double b) {
-  return soft::sum_of_doubles<false>(a, b, soft::die_on_fault{});
-}
-[[gnu::always_inline]] inline soft_ext sum_with_twice(double a, double b) {
-  return soft::sum_of_doubles<true>(a, b, soft::die_on_fault{});
-}
-[[gnu::always_inline]] inline soft_ext cube_of_double(double value) { return soft::cube_of_double(value, soft::die_on_fault{}); }
 
 }  // namespace numeric
