@@ -38,7 +38,7 @@ if [ ! -f "$build/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # Boost's headers live with the host's own; the Odeint parts stay out here.
-cmake -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_BENCHMARKS=OFF \
+cmake -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=ON -DSELVORIN_BENCHMARKS=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON -DGTest_DIR="$build/gtest/lib/cmake/GTest"
 cmake --build "$build/project" -j
 
