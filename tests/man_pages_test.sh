@@ -32,6 +32,8 @@ for page in "$man_dir"/*.1; do
     done
   fi
 done
-check "three pages" test "$(ls "$man_dir"/*.1 | wc -l)" -eq 3
+for program in selvorin selvorin-plot selvorin-accuracy; do
+  check "a page for $program" test -f "$man_dir/$program.1"
+done
 
 finish
