@@ -7,6 +7,7 @@
 #include "accuracy/table.hpp"
 
 int main() {
-  selvorin::accuracy::print_accuracy(stdout);
+  const selvorin::accuracy::Runs runs = selvorin::accuracy::make_runs();
+  selvorin::accuracy::print_accuracy(stdout, runs);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
