@@ -58,7 +58,7 @@ constexpr double label_line = 18;  // baseline to baseline
 constexpr double label_pad = 5;
 constexpr double note_size = 12.5;
 constexpr double note_line = 17;
-constexpr double day_label_size = 12;
+constexpr double day_label_size = 13.5;
 constexpr double day_label_pad = 2;
 
 constexpr const char* path_colour = "#1f4e9c";
