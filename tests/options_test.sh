@@ -48,13 +48,15 @@ done <<'EOF_TABLE'
 plot|--version|0|selvorin-plot @VERSION@|
 accuracy|--version|0|selvorin-accuracy @VERSION@|
 plot|--help|0|  --version   show the version and end|
-accuracy|--help|0|Usage: selvorin-accuracy [OPTION]|
-accuracy|-h|0|Exit status: 0 the tables are printed; 1 the command line is wrong|
+accuracy|--help|0|Usage: selvorin-accuracy [--svg FILE]|
+accuracy|-h|0|Exit status: 0 the tables (and the picture) are written; 1 the command line|
 plot|--versions|1||selvorin-plot: unknown option '--versions'
 accuracy|-x|1||selvorin-accuracy: unknown option '-x'
 accuracy|--version=2|1||selvorin-accuracy: unknown option '--version=2'
 accuracy|--help extra|1||selvorin-accuracy: unexpected argument 'extra'
 accuracy|selvorin.txt|1||selvorin-accuracy: unexpected argument 'selvorin.txt'
+accuracy|--svg|1||selvorin-accuracy: --svg needs the name of the picture to write
+accuracy|--svg a.svg --svg b.svg|1||selvorin-accuracy: --svg is given more than once
 EOF_TABLE
 
 # --version prints the version line and nothing more.
