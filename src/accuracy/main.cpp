@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "accuracy/table.hpp"
+#include "common/standard_streams.hpp"
 
 int main() {
+  if (!common::standard_streams_open("selvorin-accuracy")) return 1;
   selvorin::accuracy::print_accuracy(stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
