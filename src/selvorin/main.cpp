@@ -6,5 +6,7 @@
 
 int main(int /*argc*/, char** /*argv*/) {
   if (!common::standard_streams_open("selvorin")) return selvorin::status_report_failed;
-  return selvorin::run();
+  matrix start{};
+  selvorin::set_initial_state(start);
+  return selvorin::run(start);
 }
