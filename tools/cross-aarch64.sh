@@ -49,7 +49,7 @@ program=$build/project/src/selvorin/selvorin
 exclude=()
 if ! "$build/project/src/numeric/soft_ext_test" --gtest_list_tests >/dev/null 2>&1; then
   echo "cross-aarch64: aarch64 binaries do not run directly here; script-driven tests left out"
-  exclude=(-E 'program_end_to_end|program_options|plot_picture')
+  exclude=(-E 'program_end_to_end|program_options|program_faults|plot_picture|closed_standard_streams')
 fi
 ctest --test-dir "$build/project" --output-on-failure -j "$(nproc)" -LE slow "${exclude[@]}"
 

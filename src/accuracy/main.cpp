@@ -8,6 +8,7 @@
 
 #include "accuracy/accuracy_picture.hpp"
 #include "accuracy/table.hpp"
+#include "common/standard_streams.hpp"
 #include "plot/output_file.hpp"
 #include "selvorin_version.hpp"
 
@@ -73,6 +74,7 @@ bool parse_options(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!common::standard_streams_open("selvorin-accuracy")) return status_usage;
   Options options;
   if (!parse_options(argc, argv, options)) {
     std::fputs("Try 'selvorin-accuracy --help'.\n", stderr);
