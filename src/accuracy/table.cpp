@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accuracy/trial.hpp"
+#include "selvorin/constants.hpp"
 #include "selvorin/run.hpp"
 #ifdef SELVORIN_HAVE_ODEINT
 #include "accuracy/converged.hpp"
@@ -15,8 +16,6 @@ namespace selvorin::accuracy {
 
 namespace {
 
-constexpr double days_per_time_unit = 4.35;         // 1 time unit [days]
-constexpr double miles_per_distance_unit = 238000;  // 1 distance unit [miles]
 constexpr int halvings = 3;                         // steps h, h/2, h/4, h/8
 constexpr double converged_tolerance = 1e-12;       // per step, absolute and relative
 

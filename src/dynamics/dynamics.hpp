@@ -17,13 +17,9 @@ struct matrix {
                  // 4: dx/dt, 5: dy/dt [distance units per time unit]
 };
 
-// The Moon's fraction of the Earth-Moon pair's total mass, 1/82.45 rounded to
-// double.
-constexpr double earth_moon_mu = 0.01212856276531231;
-
 // The Moon's and the Earth's fractions of the pair's total mass. Set once by
 // the run before the first step, read-only afterwards.
-extern double mu;      // earth_moon_mu
+extern double mu;      // selvorin::earth_moon_mu
 extern double mustar;  // 1 - mu
 
 // invalue^2 and (invalue^2) * invalue, handed back unrounded. Always

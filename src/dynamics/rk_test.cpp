@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "dynamics/dynamics.hpp"
+#include "dynamics/jacobi.hpp"
+#include "selvorin/constants.hpp"
 
 namespace {
 
 void set_masses() {
-  mu = earth_moon_mu;
+  mu = selvorin::earth_moon_mu;
   mustar = numeric::to_double(numeric::ext(1) - mu);
 }
 
@@ -22,15 +24,6 @@ matrix initial_state() {
 
 bool same_slots(const matrix& a, const matrix& b) {
   return std::equal(std::begin(a.M), std::end(a.M), std::begin(b.M));
-}
-
-// Jacobi constant C = x^2 + y^2 + 2 mustar/r1 + 2 mu/r2 - (vx^2 + vy^2), the
-// conserved energy-like integral of the turning frame (plain long double).
-long double jacobi(const matrix& X) {
-  const long double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
-  const long double r1 = std::sqrt((x + mu) * (x + mu) + y * y);
-  const long double r2 = std::sqrt((x - mustar) * (x - mustar) + y * y);
-  return x * x + y * y + 2 * mustar / r1 + 2 * mu / r2 - (vx * vx + vy * vy);
 }
 
 TEST(Rk, ZeroStepsLeaveTheStateAlone) {

@@ -6,13 +6,11 @@
 #include <cstdint>
 
 #include "dynamics/dynamics.hpp"
+#include "selvorin/constants.hpp"
 
 namespace selvorin {
 
-constexpr double start_x = 1.2;            // initial x [distance units]
-constexpr double start_y = 0.0;            // initial y [distance units]
-constexpr std::int16_t return_after = 1000; // the return search sees later steps only
-constexpr double search_start = 10.0;      // start value of both searches [distance units]
+constexpr double search_start = 10.0;  // start value of both searches [distance units]
 
 struct Searches {
   double minmag = search_start;   // closest distance to the Earth's centre [distance units]
