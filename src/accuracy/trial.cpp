@@ -15,9 +15,11 @@ Trial run_trial(double step, int steps) {
   Trial trial;
   trial.step = step;
   trial.steps = steps;
-  trial.perigee.distance = search_start;
-  trial.closest_return.distance = search_start;
-  const int return_after_steps = steps / 10;  // the report's 1000 of 10,000
+  // The report's searches, over a count of steps that may pass 16 bits, the
+  // return search after the same tenth of the run (the report's 1000 of
+  // 10,000).
+  SearchesOver<int> searches;
+  const int return_after_steps = steps / 10;
   const long double c_start = jacobi(X);
 
   // The Earth distance of the last two steps, for the passes.
@@ -28,25 +30,20 @@ Trial run_trial(double step, int steps) {
     rk(state_slots, X, step, 1);
     trial.drift = std::fmax(trial.drift, std::fabs(jacobi(X) - c_start));
 
+    update_searches(searches, i, X, return_after_steps);
+
     const double to_earth = earth_distance(X.M[2], X.M[3]);
-    if (to_earth < trial.perigee.distance) {
-      trial.perigee = {i * step, to_earth};
-      trial.perigee_step = i;
-    }
     if (i >= 2 && last < before_last && last <= to_earth)
       trial.passes.push_back({(i - 1) * step, last});
     before_last = last;
     last = to_earth;
-
-    if (i <= return_after_steps) continue;
-    const double to_start = start_distance(X.M[2], X.M[3]);
-    if (to_start < trial.closest_return.distance) {
-      trial.closest_return = {i * step, to_start};
-      trial.return_step = i;
-    }
   }
   trial.x = X.M[2];
   trial.y = X.M[3];
+  trial.perigee_step = searches.mintime;
+  trial.perigee = {searches.mintime * step, searches.minmag};
+  trial.return_step = searches.minclos;
+  trial.closest_return = {searches.minclos * step, searches.closmag};
   return trial;
 }
 

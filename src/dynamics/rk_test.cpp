@@ -1,11 +1,16 @@
 // The Runge-Kutta stepper: its bookkeeping, its order and the physics it keeps.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "dynamics/dynamics.hpp"
 #include "dynamics/jacobi.hpp"
+#include "numeric/fault.hpp"
 #include "selvorin/constants.hpp"
 
 namespace {
@@ -110,6 +115,48 @@ TEST(Rk, HalvingTheStepCutsTheErrorSixteenfold) {
   const double e1 = error(10), e2 = error(20), e3 = error(40);
   EXPECT_NEAR(e1 / e2, 16.0, 2.5);
   EXPECT_NEAR(e2 / e3, 16.0, 2.5);
+}
+
+// Both extended types step alike, to the bit, over the whole built-in run.
+TEST(Rk, SoftExtStepsAsTheX87Does) {
+#if SELVORIN_HAVE_X87
+  set_masses();
+  matrix hard = initial_state(), soft = initial_state();
+  for (int i = 1; i <= 10000; ++i) {
+    rk<long double>(5, hard, 0.001, 1);
+    rk<numeric::soft_ext>(5, soft, 0.001, 1);
+    ASSERT_TRUE(same_slots(hard, soft)) << "after step " << i;
+  }
+#else
+  GTEST_SKIP() << "no x87 here";
+#endif
+}
+
+// fvect never reads the time, and rk leaves out a trial time that cannot
+// fault; one that can is worked out, and its fault comes first. Here the
+// first trial time, DBL_MAX + h/2 = DBL_MAX + 2^970, ties and rounds past
+// the largest double; the trial position it would go on to is the Earth's
+// centre, (x + h/2 vx, 0) = (-mu, 0), where fvect's 0 / 0 is a stack fault.
+template <class T>
+void trial_time_faults_first() {
+  numeric::arm_fault_traps();
+  set_masses();
+  matrix X{};
+  X.M[1] = DBL_MAX;              // t
+  X.M[2] = -mu - 0x1p-10;        // x, exact
+  X.M[4] = 0x1p-980;             // vx: h/2 vx = 2^-10
+  rk<T>(5, X, 0x1p971, 1);
+  std::printf("%g\n", X.M[1]);
+}
+
+TEST(RkDeathTest, ATrialTimeThatCanFaultIsWorkedOut) {
+  const std::string overflow = "Floating point error: Overflow.\nAbnormal program termination\r\n";
+  EXPECT_EXIT(trial_time_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
+              ::testing::StrEq(overflow));
+#if SELVORIN_HAVE_X87
+  EXPECT_EXIT(trial_time_faults_first<numeric::soft_ext>(), ::testing::ExitedWithCode(3),
+              ::testing::StrEq(overflow));
+#endif
 }
 
 }  // namespace
