@@ -1,5 +1,7 @@
 // Speed of the stepper: one Runge-Kutta step, and the whole built-in run of
-// 10,000 steps with both searches (no report, no console).
+// 10,000 steps with both searches (no report, no console), in the run's own
+// extended type; and the whole run over soft_ext beside the hardware's long
+// double, from the same source as the program, where that is the x87's.
 #include <benchmark/benchmark.h>
 
 #include "selvorin/run.hpp"
@@ -20,20 +22,35 @@ void BM_RkStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RkStep);
 
-void BM_WholeRun(benchmark::State& state) {
+// The run's steps and searches, computed in T.
+template <class T>
+selvorin::Searches whole_run() {
+  matrix X{};
+  selvorin::set_initial_state(X);
+  selvorin::Searches searches;
+  for (std::int16_t i = 1; i <= selvorin::steps; ++i) {
+    rk<T>(selvorin::state_slots, X, selvorin::step_size, 1);
+    selvorin::update_searches<T>(searches, i, X);
+  }
+  return searches;
+}
+
+template <class T>
+void BM_WholeRunOver(benchmark::State& state) {
   selvorin::set_mass_fractions();
   for (auto _ : state) {
-    matrix X{};
-    selvorin::set_initial_state(X);
-    selvorin::Searches searches;
-    for (std::int16_t i = 1; i <= selvorin::steps; ++i) {
-      rk(selvorin::state_slots, X, selvorin::step_size, 1);
-      selvorin::update_searches(searches, i, X);
-    }
+    selvorin::Searches searches = whole_run<T>();
     benchmark::DoNotOptimize(searches);
   }
   state.SetItemsProcessed(state.iterations() * selvorin::steps);
 }
+
+void BM_WholeRun(benchmark::State& state) { BM_WholeRunOver<numeric::ext>(state); }
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_TEMPLATE(BM_WholeRunOver, numeric::soft_ext)->Unit(benchmark::kMicrosecond);
+#if SELVORIN_HAVE_X87
+BENCHMARK_TEMPLATE(BM_WholeRunOver, long double)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace

@@ -47,7 +47,7 @@ program=$build/project/src/selvorin/selvorin
 # aarch64 binaries to qemu (binfmt_misc); without it they are left out here,
 # and the program is run under qemu below instead.
 exclude=()
-if ! "$build/project/src/numeric/soft_ext_test" --gtest_list_tests >/dev/null 2>&1; then
+if ! "$build/project/tests/soft_ext/soft_ext_test" --gtest_list_tests >/dev/null 2>&1; then
   echo "cross-aarch64: aarch64 binaries do not run directly here; script-driven tests left out"
   exclude=(-E 'program_end_to_end|program_options|program_faults|plot_picture|closed_standard_streams')
 fi

@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "plot/frame.hpp"
+#include "selvorin/constants.hpp"
 #include "selvorin/run.hpp"
 
 namespace selvorin::accuracy {
 
 namespace {
-
-constexpr double days_per_time_unit = 4.35;         // 1 time unit [days]
-constexpr double miles_per_distance_unit = 238000;  // 1 distance unit [miles]
 
 // Layout [px]: 800 wide, as the README shows it.
 constexpr double width = 800;

@@ -30,7 +30,6 @@ TEST(Converged, EndAgreesWithTheFinestTrial) {
 // 8e-6 miles from the start. The parabola through the samples alone leaves
 // about 1e-5 miles at either start; a wrong mu or start is off by far more.
 TEST(Converged, PublishedStartReturnsAtThePublishedPeriod) {
-  constexpr double miles_per_distance_unit = 238000;
   const struct {
     PlainState start;
     double t_near, t_within;        // the return's time [time units]
@@ -43,7 +42,7 @@ TEST(Converged, PublishedStartReturnsAtThePublishedPeriod) {
     const Approach back = converged_run(c.start, 7.0, 1e-14).closest_return;
     EXPECT_NEAR(back.t, c.t_near, c.t_within) << "vy " << c.start[3];
     EXPECT_NEAR(back.t, published_period, 1e-8) << "vy " << c.start[3];
-    const double miles = back.distance * miles_per_distance_unit;
+    const double miles = back.distance * selvorin::miles_per_distance_unit;
     EXPECT_GE(miles, c.miles_least) << "vy " << c.start[3];
     EXPECT_LE(miles, c.miles_most) << "vy " << c.start[3];
   }

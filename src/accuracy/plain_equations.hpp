@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "dynamics/dynamics.hpp"
+#include "selvorin/constants.hpp"
 
 namespace selvorin::accuracy {
 
@@ -16,8 +16,8 @@ using PlainState =
 constexpr double plain_mu = earth_moon_mu;     // the Moon's mass fraction
 constexpr double plain_mustar = 1 - plain_mu;  // the Earth's mass fraction
 
-// The built-in start: (1.2, 0), velocity (0, -1.04935751).
-constexpr PlainState plain_start = {1.2, 0.0, 0.0, -1.04935751};
+// The built-in start.
+constexpr PlainState plain_start = {start_x, start_y, start_vx, start_vy};
 
 // d/dt of the state in the turning frame: the velocity, then Coriolis,
 // centrifugal and the attraction of both bodies. State is PlainState or any

@@ -7,14 +7,13 @@
 
 #include "accuracy/published_orbit.hpp"
 #include "accuracy/trial.hpp"
+#include "selvorin/constants.hpp"
 #include "selvorin/run.hpp"
 
 namespace selvorin::accuracy {
 
 namespace {
 
-constexpr double days_per_time_unit = 4.35;         // 1 time unit [days]
-constexpr double miles_per_distance_unit = 238000;  // 1 distance unit [miles]
 
 // One line of the tables: a fixed-step trial or the converged reference.
 struct Row {

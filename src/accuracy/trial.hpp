@@ -7,13 +7,9 @@
 
 #include "accuracy/drift_track.hpp"
 #include "dynamics/dynamics.hpp"
+#include "dynamics/jacobi.hpp"
 
 namespace selvorin::accuracy {
-
-// Jacobi constant C = x^2 + y^2 + 2 mustar/r1 + 2 mu/r2 - (vx^2 + vy^2), the
-// integral of motion of the turning frame, in plain long double. Reads mu and
-// mustar as the run sets them.
-long double jacobi(const matrix& X);
 
 // A closest approach: to the Earth's centre, or to the start.
 struct Approach {

@@ -17,32 +17,36 @@ struct matrix {
                  // 4: dx/dt, 5: dy/dt [distance units per time unit]
 };
 
-// The Moon's fraction of the Earth-Moon pair's total mass, 1/82.45 rounded to
-// double.
-constexpr double earth_moon_mu = 0.01212856276531231;
-
 // The Moon's and the Earth's fractions of the pair's total mass. Set once by
 // the run before the first step, read-only afterwards.
-extern double mu;      // earth_moon_mu
+extern double mu;      // selvorin::earth_moon_mu
 extern double mustar;  // 1 - mu
 
-// invalue^2 and (invalue^2) * invalue, handed back unrounded. Always
-// inlined, as the run's other arithmetic is: then the compiler sees the
-// repeated cubes of fvect as one.
-[[gnu::always_inline]] inline numeric::ext sqr(double invalue) {
-  return numeric::product(invalue, invalue);
+// invalue^2 and (invalue^2) * invalue in the extended type T, handed back
+// unrounded.
+template <class T = numeric::ext>
+[[gnu::always_inline]] inline T sqr(double invalue) {
+  return numeric::product<T>(invalue, invalue);
 }
-[[gnu::always_inline]] inline numeric::ext cube(double invalue) {
-  return numeric::cubed(invalue);
+template <class T = numeric::ext>
+[[gnu::always_inline]] inline T cube(double invalue) {
+  return numeric::cubed<T>(invalue);
 }
+
+// fvect and rk are written once, over the extended type T: the run computes
+// in numeric::ext (fvect(X, F), rk(n, X, h, nstep)); where long double is the
+// x87's, they are built over soft_ext as well, so that the two can be
+// compared side by side.
 
 // Derivative of the state X: F[1..5] = (1, vx, vy, ax, ay) with the gravity of
 // both bodies and the Coriolis and centrifugal terms of the turning frame.
 // Writes slots 1 to 5 of F only.
+template <class T = numeric::ext>
 void fvect(const matrix& X, matrix& F);
 
 // Advances slots 1 to n of X by nstep classical Runge-Kutta steps of size h.
 // Only slots 1 to 5 have a derivative: n above 5 advances those five, and
 // with n below 5 the slots n+1 to 5 are held at their values in X. nstep < 1
 // takes no step.
+template <class T = numeric::ext>
 void rk(std::int16_t n, matrix& X, double h, std::int16_t nstep);

@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "dynamics/dynamics.hpp"
+#include "selvorin/constants.hpp"
 #include "numeric/fault.hpp"
 #include "testing/reference_data.hpp"
 
 namespace {
 
 void set_masses() {
-  mu = earth_moon_mu;
+  mu = selvorin::earth_moon_mu;
   mustar = numeric::to_double(numeric::ext(1) - mu);
 }
 

@@ -1,15 +1,22 @@
 // The Runge-Kutta stepper: its bookkeeping, its order and the physics it keeps.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "dynamics/dynamics.hpp"
+#include "dynamics/jacobi.hpp"
+#include "numeric/fault.hpp"
+#include "selvorin/constants.hpp"
 
 namespace {
 
 void set_masses() {
-  mu = earth_moon_mu;
+  mu = selvorin::earth_moon_mu;
   mustar = numeric::to_double(numeric::ext(1) - mu);
 }
 
@@ -22,15 +29,6 @@ matrix initial_state() {
 
 bool same_slots(const matrix& a, const matrix& b) {
   return std::equal(std::begin(a.M), std::end(a.M), std::begin(b.M));
-}
-
-// Jacobi constant C = x^2 + y^2 + 2 mustar/r1 + 2 mu/r2 - (vx^2 + vy^2), the
-// conserved energy-like integral of the turning frame (plain long double).
-long double jacobi(const matrix& X) {
-  const long double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
-  const long double r1 = std::sqrt((x + mu) * (x + mu) + y * y);
-  const long double r2 = std::sqrt((x - mustar) * (x - mustar) + y * y);
-  return x * x + y * y + 2 * mustar / r1 + 2 * mu / r2 - (vx * vx + vy * vy);
 }
 
 TEST(Rk, ZeroStepsLeaveTheStateAlone) {
@@ -117,6 +115,48 @@ TEST(Rk, HalvingTheStepCutsTheErrorSixteenfold) {
   const double e1 = error(10), e2 = error(20), e3 = error(40);
   EXPECT_NEAR(e1 / e2, 16.0, 2.5);
   EXPECT_NEAR(e2 / e3, 16.0, 2.5);
+}
+
+// Both extended types step alike, to the bit, over the whole built-in run.
+TEST(Rk, SoftExtStepsAsTheX87Does) {
+#if SELVORIN_HAVE_X87
+  set_masses();
+  matrix hard = initial_state(), soft = initial_state();
+  for (int i = 1; i <= 10000; ++i) {
+    rk<long double>(5, hard, 0.001, 1);
+    rk<numeric::soft_ext>(5, soft, 0.001, 1);
+    ASSERT_TRUE(same_slots(hard, soft)) << "after step " << i;
+  }
+#else
+  GTEST_SKIP() << "no x87 here";
+#endif
+}
+
+// fvect never reads the time, and rk leaves out a trial time that cannot
+// fault; one that can is worked out, and its fault comes first. Here the
+// first trial time, DBL_MAX + h/2 = DBL_MAX + 2^970, ties and rounds past
+// the largest double; the trial position it would go on to is the Earth's
+// centre, (x + h/2 vx, 0) = (-mu, 0), where fvect's 0 / 0 is a stack fault.
+template <class T>
+void trial_time_faults_first() {
+  numeric::arm_fault_traps();
+  set_masses();
+  matrix X{};
+  X.M[1] = DBL_MAX;              // t
+  X.M[2] = -mu - 0x1p-10;        // x, exact
+  X.M[4] = 0x1p-980;             // vx: h/2 vx = 2^-10
+  rk<T>(5, X, 0x1p971, 1);
+  std::printf("%g\n", X.M[1]);
+}
+
+TEST(RkDeathTest, ATrialTimeThatCanFaultIsWorkedOut) {
+  const std::string overflow = "Floating point error: Overflow.\nAbnormal program termination\r\n";
+  EXPECT_EXIT(trial_time_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
+              ::testing::StrEq(overflow));
+#if SELVORIN_HAVE_X87
+  EXPECT_EXIT(trial_time_faults_first<numeric::soft_ext>(), ::testing::ExitedWithCode(3),
+              ::testing::StrEq(overflow));
+#endif
 }
 
 }  // namespace

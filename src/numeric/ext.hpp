@@ -6,6 +6,11 @@
 // Where long double is the x87 extended format the hardware does the work;
 // everywhere else (and on x86 when SELVORIN_SOFT_EXT is defined) soft_ext
 // does the same arithmetic to the bit in software.
+//
+// The run's recurring patterns are operations of their own here, named for
+// what they compute, over either type T (numeric::ext unless named): the x87
+// computes each as written beside it; soft_ext reaches the same bits by a
+// shorter way. The physics calls these and never asks which type it has.
 #pragma once
 
 #include <cmath>
@@ -14,10 +19,19 @@
 
 #include "numeric/soft_ext.hpp"
 
+// Whether long double is the x87 extended format, for the preprocessor: where
+// it is, code over the extended type is also built over the hardware's type.
+#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64 && __LDBL_MAX_EXP__ == 16384
+#define SELVORIN_HAVE_X87 1
+#else
+#define SELVORIN_HAVE_X87 0
+#endif
+
 namespace numeric {
 
 inline constexpr bool long_double_is_x87 = std::numeric_limits<long double>::digits == 64 &&
                                            std::numeric_limits<long double>::max_exponent == 16384;
+static_assert(long_double_is_x87 == (SELVORIN_HAVE_X87 != 0));
 
 #if defined(SELVORIN_SOFT_EXT) && SELVORIN_SOFT_EXT
 inline constexpr bool soft_ext_forced = true;
@@ -27,9 +41,8 @@ inline constexpr bool soft_ext_forced = false;
 
 using ext = std::conditional_t<long_double_is_x87 && !soft_ext_forced, long double, soft_ext>;
 
-// Whether ext is the hardware's long double (the x87) or soft_ext: the few
-// places whose fastest form differs between the two ask this.
-inline constexpr bool ext_is_hardware = std::is_same_v<ext, long double>;
+template <class T>
+inline constexpr bool is_soft = std::is_same_v<T, soft_ext>;
 
 // Rounds a hardware extended value to double and stores it in slot: the one
 // place where the run makes a double. An overflow here is a fault, reported
@@ -49,9 +62,16 @@ inline void store(double& slot, long double value) {
 // The same rounding for soft_ext, which finds its own faults.
 inline void store(double& slot, soft_ext value) { slot = to_double(value); }
 
+// The value rounded to double, for a double argument or variable.
+inline double to_double(long double value) {
+  double rounded;
+  store(rounded, value);
+  return rounded;
+}
+
 // a + b and a - b rounded to double into slot: store(slot, a + b) and
-// store(slot, a - b). soft_ext rounds the sum twice in one go, to the
-// extended format and then to double, without making the extended value.
+// store(slot, a - b). soft_ext rounds twice in one go, to the extended
+// format and then to double, without making the extended value.
 inline void store_sum(double& slot, long double a, long double b) { store(slot, a + b); }
 inline void store_difference(double& slot, long double a, long double b) { store(slot, a - b); }
 [[gnu::always_inline]] inline void store_sum(double& slot, soft_ext a, soft_ext b) {
@@ -61,125 +81,97 @@ inline void store_difference(double& slot, long double a, long double b) { store
   slot = soft::difference_to_double(a, b, soft::die_on_fault{});
 }
 
-// The value rounded to double, for a double argument or variable.
-inline double to_double(long double value) {
-  double rounded;
-  store(rounded, value);
-  return rounded;
-}
-
-// Square root of a double in the extended type T, long double or soft_ext.
-template <class T>
-[[gnu::always_inline]] inline T root_in(double value) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
-    return soft::sqrt_of_double(value, soft::die_on_fault{});
-  } else {
-    return std::sqrt(static_cast<T>(value));
-  }
-}
-
-// Square root of a double in the extended type T, rounded to double:
-// to_double(sqrt(T(value))).
-template <class T>
-[[gnu::always_inline]] inline double rounded_root_in(double value) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
-    return soft::root_to_double(value, soft::die_on_fault{});
-  } else {
-    return to_double(root_in<T>(value));
-  }
-}
-
-// a * b of two doubles in the extended type T, long double or soft_ext:
-// T(a) * b.
-template <class T>
-[[gnu::always_inline]] inline T product_in(double a, double b) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
+// a * b of two doubles, unrounded (to 64 bits): T(a) * b.
+template <class T = ext>
+[[gnu::always_inline]] inline T product(double a, double b) {
+  if constexpr (is_soft<T>) {
     return soft::mul_doubles(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) * b;
   }
 }
 
-// a * (b / 2) of two doubles in the extended type T: T(a) * (T(0.5) * b).
-template <class T>
-[[gnu::always_inline]] inline T half_product_in(double a, double b) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
+// a * (b / 2) of two doubles, unrounded: T(a) * (T(0.5) * b).
+template <class T = ext>
+[[gnu::always_inline]] inline T half_product(double a, double b) {
+  if constexpr (is_soft<T>) {
     return soft::mul_doubles<-1>(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) * (static_cast<T>(0.5) * b);
   }
 }
 
-// value^3 of a double in the extended type T: (T(value) * value) * value.
-template <class T>
-[[gnu::always_inline]] inline T cube_in(double value) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
+// value^3 of a double, the square rounded to 64 bits, then the cube:
+// (T(value) * value) * value.
+template <class T = ext>
+[[gnu::always_inline]] inline T cubed(double value) {
+  if constexpr (is_soft<T>) {
     return soft::cube_of_double(value, soft::die_on_fault{});
   } else {
     return (static_cast<T>(value) * value) * value;
   }
 }
 
-// a + b and a + 2 b of two doubles in the extended type T, long double or
-// soft_ext: T(a) + b and T(a) + T(b) * 2.
-template <class T>
-[[gnu::always_inline]] inline T sum_in(double a, double b) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
+// a + b of two doubles, unrounded: T(a) + b. A difference a - b is
+// sum(a, -b), the same to the bit (signed zeros too).
+template <class T = ext>
+[[gnu::always_inline]] inline T sum(double a, double b) {
+  if constexpr (is_soft<T>) {
     return soft::sum_of_doubles<false>(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) + b;
   }
 }
-template <class T>
-[[gnu::always_inline]] inline T sum_twice_in(double a, double b) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
+
+// a + 2 b of two doubles, unrounded: T(b) * 2 + a.
+template <class T = ext>
+[[gnu::always_inline]] inline T sum_twice(double a, double b) {
+  if constexpr (is_soft<T>) {
     return soft::sum_of_doubles<true>(a, b, soft::die_on_fault{});
   } else {
-    return static_cast<T>(a) + static_cast<T>(b) * 2;
+    return static_cast<T>(b) * 2 + a;
   }
 }
-
-// ((a + 2 b) + 2 c) + d of four doubles in the extended type T, each sum
-// rounded: ((T(a) + T(b) * 2) + T(c) * 2) + d.
-template <class T>
-[[gnu::always_inline]] inline T weighted_sum_in(double a, double b, double c, double d) {
-  if constexpr (std::is_same_v<T, soft_ext>) {
-    return soft::weighted_sum_of_doubles(a, b, c, d, soft::die_on_fault{});
-  } else {
-    return ((static_cast<T>(a) + static_cast<T>(b) * 2) + static_cast<T>(c) * 2) + d;
-  }
-}
-
-// a * b of two doubles, handed back unrounded (to 64 bits).
-[[gnu::always_inline]] inline ext product(double a, double b) { return product_in<ext>(a, b); }
-
-// a * (b / 2) of two doubles, handed back unrounded (to 64 bits).
-[[gnu::always_inline]] inline ext half_product(double a, double b) {
-  return half_product_in<ext>(a, b);
-}
-
-// value^3 of a double, handed back unrounded (to 64 bits).
-[[gnu::always_inline]] inline ext cubed(double value) { return cube_in<ext>(value); }
-
-// a + b and a + 2 b of two doubles, handed back unrounded (to 64 bits). A
-// difference a - b is sum(a, -b), the same to the bit (signed zeros too).
-[[gnu::always_inline]] inline ext sum(double a, double b) { return sum_in<ext>(a, b); }
-[[gnu::always_inline]] inline ext sum_twice(double a, double b) { return sum_twice_in<ext>(a, b); }
 
 // k1 + 2 k2 + 2 k3 + k4 of four doubles, summed left to right, each sum
-// rounded to 64 bits.
-[[gnu::always_inline]] inline ext weighted_sum(double k1, double k2, double k3, double k4) {
-  return weighted_sum_in<ext>(k1, k2, k3, k4);
+// rounded to 64 bits: ((T(k1) + T(k2) * 2) + T(k3) * 2) + k4.
+template <class T = ext>
+[[gnu::always_inline]] inline T weighted_sum(double k1, double k2, double k3, double k4) {
+  if constexpr (is_soft<T>) {
+    return soft::weighted_sum_of_doubles(k1, k2, k3, k4, soft::die_on_fault{});
+  } else {
+    return ((static_cast<T>(k1) + static_cast<T>(k2) * 2) + static_cast<T>(k3) * 2) + k4;
+  }
 }
 
-// Square root of a double, handed back unrounded (to 64 bits).
-[[gnu::always_inline]] inline ext root(double value) { return root_in<ext>(value); }
+// The square root of a double, unrounded: sqrt(T(value)).
+template <class T = ext>
+[[gnu::always_inline]] inline T root(double value) {
+  if constexpr (is_soft<T>) {
+    return soft::sqrt_of_double(value, soft::die_on_fault{});
+  } else {
+    return std::sqrt(static_cast<T>(value));
+  }
+}
 
-// Square root of a double, rounded to 64 bits and then to double:
-// to_double(root(value)). soft_ext takes the hardware's root of the double
-// where the two roundings agree with it, as they nearly always do.
+// The square root of a double, rounded to 64 bits and then to double, into
+// slot: store(slot, root(value)). soft_ext takes the hardware's root of the
+// double where the two roundings agree with it, as they nearly always do.
+template <class T = ext>
+[[gnu::always_inline]] inline void store_root(double& slot, double value) {
+  if constexpr (is_soft<T>) {
+    slot = soft::root_to_double(value, soft::die_on_fault{});
+  } else {
+    store(slot, root<T>(value));
+  }
+}
+
+// The same, handed back: to_double(root(value)).
+template <class T = ext>
 [[gnu::always_inline]] inline double rounded_root(double value) {
-  return rounded_root_in<ext>(value);
+  double rounded;
+  store_root<T>(rounded, value);
+  return rounded;
 }
 
 }  // namespace numeric

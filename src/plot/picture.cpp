@@ -7,19 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "dynamics/dynamics.hpp"
 #include "plot/frame.hpp"
 #include "plot/labels.hpp"
-#include "selvorin/searches.hpp"
+#include "selvorin/constants.hpp"
 
 namespace plot {
 
 namespace {
 
-constexpr double miles_per_unit = 238000;    // 1 distance unit [miles], as the report states it
-constexpr double earth_radius_miles = 4000;  // [miles], as the report states it
-constexpr double moon_radius_miles = 1080;   // [miles], the Moon's mean radius of 1737.4 km
-constexpr double days_per_time_unit = 4.35;  // 1 time unit [days], as the report states it
+using selvorin::days_per_time_unit;
+using selvorin::earth_moon_mu;
+using selvorin::earth_radius_miles;
+constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
+constexpr double moon_radius_miles = 1080;  // [miles], the Moon's mean radius of 1737.4 km
 
 // Layout [px].
 constexpr double margin_left = 86;

@@ -22,6 +22,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 SVG = "{http://www.w3.org/2000/svg}"
+# The run's constants, as src/selvorin/constants.hpp holds them (the Moon's
+# radius is the picture's own, src/plot/picture.cpp).
 MU = 1 / 82.45               # the Moon's mass fraction
 MILES_PER_UNIT = 238000      # 1 distance unit [miles]
 EARTH_RADIUS = 4000          # [miles]

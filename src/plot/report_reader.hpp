@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "selvorin/constants.hpp"
+
 namespace plot {
 
 // Exit statuses of selvorin-plot besides 0.
@@ -20,7 +22,7 @@ constexpr int status_cannot_write = 4;   // the picture cannot be written
 
 constexpr int report_rows = 1000;        // trace rows of a whole report
 constexpr int steps_per_row = 10;        // a trace row every ten steps
-constexpr int steps_per_time_unit = 1000;  // steps of 0.001 time units
+using selvorin::steps_per_time_unit;     // steps of 0.001 time units
 
 // One trace row: the position after a step of the run.
 struct TracePoint {

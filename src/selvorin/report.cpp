@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "selvorin/constants.hpp"
 #include "selvorin/fixed.hpp"
 
 using numeric::ext;
@@ -10,11 +11,6 @@ using numeric::to_double;
 namespace selvorin {
 
 namespace {
-
-constexpr double days_per_time_unit = 4.35;       // 1 time unit [days]
-constexpr double miles_per_distance_unit = 238000; // 1 distance unit [miles]
-constexpr double earth_radius_miles = 4000;        // R of the Earth [miles]
-constexpr int steps_per_time_unit = 1000;          // steps of 0.001
 
 constexpr std::string_view header_lines[] = {
     " **** Selvorin ****\n\n",

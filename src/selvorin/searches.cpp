@@ -1,35 +1,52 @@
 #include "selvorin/searches.hpp"
 
-using numeric::ext;
 using numeric::to_double;
 
 namespace selvorin {
 
+template <class T>
 double earth_distance(double x, double y) {
   // sqrt((x + mu)^2 + y^2)
-  return numeric::rounded_root(to_double(sqr(to_double(numeric::sum(x, mu))) + sqr(y)));
+  return numeric::rounded_root<T>(to_double(sqr<T>(to_double(numeric::sum<T>(x, mu))) + sqr<T>(y)));
 }
 
+template <class T>
 double start_distance(double x, double y) {
   // sqrt((x - 1.2)^2 + (y - 0)^2)
-  return numeric::rounded_root(
-      to_double(sqr(to_double(numeric::sum(x, -start_x))) + sqr(to_double(ext(y) - start_y))));
+  return numeric::rounded_root<T>(to_double(sqr<T>(to_double(numeric::sum<T>(x, -start_x))) +
+                                            sqr<T>(to_double(T(y) - start_y))));
 }
 
-void update_searches(Searches& searches, std::int16_t i, const matrix& X) {
+template <class T, class Step>
+void update_searches(SearchesOver<Step>& searches, std::type_identity_t<Step> i, const matrix& X,
+                     std::type_identity_t<Step> after) {
   const double x = X.M[2];
   const double y = X.M[3];
-  const double currentmag = earth_distance(x, y);
+  const double currentmag = earth_distance<T>(x, y);
   if (currentmag < searches.minmag) {
     searches.minmag = currentmag;
     searches.mintime = i;
   }
-  if (i <= return_after) return;
-  const double currentclos = start_distance(x, y);
+  if (i <= after) return;
+  const double currentclos = start_distance<T>(x, y);
   if (currentclos < searches.closmag) {
     searches.closmag = currentclos;
     searches.minclos = i;
   }
 }
+
+// Over both extended types, with the run's 16-bit step count and the
+// accuracy tool's wider one.
+#define SELVORIN_SEARCHES_OVER(T)                                                             \
+  template double earth_distance<T>(double x, double y);                                      \
+  template double start_distance<T>(double x, double y);                                      \
+  template void update_searches<T, std::int16_t>(Searches&, std::int16_t, const matrix&,      \
+                                                 std::int16_t);                               \
+  template void update_searches<T, int>(SearchesOver<int>&, int, const matrix&, int);
+SELVORIN_SEARCHES_OVER(numeric::soft_ext)
+#if SELVORIN_HAVE_X87
+SELVORIN_SEARCHES_OVER(long double)
+#endif
+#undef SELVORIN_SEARCHES_OVER
 
 }  // namespace selvorin

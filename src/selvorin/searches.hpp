@@ -4,31 +4,39 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "dynamics/dynamics.hpp"
+#include "selvorin/constants.hpp"
 
 namespace selvorin {
 
-constexpr double start_x = 1.2;            // initial x [distance units]
-constexpr double start_y = 0.0;            // initial y [distance units]
-constexpr std::int16_t return_after = 1000; // the return search sees later steps only
-constexpr double search_start = 10.0;      // start value of both searches [distance units]
+constexpr double search_start = 10.0;  // start value of both searches [distance units]
 
-struct Searches {
+// Both searches so far, with the steps counted in Step: 16 bits in the run,
+// as the report prints them; wider in the accuracy tool's longer runs.
+template <class Step>
+struct SearchesOver {
   double minmag = search_start;   // closest distance to the Earth's centre [distance units]
-  std::int16_t mintime = 0;       // step number where minmag was reached
+  Step mintime = 0;               // step number where minmag was reached
   double closmag = search_start;  // closest distance to the start [distance units]
-  std::int16_t minclos = 0;       // step number where closmag was reached
+  Step minclos = 0;               // step number where closmag was reached
 };
+using Searches = SearchesOver<std::int16_t>;
 
-// Distance from (x, y) to the Earth's centre (-mu, 0) [distance units].
+// Distance from (x, y) to the Earth's centre (-mu, 0) [distance units],
+// computed in the extended type T.
+template <class T = numeric::ext>
 double earth_distance(double x, double y);
 
 // Distance from (x, y) to the starting point (1.2, 0) [distance units].
+template <class T = numeric::ext>
 double start_distance(double x, double y);
 
-// Takes the position after step i into both searches. On equal distances the
-// earlier step stays.
-void update_searches(Searches& searches, std::int16_t i, const matrix& X);
+// Takes the position after step i into both searches; the return search
+// only after step `after`. On equal distances the earlier step stays.
+template <class T = numeric::ext, class Step>
+void update_searches(SearchesOver<Step>& searches, std::type_identity_t<Step> i, const matrix& X,
+                     std::type_identity_t<Step> after = return_after);
 
 }  // namespace selvorin

@@ -4,8 +4,10 @@
 // reference the table keeps for every other machine.
 #include <cstdio>
 
+#include "cases.hpp"
 #include "numeric/ext.hpp"
-#include "numeric/soft_ext_cases.hpp"
+#include "table_line.hpp"
+#include "x87_reference.hpp"
 
 int main() {
   using namespace numeric::cases;
@@ -14,7 +16,7 @@ int main() {
     return 1;
   }
   std::puts("# soft_ext cases with the results of the x87 (rounding to nearest, traps off),");
-  std::puts("# made by soft_ext_table from src/numeric/soft_ext_table.cpp on x86-64.");
+  std::puts("# made by soft_ext_table from tests/soft_ext/soft_ext_table.cpp on x86-64.");
   std::puts("# op a b = value fault; a, b, value as sign_exp:significand in hex, a double or");
   std::puts("# an integer as its 64 bits; the value is 0 where the x87 flagged a fault.");
   std::puts("# weighted_sum, ((a + 2 b) + 2 c) + d of four doubles: op a b c d = value fault.");

@@ -13,8 +13,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "case.hpp"
+#include "cases.hpp"
 #include "numeric/ext.hpp"
-#include "numeric/soft_ext_cases.hpp"
+#include "random.hpp"
+#include "software.hpp"
+#include "table_line.hpp"
+#include "x87_reference.hpp"
 
 namespace {
 
@@ -25,7 +30,7 @@ using namespace numeric::cases;
 void expect_agreement(const Level& level) {
   std::map<std::string, std::uint64_t> count, wrong;
   for_each_case(level, [&](const Case& c) {
-    const std::string op = op_names[static_cast<int>(c.op)];
+    const std::string op = info(c.op).name;
     ++count[op];
     const Outcome want = hardware(c);
     const Outcome got = software(c);
@@ -120,13 +125,15 @@ TEST(SoftExtTable, IsWhatTheGeneratorMakes) {
   EXPECT_EQ(differing, 0U) << "regenerate testdata/soft_ext/x87_cases.txt with soft_ext_table";
 }
 
-// The build option reaches the code: the forced build computes in software.
-TEST(SoftExtSelection, FollowsTheBuildOption) {
-#if defined(SELVORIN_SOFT_EXT) && SELVORIN_SOFT_EXT
-  EXPECT_TRUE((std::is_same_v<numeric::ext, numeric::soft_ext>));
-#else
-  EXPECT_EQ((std::is_same_v<numeric::ext, long double>), numeric::long_double_is_x87);
-#endif
+// The run computes in the type its build chose: soft_ext where the build
+// forced it or the target has no x87, the hardware's long double elsewhere.
+// The expectation is worked out by the build files from the option and the
+// target processor, apart from the macro that ext.hpp reads, so that an
+// option that no longer reaches the code fails here.
+TEST(SoftExtSelection, TheRunComputesInTheTypeTheBuildChose) {
+  constexpr bool soft = std::is_same_v<numeric::ext, numeric::soft_ext>;
+  EXPECT_EQ(soft, SELVORIN_EXPECT_SOFT_EXT != 0);
+  EXPECT_EQ(!soft, (std::is_same_v<numeric::ext, long double>));
 }
 
 // Mixed expressions as the run writes them, through the operators, against

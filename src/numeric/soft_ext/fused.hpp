@@ -1,0 +1,264 @@
+// The run's own operations on doubles, each the value of a short chain of
+// the format's operations (a product, a sum, a cube, a weighted sum or a root
+// of doubles, some rounded on to double), reached without converting the
+// doubles. Each keeps the general chain, out of line, for what its fast path
+// leaves.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "numeric/soft_ext/add.hpp"
+#include "numeric/soft_ext/mul_div_root.hpp"
+
+namespace numeric::soft {
+
+// mul_doubles for zeros, subnormals, infinities and NaNs: the general way,
+// a * b or a * (2^Exp2 * b).
+template <int Exp2, class Trap>
+[[gnu::noinline, gnu::cold]] soft_ext mul_doubles_edge(double a, double b, Trap trap) {
+  if constexpr (Exp2 == 0) {
+    return mul(from_double(a, trap), from_double(b, trap), trap);
+  } else {
+    return mul(from_double(a, trap),
+               mul(pack(false, bias + Exp2, top_bit), from_double(b, trap), trap), trap);
+  }
+}
+
+// The product of two doubles, rounded once to the extended format: the
+// value of mul(soft_ext(a), soft_ext(b)), reached sooner. Two normal doubles
+// need no conversion, and their product (2^-2044 to 2^2048) lies well inside
+// the extended range: only the rounding to 64 bits is left. With Exp2, a *
+// (2^Exp2 * b), as in h/2 k: the rounded product with its exponent moved,
+// for a power of two near 1 moves nothing out of the range.
+template <int Exp2 = 0, class Trap>
+[[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b, Trap trap) {
+  static_assert(-64 <= Exp2 && Exp2 <= 64);
+  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+  const std::uint32_t expA = double_exp(bitsA), expB = double_exp(bitsB);
+  if (!normal_double_exp(expA) || !normal_double_exp(expB)) [[unlikely]]
+    return mul_doubles_edge<Exp2>(a, b, trap);
+  // The significands as from_double makes them; each exponent as from_double
+  // biases it, their sum as mul does: expA + expB - bias + 1.
+  const std::int32_t exp =
+      static_cast<std::int32_t>(expA + expB) - 2 * double_bias + bias + 1 + Exp2;
+  const rounded_product z = round_product_in_range(wide_product(double_sig64(bitsA), double_sig64(bitsB)), exp);
+  return pack(((bitsA ^ bitsB) >> 63) != 0, z.exp, z.sig);
+}
+
+// sum_of_doubles for what its fast path leaves: the general way, out of line.
+template <bool TwiceB, class Trap>
+[[gnu::noinline]] soft_ext sum_of_doubles_edge(double a, double b, Trap trap) {
+  const soft_ext termA = from_double(a, trap), termB = from_double(b, trap);
+  return add(termA, TwiceB ? mul(termB, soft_ext(2), trap) : termB, trap);
+}
+
+// a + b of two doubles, or a + 2 b (TwiceB), rounded once to the extended
+// format: the value of add(soft_ext(a), soft_ext(b)) (or of
+// add(soft_ext(a), mul(soft_ext(b), 2))), reached sooner. With both normal
+// and their exponents (2 b's one above b's) at most 10 apart, the sum of the
+// 53-bit significands, aligned at the smaller exponent, needs at most 64
+// bits: it is exact, only to be normalized. The rest goes the general way.
+template <bool TwiceB, class Trap>
+[[gnu::always_inline]] inline soft_ext sum_of_doubles(double a, double b, Trap trap) {
+  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+  const std::uint32_t rawA = double_exp(bitsA), rawB = double_exp(bitsB);
+  // Zeros, subnormals, infinities and NaNs the general way.
+  if (!normal_double_exp(rawA) || !normal_double_exp(rawB)) [[unlikely]]
+    return sum_of_doubles_edge<TwiceB>(a, b, trap);
+  // The term of the larger exponent first, picked without a branch.
+  const std::uint32_t expA = rawA, expB = rawB + TwiceB;
+  const bool swap = expA < expB;
+  const std::uint32_t expHi = swap ? expB : expA, expLo = swap ? expA : expB;
+  const std::uint32_t expDiff = expHi - expLo;
+  if (expDiff > 10) [[unlikely]]
+    return sum_of_doubles_edge<TwiceB>(a, b, trap);
+  const std::uint64_t bitsHi = swap ? bitsB : bitsA, bitsLo = swap ? bitsA : bitsB;
+  // The terms as integers at the scale 2^(expLo - 1075): sigHi 2^expDiff
+  // below 2^63, sigLo below 2^53.
+  const std::uint64_t big = double_sig53(bitsHi) << expDiff, small = double_sig53(bitsLo);
+  // With signs that differ, |hi| - |lo| is negative only for the same
+  // exponent and a larger significand of lo: then the sign flips.
+  const bool differ = ((bitsA ^ bitsB) >> 63) != 0;
+  const bool flip = differ && big < small;
+  const std::uint64_t sum = !differ ? big + small : flip ? small - big : big - small;
+  return from_scaled_integer(((bitsHi >> 63) != 0) != flip, sum,
+                             static_cast<std::int32_t>(expLo) - 1075);
+}
+
+// weighted_sum_of_doubles for what its fast path leaves: the general way, out of line,
+// each operation in the order of the expression.
+template <class Trap>
+[[gnu::noinline]] soft_ext weighted_sum_of_doubles_edge(double a, double b, double c, double d,
+                                                        Trap trap) {
+  const soft_ext ab = sum_of_doubles<true>(a, b, trap);                              // a + 2 b
+  const soft_ext abc = add(ab, mul(from_double(c, trap), soft_ext(2), trap), trap);  // + 2 c
+  return add(abc, from_double(d, trap), trap);                                       // + d
+}
+
+// ((a + 2 b) + 2 c) + d of four doubles, each sum rounded to the extended
+// format, as in RK4's k1 + 2 k2 + 2 k3 + k4: reached in one sum. With all
+// four normal and the exponents of a, 2 b, 2 c and d at most 7 apart, every
+// term is an integer below 2^60 at the scale of the smallest exponent, so
+// every partial sum lies below 2^62 there and fits the 64-bit significand:
+// none of the three roundings changes anything, and the exact sum of the
+// terms is the result. A zero is +0 (x - x rounding to nearest). The rest
+// goes the general way.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext weighted_sum_of_doubles(double a, double b, double c,
+                                                               double d, Trap trap) {
+  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b),
+             bitsC = std::bit_cast<std::uint64_t>(c), bitsD = std::bit_cast<std::uint64_t>(d);
+  const std::uint32_t rawA = double_exp(bitsA), rawB = double_exp(bitsB), rawC = double_exp(bitsC),
+                      rawD = double_exp(bitsD);
+  // Zeros, subnormals, infinities and NaNs the general way.
+  if (!normal_double_exp(rawA) || !normal_double_exp(rawB) || !normal_double_exp(rawC) ||
+      !normal_double_exp(rawD)) [[unlikely]] {
+    return weighted_sum_of_doubles_edge(a, b, c, d, trap);
+  }
+  // The exponents of the terms a, 2 b, 2 c, d.
+  const std::uint32_t expA = rawA, expB = rawB + 1, expC = rawC + 1, expD = rawD;
+  const std::uint32_t expLo = std::min(std::min(expA, expB), std::min(expC, expD));
+  const std::uint32_t expHi = std::max(std::max(expA, expB), std::max(expC, expD));
+  if (expHi - expLo > 7) [[unlikely]]
+    return weighted_sum_of_doubles_edge(a, b, c, d, trap);
+  // A term as a signed integer at the scale 2^(expLo - 1075), in two's
+  // complement: |term| = sig 2^(exp - expLo) < 2^53 2^7.
+  const auto term = [](std::uint64_t bits, std::uint32_t shift) {
+    const std::uint64_t magnitude = double_sig53(bits) << shift;
+    const std::uint64_t negative = 0 - (bits >> 63);  // all ones for a negative term
+    return (magnitude ^ negative) - negative;
+  };
+  const std::uint64_t sum = term(bitsA, expA - expLo) + term(bitsB, expB - expLo) +
+                            term(bitsC, expC - expLo) + term(bitsD, expD - expLo);
+  const bool negative = static_cast<std::int64_t>(sum) < 0;
+  return from_scaled_integer(negative, negative ? 0 - sum : sum,
+                             static_cast<std::int32_t>(expLo) - 1075);
+}
+
+// value^3, as mul(mul_doubles(value, value), soft_ext(value)) rounds it:
+// the square rounded once, then its product with value. For any finite
+// double both stay far inside the extended range (the cube of a nonzero one
+// lies within 2^-3222 to 2^3072): no range checks, and nothing to call but
+// the fault of a non-finite double. (The carries out of the roundings are
+// kept as in mul, though no double reaches them: its square or cube would
+// have to come within 2^-64 of a power of two.)
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext cube_of_double(double value, Trap trap) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint32_t expD = double_exp(bits);
+  if (expD == 0x7FF) [[unlikely]] {
+    trap(Fault::invalid);
+    return {};
+  }
+  const bool sign = (bits >> 63) != 0;
+  std::uint64_t sig = double_sig64(bits);
+  std::int32_t exp = static_cast<std::int32_t>(expD) - double_bias + bias;
+  if (expD == 0) [[unlikely]] {  // a zero, or a subnormal double: normal in the extended format
+    const std::uint64_t frac = bits << 12 >> 1;
+    if (frac == 0) return pack(sign, 0, 0);
+    const int shift = std::countl_zero(frac);
+    sig = frac << shift;
+    exp = 1 - double_bias + bias - shift;
+  }
+  // Each exponent as in mul: expA + expB - bias + 1.
+  const rounded_product square = round_product_in_range(wide_product(sig, sig), exp + exp - bias + 1);
+  const rounded_product cube =
+      round_product_in_range(wide_product(square.sig, sig), square.exp + exp - bias + 1);
+  return pack(sign, cube.exp, cube.sig);
+}
+
+// sqrt_of_double for what its fast path leaves: the general way, out of line.
+template <class Trap>
+[[gnu::noinline, gnu::cold]] soft_ext sqrt_of_double_edge(double value, Trap trap) {
+  return sqrt(from_double(value, trap), trap);
+}
+
+// Where both roots of a double start: the radicand as sqrt makes it and the
+// hardware's root of the double, which is the estimate (53 bits, and it
+// tells the binade).
+struct double_root {
+  std::int32_t exp;     // the root's unbiased exponent
+  u128 rad;             // the significand with an even power of two outside, times 2^64
+  double estimate;      // the hardware's root of the double
+  std::uint64_t guess;  // its significand as 64 bits of root
+};
+
+// The start of the roots of value; false for what takes the general way:
+// negatives, zeros, subnormals, infinities and NaNs, and a double root
+// rounded up into the next binade (never when rounding to nearest, but the
+// hardware may be set to round otherwise).
+[[gnu::always_inline]] inline bool start_double_root(double value, double_root& z) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto expD = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
+  if (!normal_double_exp(expD)) [[unlikely]] return false;
+  const std::int32_t e = static_cast<std::int32_t>(expD) - double_bias;
+  z.estimate = std::sqrt(value);
+  const auto rootBits = std::bit_cast<std::uint64_t>(z.estimate);
+  if (static_cast<std::int32_t>(rootBits >> 52) - double_bias != (e >> 1)) [[unlikely]] return false;
+  z.exp = e >> 1;
+  // As in sqrt: a value sig 2^(e - 63) is rad 2^(e - 127) for odd e, rad
+  // 2^(e - 126) for even e. The significand's low 11 bits are zero, so that
+  // shifting by 63 is shifting the high word right by one, with nothing lost.
+  z.rad = static_cast<u128>(double_sig64(bits) >> ((e & 1) == 0)) << 64;
+  z.guess = double_sig64(rootBits);
+  return true;
+}
+
+// The root of z.rad rounded to 64 bits, from its estimate. The root s is
+// guess + u with |u| <= 2^11 (2^10 when the hardware rounds to nearest), so
+// |rad - guess^2| < 2^76. One Newton step, guess + (rad - guess^2) / (2
+// guess) = s + u^2 / (2 guess), overshoots s by 2^-42 at most.
+[[gnu::always_inline]] inline std::uint64_t settle_double_root(const double_root& z) {
+  const auto miss = static_cast<std::int64_t>(static_cast<i128>(z.rad - wide_product(z.guess, z.guess)) >> 14);
+  // The estimate's 53-bit significand as a number, from 2^52 to 2^53.
+  const double sig53 = std::bit_cast<double>(
+      (std::bit_cast<std::uint64_t>(z.estimate) & double_frac_mask) | (std::uint64_t{double_bias + 52} << 52));
+  // The correction (rad - guess^2) / 2^14 * 4 / sig53, in double to within
+  // 2^-38, raised by 2^11 to keep it positive and by 1/2 + 2^-20: truncated,
+  // it gives round(s) or round(s) + 1, never less.
+  const double raised = static_cast<double>(miss) * (4.0 / sig53) + (0x1p11 + 0.5 + 0x1p-20);
+  const std::uint64_t root = z.guess - 0x800 + static_cast<std::uint64_t>(static_cast<std::int64_t>(raised));
+  // One too many exactly when rad - root^2 <= -root (see settle_root), without
+  // a branch: which it is cannot be predicted. rad + root stays below 2^128.
+  return root - (z.rad + root <= wide_product(root, root));
+}
+
+// The square root of a double, rounded once to the extended format: the
+// value of sqrt(soft_ext(value)), reached sooner: the hardware's estimate,
+// one Newton step, and the exact remainder to settle the rounding.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext sqrt_of_double(double value, Trap trap) {
+  double_root z;
+  if (!start_double_root(value, z)) [[unlikely]] return sqrt_of_double_edge(value, trap);
+  return pack(false, bias + z.exp, settle_double_root(z));
+}
+
+// The square root of a double rounded to the extended format and then to
+// double: the value of to_double(sqrt_of_double(value)), reached sooner.
+// The hardware's root r of the double is the answer whenever the extended
+// root does not round to one of r's halfway points, and the remainder tells
+// which: with rad, guess and u = sqrt(rad) - guess as in settle_double_root,
+// |u| <= 2^11, so |rad - guess^2| = |u| (sqrt(rad) + guess) is at least
+// (2^11 - 1)(guess - 2^10) when |u| >= 2^10 - 1/2. Below that bound the root
+// rounded to 64 bits lies within 2^10 - 1 of guess, half a place of r less
+// one, and rounds back to r. The rest (about one root in 2^11, and what
+// start_double_root leaves to the general way) goes the long way.
+template <class Trap>
+[[gnu::always_inline]] inline double root_to_double(double value, Trap trap) {
+  double_root z;
+  if (!start_double_root(value, z)) [[unlikely]] return to_double(sqrt_of_double_edge(value, trap), trap);
+  // rad - guess^2 = u (sqrt(rad) + guess), exact.
+  const auto miss = static_cast<i128>(z.rad - wide_product(z.guess, z.guess));
+  const u128 distance = static_cast<u128>(miss < 0 ? -miss : miss);
+  const u128 bound =
+      (static_cast<u128>(z.guess - 0x400) << 11) - (z.guess - 0x400);  // (2^11 - 1)(guess - 2^10)
+  if (distance >= bound) [[unlikely]] {  // near a halfway point of r's: both roundings
+    return to_double(pack(false, bias + z.exp, settle_double_root(z)), trap);
+  }
+  return z.estimate;
+}
+
+}  // namespace numeric::soft
