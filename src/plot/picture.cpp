@@ -159,6 +159,11 @@ std::string with_commas(double whole_number) {
   return text;
 }
 
+// Miles on the scale bar: with commas, or as "5e154" where that would run long.
+std::string miles_text(double miles) {
+  return miles < 1e10 ? with_commas(miles) : tick_text(miles, miles);
+}
+
 std::string days_text(int step) {  // the time of a step [days], two decimals
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", step * days_per_time_unit / steps_per_time_unit);
@@ -542,9 +547,10 @@ class Picture {
   // The scale bar in miles, with its heading; returns the y below it.
   double scale_bar(double y, std::string& out) const {
     const double longest = panel_.w - 90;  // [px]
-    long miles = 1;
-    for (long m = 1; m <= 1000000000; m *= 10) {
-      for (const long k : {1L, 2L, 5L}) {
+    // Up to 1e306 miles: a report's rows reach 1e300 distance units.
+    double miles = 1;
+    for (double m = 1; m <= 1e306; m *= 10) {
+      for (const double k : {1.0, 2.0, 5.0}) {
         if (k * m / miles_per_unit * frame_.scale <= longest) miles = k * m;
       }
     }
@@ -558,9 +564,9 @@ class Picture {
     out += "<rect id=\"scale-bar\" x=\"" + num(x) + "\" y=\"" + num(bar_y) + "\" width=\"" +
             num(length) + "\" height=\"7\" fill=\"none\" stroke=\"#333333\"/>\n";
     out += text_at(x, bar_y + 24, "note", "0", "text-anchor=\"middle\"");
-    out += text_at(x + length / 2, bar_y + 24, "note", with_commas(miles / 2),
+    out += text_at(x + length / 2, bar_y + 24, "note", miles_text(miles / 2),
                     "text-anchor=\"middle\"");
-    out += text_at(x + length, bar_y + 24, "note", with_commas(miles), "text-anchor=\"middle\"");
+    out += text_at(x + length, bar_y + 24, "note", miles_text(miles), "text-anchor=\"middle\"");
     out += text_at(x + length + 12, bar_y + 7.5, "legend", "miles", "id=\"scale-bar-unit\"");
     out += "</g>\n";
     return bar_y + 36;

@@ -11,10 +11,11 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
 
 # run DIR ARGS...: runs the program in DIR; sets status, and DIR/out, DIR/err.
+# A run that hangs is stopped after a minute (status 124).
 run() {
   local dir=$1
   shift
-  (cd "$dir" && "$program" "$@" >out 2>err)
+  (cd "$dir" && timeout 60 "$program" "$@" >out 2>err)
   status=$?
 }
 
@@ -79,6 +80,8 @@ printf 'old picture\n' >"$work/bad/selvorin.svg"
 cp "$testdata/reference/trajectory.csv" "$work/bad/trajectory.csv"
 sed '500s/.*/  4930         -0.42x13          0.41237\r/' "$report" >"$work/bad/broken.txt"
 : >"$work/bad/empty.txt"
+# A row at 1.79e308, about the largest double: refused, at once.
+{ head -n 7 "$report"; printf '   10   179%0306d.00000   0.00000\r\n' 0; } >"$work/bad/far.txt"
 while IFS='|' read -r name want_status message; do
   run "$work/bad" "$name"
   check "$name: status $want_status" test "$status" -eq "$want_status"
@@ -89,8 +92,10 @@ missing.txt|2|selvorin-plot: cannot read the report missing.txt: No such file or
 trajectory.csv|3|selvorin-plot: trajectory.csv:1: not a Selvorin report
 broken.txt|3|selvorin-plot: broken.txt:500: malformed trace row "  4930         -0.42x13          0.41237"
 empty.txt|3|selvorin-plot: empty.txt:1: the file is empty
+far.txt|3|selvorin-plot: far.txt:8: trace row for step 10 is too far out to draw
 EOF
-check "bad reports: nothing left behind" only "$work/bad" selvorin.svg trajectory.csv broken.txt empty.txt
+check "bad reports: nothing left behind" only "$work/bad" selvorin.svg trajectory.csv broken.txt \
+  empty.txt far.txt
 
 # A report cut short by a fault is drawn, with a warning, status 0.
 mkdir "$work/cut"

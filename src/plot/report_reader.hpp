@@ -22,6 +22,13 @@ constexpr int report_rows = 1000;        // trace rows of a whole report
 constexpr int steps_per_row = 10;        // a trace row every ten steps
 constexpr int steps_per_time_unit = 1000;  // steps of 0.001 time units
 
+// The farthest a trace row may lie from the centre of mass, on either axis,
+// and still be drawn [distance units]. A run that ends in an overflow fault
+// writes rows up to about 1.4e154 (where the square of the distance
+// overflows); the bound leaves the picture's spans, padding and tick steps
+// far below the largest double. Rows beyond it are refused, naming the line.
+constexpr double largest_coordinate = 1e300;
+
 // One trace row: the position after a step of the run.
 struct TracePoint {
   int step;  // step number, 10, 20, ... 10000; its time is step / 1000 [time units]
