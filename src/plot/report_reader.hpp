@@ -17,6 +17,7 @@ constexpr int status_usage = 1;          // the command line is wrong
 constexpr int status_unreadable = 2;     // the report cannot be read
 constexpr int status_not_a_report = 3;   // not a report, or a malformed line
 constexpr int status_cannot_write = 4;   // the picture cannot be written
+constexpr int status_console = 5;        // standard output cannot be written
 
 constexpr int report_rows = 1000;        // trace rows of a whole report
 constexpr int steps_per_row = 10;        // a trace row every ten steps
