@@ -24,7 +24,7 @@ constexpr const char* usage_text =
     "Draws the trajectory of a Selvorin report as an SVG picture.\n"
     "\n"
     "  REPORT      the report to read (default: selvorin.txt)\n"
-    "  -o OUT      the picture to write (default: selvorin.svg; - for standard output)\n"
+    "  -o OUT      the picture to write (default: selvorin.svg; -: standard output)\n"
     "  -h, --help  show this help and end\n"
     "\n"
     "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
