@@ -213,6 +213,10 @@ class Picture {
     widen(b.xmin, b.xmax, least_aspect * (b.ymax - b.ymin));
     widen(b.ymin, b.ymax, least_aspect * (b.xmax - b.xmin));
     frame_ = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
+    // Room for the y labels and the axis title beside them, which labels far
+    // out ("\u22122.5e152") need more of: 14 px from the title's baseline to
+    // the picture's edge.
+    frame_.left = std::max(margin_left, y_title_offset() + 14);
     panel_ = {frame_.left + frame_.width() + panel_gap, frame_.top, panel_width, 0};
     width_ = panel_.x + panel_width + margin_right;
     height_ = std::max(frame_.top + frame_.height() + margin_bottom, least_height);
@@ -274,10 +278,42 @@ class Picture {
 
   // ---- axes -----------------------------------------------------------------
 
+  // The finest tick step whose widest x label leaves room between
+  // neighbours (labels far out, "\u22128e299", are wider than "\u22121.25").
+  double axis_step() const {
+    const Bounds& r = frame_.region;
+    const double span = std::max(r.xmax - r.xmin, r.ymax - r.ymin);
+    double step = tick_step(span, most_ticks);
+    for (int most = most_ticks - 1; most >= 2 && !labels_fit(step); --most) {
+      step = tick_step(span, most);
+    }
+    return step;
+  }
+
+  bool labels_fit(double step) const {
+    constexpr double gap = 8;  // [px] between two labels
+    const double widest = widest_label(frame_.region.xmin, frame_.region.xmax, step);
+    return widest + gap <= step * frame_.scale;
+  }
+
+  static double widest_label(double lo, double hi, double step) {  // [px]
+    double widest = 0;
+    for (const double v : ticks(lo, hi, step)) {
+      widest = std::max(widest, text_width(tick_text(v, step), tick_size, false));
+    }
+    return widest;
+  }
+
+  // From the plot area's left edge to the y title's baseline [px]: clear of
+  // the widest y label by 11 px.
+  double y_title_offset() const {
+    const double widest = widest_label(frame_.region.ymin, frame_.region.ymax, axis_step());
+    return std::max(58.0, 9 + widest + 11);
+  }
+
   void axes() {
     const Bounds& r = frame_.region;
-    const double step =
-        tick_step(std::max(r.xmax - r.xmin, r.ymax - r.ymin), most_ticks);
+    const double step = axis_step();
     const double left = frame_.left;
     const double top = frame_.top;
     const double right = left + frame_.width();
@@ -305,9 +341,10 @@ class Picture {
     svg_ += text_at((left + right) / 2, bottom + 46, "axis-title",
                     "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
                     "text-anchor=\"middle\"");
+    const double tx = left - y_title_offset();
     const double ty = (top + bottom) / 2;
-    svg_ += text_at(left - 58, ty, "axis-title", "y  [distance units]",
-                    "text-anchor=\"middle\" transform=\"rotate(-90 " + num(left - 58) + " " +
+    svg_ += text_at(tx, ty, "axis-title", "y  [distance units]",
+                    "text-anchor=\"middle\" transform=\"rotate(-90 " + num(tx) + " " +
                         num(ty) + ")\"");
   }
 

@@ -159,6 +159,13 @@ def check_axes(svg, m):
     for t in xs:
         check(near(float(t.get("x")), m.px(value(t)), m.tolerance(value(t), m.y0)),
               f"x tick {t.text} at {m.px(value(t)):.2f}")
+    # Neighbouring x labels apart: a digit is about 0.64 em, 13 px a label.
+    centres = sorted(float(t.get("x")) for t in xs)
+    room = 0.64 * 13 * max(len(t.text) for t in xs) + 4
+    check(all(b - a >= room for a, b in zip(centres, centres[1:])),
+          f"x tick labels {room:.0f} px apart at least: {[t.text for t in xs]}")
+    title = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "axis-title"][-1]
+    check(float(title.get("x")) >= 12, f"the y title inside the picture, at x = {title.get('x')}")
     for t in ys:
         # The baseline stands a little below the tick's line.
         check(near(float(t.get("y")), m.py(value(t)), 6 + m.tolerance(m.x0, value(t))),
