@@ -38,7 +38,7 @@ if [ ! -f "$build/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # Boost's headers live with the host's own; the Odeint parts stay out here.
-cmake -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_BENCHMARKS=OFF \
+cmake -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=ON -DSELVORIN_BENCHMARKS=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON -DGTest_DIR="$build/gtest/lib/cmake/GTest"
 cmake --build "$build/project" -j
 
@@ -49,7 +49,7 @@ program=$build/project/src/selvorin/selvorin
 exclude=()
 if ! "$build/project/src/numeric/soft_ext_test" --gtest_list_tests >/dev/null 2>&1; then
   echo "cross-aarch64: aarch64 binaries do not run directly here; script-driven tests left out"
-  exclude=(-E 'program_end_to_end|plot_picture')
+  exclude=(-E 'program_end_to_end|program_options|program_faults|plot_picture|closed_standard_streams')
 fi
 ctest --test-dir "$build/project" --output-on-failure -j "$(nproc)" -LE slow "${exclude[@]}"
 
@@ -58,12 +58,20 @@ trap 'rm -rf "$scratch"' EXIT
 work=$scratch
 status=0
 
-# The end-to-end test of the program, through a wrapper that starts it under
+# The end-to-end tests of the programs, through wrappers that start them under
 # qemu, where that test was left out above.
 if [ ${#exclude[@]} -gt 0 ]; then
   printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$qemu" "$program" >"$work/selvorin"
   chmod +x "$work/selvorin"
   bash src/selvorin/program_test.sh "$work/selvorin" "$root/testdata/reference" || status=1
+  for tool in plot accuracy; do
+    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$qemu" "$build/project/src/$tool/selvorin-$tool" \
+      >"$work/selvorin-$tool"
+    chmod +x "$work/selvorin-$tool"
+  done
+  version=$(sed -n 's/^project(selvorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  bash tests/options_test.sh "$work/selvorin-plot" "$work/selvorin-accuracy" "$version" \
+    "$root/man" || status=1
 fi
 
 # The program as a user runs it, in a scratch directory.

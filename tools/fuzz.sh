@@ -24,7 +24,7 @@ trap 'rm -rf "$probe"' EXIT
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
   >"$probe/probe.cpp"
 if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
-  echo "fuzz: clang++ has no libFuzzer here (Debian: libclang-rt-dev): skipped"
+  echo "fuzz: clang++ has no libFuzzer here (Debian: libclang-rt-14-dev): skipped"
   exit 0
 fi
 

@@ -21,7 +21,7 @@ namespace {
 using State = std::vector<double>;
 
 // [time units]: 3.8 s, 18 miles at perigee speed; the parabola through the
-// samples places each minimum between them.
+// samples finds each minimum, the path about the nearest sample places it.
 constexpr double sample_interval = 1e-5;
 
 matrix as_matrix(const State& s) {
@@ -35,28 +35,36 @@ matrix as_matrix(const State& s) {
 
 }  // namespace
 
-Converged converged_run(double t_end, double tolerance) {
+Converged converged_run(const PlainState& start, double t_end, double tolerance) {
   namespace odeint = boost::numeric::odeint;
   set_mass_fractions();
-  State s(plain_start.begin(), plain_start.end());
+  State s(start.begin(), start.end());
   const long double c_start = jacobi(as_matrix(s));
 
   Converged run;
   run.perigee.distance = search_start;
   run.closest_return.distance = search_start;
-  SampledMinimum earth, start;
+  SampledMinimum earth, back;
+  Arc previous;  // the last sample, where a minimum is found
   auto observe = [&](const State& now, double t) {
-    run.drift = std::fmax(run.drift, std::fabs(jacobi(as_matrix(now)) - c_start));
-    const double ex = now[0] + plain_mu, sx = now[0] - start_x, sy = now[1] - start_y;
+    const double drift = static_cast<double>(std::fabs(jacobi(as_matrix(now)) - c_start));
+    run.drift = std::fmax(run.drift, drift);
+    run.drift_track.add(t, drift);
+    const double ex = now[0] + plain_mu, sx = now[0] - start[0], sy = now[1] - start[1];
     Approach found;
     if (earth.add(t, ex * ex + now[1] * now[1], found)) {
+      found = closest_on_arc(previous, -plain_mu, 0);
       run.passes.push_back(found);
       if (found.distance < run.perigee.distance) run.perigee = found;
     }
-    if (start.add(t, sx * sx + sy * sy, found) && found.t > t_end / 10 &&
-        found.distance < run.closest_return.distance) {
-      run.closest_return = found;
+    if (back.add(t, sx * sx + sy * sy, found) && found.t > t_end / 10) {
+      found = closest_on_arc(previous, start[0], start[1]);
+      if (found.distance < run.closest_return.distance) run.closest_return = found;
     }
+    const PlainState here = {now[0], now[1], now[2], now[3]};
+    PlainState rate{};
+    PlainEquations{}(here, rate, t);
+    previous = {t, now[0], now[1], now[2], now[3], rate[2], rate[3]};
     run.end = {now[0], now[1], now[2], now[3]};  // the last sample is at t_end
   };
   auto stepper =
@@ -64,6 +72,10 @@ Converged converged_run(double t_end, double tolerance) {
   // The first step is only a guess: the controller shrinks it as it needs.
   odeint::integrate_const(stepper, PlainEquations{}, s, 0.0, t_end, sample_interval, observe);
   return run;
+}
+
+Converged converged_run(double t_end, double tolerance) {
+  return converged_run(plain_start, t_end, tolerance);
 }
 
 }  // namespace selvorin::accuracy

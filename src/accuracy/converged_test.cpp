@@ -1,6 +1,7 @@
 // The converged reference against the project's stepper at its finest trial
 // step: two independent computations of the same path.
 #include "accuracy/converged.hpp"
+#include "accuracy/published_orbit.hpp"
 
 #include <cmath>
 
@@ -21,3 +22,29 @@ TEST(Converged, EndAgreesWithTheFinestTrial) {
 }
 
 }  // namespace
+
+// The start is a periodic orbit of the literature (Shampine and Gordon,
+// 1975): from the published y-velocity the path must come back to the start
+// at the published period. An independent 8th-order integration at tolerance
+// 1e-13 returns 1.8e-13 from T; from the run's rounded vy at 6.1921693315,
+// 8e-6 miles from the start. The parabola through the samples alone leaves
+// about 1e-5 miles at either start; a wrong mu or start is off by far more.
+TEST(Converged, PublishedStartReturnsAtThePublishedPeriod) {
+  constexpr double miles_per_distance_unit = 238000;
+  const struct {
+    PlainState start;
+    double t_near, t_within;        // the return's time [time units]
+    double miles_least, miles_most;  // its distance from the start
+  } cases[] = {
+      {published_start, published_period, 1e-8, 0, 1e-7},
+      {plain_start, 6.1921693315, 1e-10, 7e-6, 9e-6},
+  };
+  for (const auto& c : cases) {
+    const Approach back = converged_run(c.start, 7.0, 1e-14).closest_return;
+    EXPECT_NEAR(back.t, c.t_near, c.t_within) << "vy " << c.start[3];
+    EXPECT_NEAR(back.t, published_period, 1e-8) << "vy " << c.start[3];
+    const double miles = back.distance * miles_per_distance_unit;
+    EXPECT_GE(miles, c.miles_least) << "vy " << c.start[3];
+    EXPECT_LE(miles, c.miles_most) << "vy " << c.start[3];
+  }
+}

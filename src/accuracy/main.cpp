@@ -1,12 +1,101 @@
 // selvorin-accuracy: what the report's figures are worth. Runs the built-in
 // start at the built-in step and at 1/2, 1/4 and 1/8 of it and prints the
 // Jacobi-constant drift, the end point, the perigee and the closest return of
-// each, side by side.
+// each, side by side; with --svg FILE also draws them.
 #include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "accuracy/accuracy_picture.hpp"
 #include "accuracy/table.hpp"
+#include "common/standard_streams.hpp"
+#include "plot/output_file.hpp"
+#include "selvorin_version.hpp"
 
-int main() {
-  selvorin::accuracy::print_accuracy(stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+namespace {
+
+constexpr const char* usage_text =
+    "Usage: selvorin-accuracy [--svg FILE]\n"
+    "Shows what the figures of the Selvorin report are worth: runs the built-in\n"
+    "start with the program's own stepper at the built-in step and at 1/2, 1/4\n"
+    "and 1/8 of it and, where built with Boost.Odeint, an independent converged\n"
+    "run, and prints the drift of the Jacobi constant, the end point, the perigee\n"
+    "and the closest return of each as Markdown tables on standard output.\n"
+    "\n"
+    "  --svg FILE  also draw the drift, the order and the passes by the Earth\n"
+    "              as an SVG picture\n"
+    "  -h, --help  show this help and end\n"
+    "  --version   show the version and end\n"
+    "\n"
+    "Exit status: 0 the tables (and the picture) are written; 1 the command line\n"
+    "is wrong or standard output cannot be written; 2 the picture cannot be\n"
+    "written (the tables are printed; an older picture is left as it was).\n";
+
+constexpr int status_usage = 1;
+constexpr int status_picture_failed = 2;
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::string picture;  // the file for --svg, if asked for
+};
+
+// Reads the command line into options; false after a complaint about it.
+bool parse_options(int argc, char** argv, Options& options) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--svg") {
+      if (k + 1 == argc) {
+        std::fprintf(stderr, "selvorin-accuracy: --svg needs the name of the picture to write\n");
+        return false;
+      }
+      if (!options.picture.empty()) {
+        std::fprintf(stderr, "selvorin-accuracy: --svg is given more than once\n");
+        return false;
+      }
+      options.picture = argv[++k];
+      if (options.picture.empty()) {
+        std::fprintf(stderr, "selvorin-accuracy: --svg needs the name of the picture to write\n");
+        return false;
+      }
+    } else {
+      const char* what = arg.size() > 1 && arg[0] == '-' ? "unknown option" : "unexpected argument";
+      std::fprintf(stderr, "selvorin-accuracy: %s '%s'\n", what, argv[k]);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!common::standard_streams_open("selvorin-accuracy")) return status_usage;
+  Options options;
+  if (!parse_options(argc, argv, options)) {
+    std::fputs("Try 'selvorin-accuracy --help'.\n", stderr);
+    return status_usage;
+  }
+  if (options.help) {
+    std::fputs(usage_text, stdout);
+    return std::fflush(stdout) == 0 ? 0 : status_usage;
+  }
+  if (options.version) {
+    std::printf("selvorin-accuracy %s\n", selvorin::version);
+    return std::fflush(stdout) == 0 ? 0 : status_usage;
+  }
+  const selvorin::accuracy::Runs runs = selvorin::accuracy::make_runs();
+  selvorin::accuracy::print_accuracy(stdout, runs);
+  if (std::fflush(stdout) != 0) return status_usage;
+  if (options.picture.empty()) return 0;
+  const std::string error =
+      plot::write_whole(options.picture, selvorin::accuracy::draw_accuracy_picture(runs));
+  if (error.empty()) return 0;
+  std::fprintf(stderr, "selvorin-accuracy: cannot write the picture %s: %s\n",
+               options.picture.c_str(), error.c_str());
+  return status_picture_failed;
 }

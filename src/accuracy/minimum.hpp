@@ -2,6 +2,8 @@
 // samples by the parabola through it and its two neighbours. The square of a
 // distance is smooth through its minimum (for a straight pass it is exactly
 // a parabola in time); the distance itself is not when it passes near zero.
+// Where the state at the sample is known, closest_on_arc then places the
+// minimum on the path itself.
 #pragma once
 
 #include <cmath>
@@ -36,5 +38,31 @@ class SampledMinimum {
   double q0_ = 0, q1_ = 0;  // the two previous squared distances
   double t1_ = 0;           // time of the previous sample
 };
+
+// The path near one sample: its time, position, velocity and acceleration.
+struct Arc {
+  double t = 0;         // [time units]
+  double x = 0, y = 0;  // [distance units]
+  double vx = 0, vy = 0;  // [distance units per time unit]
+  double ax = 0, ay = 0;  // [distance units per time unit^2]
+};
+
+// The closest point to (cx, cy) of the path p(s) = p + v s + a s^2 / 2 about
+// the arc's sample, for the fraction of a sample interval it moves: Newton's
+// method on (p(s) - c) . p'(s) = 0. The terms left out (the jerk, s^3 / 6)
+// are far below the double's resolution when s is a few 1e-6.
+inline Approach closest_on_arc(const Arc& arc, double cx, double cy) {
+  double s = 0;  // from the sample [time units]
+  auto offset = [&](double p, double v, double a, double c) { return p - c + s * (v + 0.5 * a * s); };
+  for (int k = 0; k < 4; ++k) {
+    const double dx = offset(arc.x, arc.vx, arc.ax, cx), dy = offset(arc.y, arc.vy, arc.ay, cy);
+    const double ux = arc.vx + arc.ax * s, uy = arc.vy + arc.ay * s;  // p'(s)
+    const double slope = dx * ux + dy * uy;                              // d/ds |p - c|^2 / 2
+    const double curvature = ux * ux + uy * uy + dx * arc.ax + dy * arc.ay;
+    if (curvature <= 0) break;  // not near a minimum: keep the sample
+    s -= slope / curvature;
+  }
+  return {arc.t + s, std::hypot(offset(arc.x, arc.vx, arc.ax, cx), offset(arc.y, arc.vy, arc.ay, cy))};
+}
 
 }  // namespace selvorin::accuracy

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "accuracy/published_orbit.hpp"
 #include "accuracy/trial.hpp"
 #include "selvorin/run.hpp"
-#ifdef SELVORIN_HAVE_ODEINT
-#include "accuracy/converged.hpp"
-#endif
 
 namespace selvorin::accuracy {
 
@@ -17,8 +15,6 @@ namespace {
 
 constexpr double days_per_time_unit = 4.35;         // 1 time unit [days]
 constexpr double miles_per_distance_unit = 238000;  // 1 distance unit [miles]
-constexpr int halvings = 3;                         // steps h, h/2, h/4, h/8
-constexpr double converged_tolerance = 1e-12;       // per step, absolute and relative
 
 // One line of the tables: a fixed-step trial or the converged reference.
 struct Row {
@@ -122,17 +118,40 @@ void print_passes(std::FILE* out, const std::vector<Row>& rows, const Row* conve
                miles(shallowest->distance - deepest->distance));
 }
 
+// The converged runs' returns to the start, from the published start and the
+// run's, beside the published period.
+void print_period(std::FILE* out, const Period& published, const Period& built_in) {
+  std::fprintf(out,
+               "\nThe period: with vy = -1.04935750983031990726 the start is the periodic orbit of "
+               "Shampine and Gordon (1975), T = 6.19216933131963970674 time units (%.5f days); "
+               "the run's vy is that rounded to eight decimals. The converged run from each start "
+               "at tolerance %g, the closest return to the start on the continuous path:\n\n"
+               "| start vy | return at [time units] | return - T [time units] | distance there "
+               "[miles] | change at tolerance %g: time, miles |\n|---|---:|---:|---:|---:|\n",
+               days(published_period), period_tolerance, 10 * period_tolerance);
+  const struct {
+    const char* name;
+    const Period& period;
+  } starts[] = {{"-1.04935750983031990726 (published)", published},
+                {"-1.04935751 (the run's)", built_in}};
+  for (const auto& [name, period] : starts) {
+    const Approach& back = period.at_tolerance;
+    std::fprintf(out, "| %s | %.13f | %.1e | %.1e | %.0e, %.0e |\n", name, back.t,
+                 back.t - published_period, miles(back.distance),
+                 std::fabs(period.at_ten_times.t - back.t),
+                 std::fabs(miles(period.at_ten_times.distance - back.distance)));
+  }
+}
+
 }  // namespace
 
-void print_accuracy(std::FILE* out) {
+void print_accuracy(std::FILE* out, const Runs& runs) {
   std::vector<Row> rows;
-  for (int k = 0; k <= halvings; ++k) {
-    // Halving a power-of-two fraction of the step is exact.
-    rows.push_back(row_of(run_trial(step_size / (1 << k), steps * (1 << k))));
-  }
+  for (const Trial& trial : runs.trials) rows.push_back(row_of(trial));
   const std::vector<Row> trials = rows;
   const double t_end = steps * step_size;
   matrix start{};
+  set_mass_fractions();
   set_initial_state(start);
   std::fprintf(out,
                "The built-in start over %g time units (%g days), stepped with the project's rk at "
@@ -145,24 +164,25 @@ void print_accuracy(std::FILE* out) {
                t_end, days(t_end), jacobi(start));
 
   const Row* converged = nullptr;
-#ifdef SELVORIN_HAVE_ODEINT
-  const Converged reference = converged_run(t_end, converged_tolerance);
-  const Converged tighter = converged_run(t_end, converged_tolerance / 10);
-  rows.push_back({"converged", "adaptive", reference.drift, reference.end[0], reference.end[1],
-                  reference.perigee, reference.closest_return, reference.passes});
-  converged = &rows.back();
-  std::fprintf(out,
-               "Converged: an independent run in plain doubles with Boost.Odeint's adaptive "
-               "runge_kutta_dopri5, tolerance %g per step, searched on the continuous path; its "
-               "end moves by %.1e at tolerance %g.\n",
-               converged_tolerance,
-               std::hypot(reference.end[0] - tighter.end[0], reference.end[1] - tighter.end[1]),
-               converged_tolerance / 10);
-#endif
+  if (runs.converged && runs.tighter) {
+    const Converged& reference = *runs.converged;
+    const Converged& tighter = *runs.tighter;
+    rows.push_back({"converged", "adaptive", reference.drift, reference.end[0], reference.end[1],
+                    reference.perigee, reference.closest_return, reference.passes});
+    converged = &rows.back();
+    std::fprintf(out,
+                 "Converged: an independent run in plain doubles with Boost.Odeint's adaptive "
+                 "runge_kutta_dopri5, tolerance %g per step, searched on the continuous path; its "
+                 "end moves by %.1e at tolerance %g.\n",
+                 converged_tolerance,
+                 std::hypot(reference.end[0] - tighter.end[0], reference.end[1] - tighter.end[1]),
+                 converged_tolerance / 10);
+  }
   std::fprintf(out, "\n");
   print_main_table(out, rows, rows[trials.size() - 1], converged);
   print_convergence(out, trials);
   print_passes(out, rows, converged);
+  if (runs.published && runs.built_in) print_period(out, *runs.published, *runs.built_in);
 }
 
 }  // namespace selvorin::accuracy

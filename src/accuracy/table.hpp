@@ -4,10 +4,12 @@
 
 #include <cstdio>
 
+#include "accuracy/runs.hpp"
+
 namespace selvorin::accuracy {
 
-// Runs the four trials (and the converged reference where Odeint is built
-// in) and prints the tables to out.
-void print_accuracy(std::FILE* out);
+// Prints the tables of the four trials (and of the converged runs where
+// Odeint is built in) to out.
+void print_accuracy(std::FILE* out, const Runs& runs);
 
 }  // namespace selvorin::accuracy

@@ -33,7 +33,9 @@ Trial run_trial(double step, int steps) {
   // rk counts its steps in 16 bits: one step per call.
   for (int i = 1; i <= steps; ++i) {
     rk(state_slots, X, step, 1);
-    trial.drift = std::fmax(trial.drift, std::fabs(jacobi(X) - c_start));
+    const long double drift = std::fabs(jacobi(X) - c_start);
+    trial.drift = std::fmax(trial.drift, drift);
+    trial.drift_track.add(i * step, static_cast<double>(drift));
 
     const double to_earth = earth_distance(X.M[2], X.M[3]);
     if (to_earth < trial.perigee.distance) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "accuracy/drift_track.hpp"
 #include "dynamics/dynamics.hpp"
 
 namespace selvorin::accuracy {
@@ -30,6 +31,7 @@ struct Trial {
   int return_step = 0;  // the closest return to the start after the first tenth of the steps
   Approach closest_return;
   std::vector<Approach> passes;  // the closest step of every pass by the Earth, in order
+  DriftTrack drift_track;        // |C - C(start)| over the run
 };
 
 // Sets the mass fractions and the built-in initial state, then takes `steps`

@@ -10,10 +10,12 @@ double mustar = 0.0;
 
 namespace {
 
+// Each build calls one of the two forms below; the other stays unused.
+
 // fvect for the x87. x + mu, x - mustar and the cubes are written at each
 // use: GCC works each out once anyway, and with them named it kept x - mustar
 // in an 80-bit spill on the way to its division (some 20 ns per step).
-void fvect_x87(const matrix& X, matrix& F) {
+[[maybe_unused]] void fvect_x87(const matrix& X, matrix& F) {
   const double x = X.M[2];   // distance units
   const double y = X.M[3];   // distance units
   const double vx = X.M[4];  // distance units per time unit
@@ -51,7 +53,7 @@ void fvect_x87(const matrix& X, matrix& F) {
 // two doubles take the short way of numeric::sum, without converting them,
 // the sums that end as doubles are rounded twice in one go (store_sum,
 // store_difference), and so are the roots (rounded_root).
-void fvect_soft(const matrix& X, matrix& F) {
+[[maybe_unused]] void fvect_soft(const matrix& X, matrix& F) {
   const double x = X.M[2];   // distance units
   const double y = X.M[3];   // distance units
   const double vx = X.M[4];  // distance units per time unit

@@ -14,6 +14,7 @@
 #include "plot/output_file.hpp"
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
+#include "selvorin_version.hpp"
 
 namespace plot {
 
@@ -26,6 +27,7 @@ constexpr const char* usage_text =
     "  REPORT      the report to read (default: selvorin.txt)\n"
     "  -o OUT      the picture to write (default: selvorin.svg; -: standard output)\n"
     "  -h, --help  show this help and end\n"
+    "  --version   show the version and end\n"
     "\n"
     "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
     "and the Moon to scale, the start, the perigee and the closest return to the\n"
@@ -40,6 +42,7 @@ struct Options {
   std::string report = "selvorin.txt";
   std::string out = "selvorin.svg";
   bool help = false;
+  bool version = false;
 };
 
 void complain(const std::string& what) {
@@ -56,6 +59,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     const std::string_view arg = argv[k];
     if (!options_end && (arg == "-h" || arg == "--help")) {
       options.help = true;
+    } else if (!options_end && arg == "--version") {
+      options.version = true;
     } else if (!options_end && arg == "-o") {
       if (k + 1 == argc) {
         complain("-o needs the name of the picture to write");
@@ -152,6 +157,10 @@ int plot_main(int argc, char** argv) {
   if (options->help) {
     std::fputs(usage_text, stdout);
     return flushed_console();
+  }
+  if (options->version) {
+    std::printf("selvorin-plot %s\n", selvorin::version);
+    return 0;
   }
   return draw(*options);
 }

@@ -35,6 +35,7 @@ constexpr double panel_gap = 32;
 constexpr double panel_width = 340;
 constexpr int most_ticks = 12;  // on the longer axis
 constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
+constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
 
 // Marks [px].
 constexpr double start_radius = 7;
@@ -45,6 +46,8 @@ constexpr double end_half_side = 4;
 constexpr double arrow_length = 11;
 constexpr double arrow_half_width = 4.5;
 constexpr double arrow_spacing = 60;  // least distance between two arrows
+constexpr double day_tick_half = 4;    // across the path, either side
+constexpr double labelled_tick_half = 7;
 
 // Text [px].
 constexpr double title_size = 26;
@@ -55,6 +58,8 @@ constexpr double label_line = 18;  // baseline to baseline
 constexpr double label_pad = 5;
 constexpr double note_size = 12.5;
 constexpr double note_line = 17;
+constexpr double day_label_size = 13.5;
+constexpr double day_label_pad = 2;
 
 constexpr const char* path_colour = "#1f4e9c";
 constexpr const char* earth_colour = "#2f80d1";
@@ -63,6 +68,7 @@ constexpr const char* start_colour = "#1a9641";
 constexpr const char* perigee_colour = "#d7301f";
 constexpr const char* return_colour = "#f08c00";
 constexpr const char* end_colour = "#3c3c3c";
+constexpr const char* day_colour = "#7a2e8e";
 
 // ---- text -----------------------------------------------------------------
 
@@ -192,9 +198,11 @@ class Picture {
     fit();
     axes();
     trajectory();
+    day_ticks();
     bodies();
     marks();
     labels();
+    day_labels();
     legend();
     // The height is known once the legend is laid out.
     return head() + svg_ + "</svg>\n";
@@ -273,6 +281,7 @@ class Picture {
            ".label,.legend{" + size(label_size) + "}\n"
            ".bold{font-weight:bold;}\n"
            ".note{" + size(note_size) + "fill:#555555;}\n"
+           ".day-label{" + size(day_label_size) + "fill:" + day_colour + ";font-weight:bold;}\n"
            "</style>\n";
   }
 
@@ -403,6 +412,65 @@ class Picture {
            num(base.y - ux * arrow_half_width) + "\"/>\n";
   }
 
+  // ---- the time along the path ------------------------------------------------
+
+  // Where the craft is on day `day` [px], between the two trace rows about
+  // it (or the start and the first row), and the way it goes there; false
+  // past the last row.
+  bool on_day(double day, Point& where, Point& along) const {
+    const double step = day / days_per_time_unit * steps_per_time_unit;
+    TracePoint before{0, selvorin::start_x, selvorin::start_y};
+    for (const TracePoint& row : report_.trace) {
+      if (row.step >= step) {
+        const double f = (step - before.step) / (row.step - before.step);
+        const Point a = at(before.x, before.y), b = at(row.x, row.y);
+        where = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length == 0) return false;
+        along = {(b.x - a.x) / length, (b.y - a.y) / length};
+        return true;
+      }
+      before = row;
+    }
+    return false;
+  }
+
+  // A short tick across the path every whole day, longer every fifth; the
+  // later laps retrace the first, so their ticks fall beside its own.
+  void day_ticks() {
+    svg_ += "<g id=\"day-ticks\" stroke=\"" + std::string(day_colour) + "\">\n";
+    Point where{}, along{};
+    for (int day = 1; on_day(day, where, along); ++day) {
+      const bool labelled = day % days_per_day_label == 0;
+      const double half = labelled ? labelled_tick_half : day_tick_half;
+      svg_ += line(where.x - along.y * half, where.y + along.x * half, where.x + along.y * half,
+                   where.y - along.x * half, day_colour,
+                   "class=\"day-tick\" data-day=\"" + std::to_string(day) +
+                       "\" stroke-width=\"" + (labelled ? "2.2" : "1.4") + "\"");
+      if (labelled) day_marks_.push_back({day, where});
+      scene_.points.push_back(where);
+    }
+    svg_ += "</g>\n";
+  }
+
+  // "day 5", "day 10", ... beside their ticks, clear of everything placed
+  // before them.
+  void day_labels() {
+    svg_ += "<g id=\"day-labels\">\n";
+    for (const auto& [day, where] : day_marks_) {
+      const std::string text = "day " + std::to_string(day);
+      const double w = text_width(text, day_label_size, true) + 2 * day_label_pad;
+      const double h = day_label_size + 2 * day_label_pad;
+      const Rect box = place_label(scene_, where, w, h);
+      scene_.blocked.push_back(box);
+      svg_ += "<rect x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.w) +
+              "\" height=\"" + num(box.h) + "\" rx=\"3\" fill=\"#ffffff\" fill-opacity=\"0.85\"/>\n";
+      svg_ += text_at(box.x + day_label_pad, box.y + day_label_pad + 0.8 * day_label_size,
+                      "day-label", text, "data-day=\"" + std::to_string(day) + "\"");
+    }
+    svg_ += "</g>\n";
+  }
+
   // ---- the Earth, the Moon and the marks --------------------------------------
 
   void bodies() {
@@ -469,10 +537,12 @@ class Picture {
   void labels() {
     if (report_.summary) {
       const Summary& s = *report_.summary;
-      label(perigee_, {"perigee-label",
-                       {"Perigee: " + s.perigee.days.text + " days",
-                        s.perigee.miles.text + " miles from the Earth's centre",
-                        s.surface_miles.text + " miles above its surface"}});
+      std::vector<std::string> perigee = {"Perigee: " + s.perigee.days.text + " days",
+                                          s.perigee.miles.text + " miles from the Earth's centre",
+                                          s.surface_miles.text + " miles above its surface"};
+      const std::string passes = passes_text(s.perigee.time.value);
+      if (!passes.empty()) perigee.push_back(passes);
+      label(perigee_, {"perigee-label", perigee});
       label(closest_, {"closest-return-label",
                        {"Closest return: " + s.closest_return.days.text + " days",
                         s.closest_return.miles.text + " miles from the start"}});
@@ -482,6 +552,36 @@ class Picture {
     label(end_, {"end-label", {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
     label(earth_, {"earth-label", {"Earth"}});
     label(moon_, {"moon-label", {"Moon"}});
+  }
+
+  // Which pass by the Earth the perigee is: "pass 1 of 3 (days 6.4, 20.6,
+  // 33.3)", the passes being the trace rows nearest the Earth of each
+  // approach; empty with a single pass.
+  std::string passes_text(double perigee_time) const {
+    std::vector<int> passes;  // their steps
+    const auto to_earth = [&](std::size_t k) {
+      return std::hypot(report_.trace[k].x + earth_moon_mu, report_.trace[k].y);
+    };
+    for (std::size_t k = 1; k + 1 < report_.trace.size(); ++k) {
+      if (to_earth(k) < to_earth(k - 1) && to_earth(k) <= to_earth(k + 1)) {
+        passes.push_back(report_.trace[k].step);
+      }
+    }
+    if (passes.size() < 2) return "";
+    const double perigee_step = perigee_time * steps_per_time_unit;
+    std::size_t which = 0;
+    for (std::size_t k = 1; k < passes.size(); ++k) {
+      if (std::fabs(passes[k] - perigee_step) < std::fabs(passes[which] - perigee_step)) which = k;
+    }
+    std::string text = "pass " + std::to_string(which + 1) + " of " +
+                       std::to_string(passes.size()) + " by the Earth (days";
+    for (std::size_t k = 0; k < passes.size(); ++k) {
+      char day[16];
+      std::snprintf(day, sizeof day, "%s %.1f", k == 0 ? "" : ",",
+                    passes[k] * days_per_time_unit / steps_per_time_unit);
+      text += day;
+    }
+    return text + ")";
   }
 
   void label(const Mark& mark, const Label& text) {
@@ -535,6 +635,13 @@ class Picture {
     entry(line(x - 14, y, x + 14, y, path_colour, "stroke-width=\"2\""), "Trajectory",
           std::to_string(report_.trace.size()) + every);
     entry(legend_arrow(x, y), "Direction of flight", "");
+    entry(line(x, y - labelled_tick_half, x, y + labelled_tick_half, day_colour,
+               "stroke-width=\"2.2\"") +
+              line(x - 10, y - day_tick_half, x - 10, y + day_tick_half, day_colour,
+                   "stroke-width=\"1.4\"") +
+              line(x + 10, y - day_tick_half, x + 10, y + day_tick_half, day_colour,
+                   "stroke-width=\"1.4\""),
+          "Time from the start", "a tick every day, every 5th labelled");
     entry(legend_disc(x, y, 6, earth_colour), "Earth, true size",
           "radius " + with_commas(earth_radius_miles) + " miles");
     entry(legend_disc(x, y, 1.6, moon_colour) + ring(x, y, moon_ring_radius, "#777777", 1, true),
@@ -646,6 +753,11 @@ class Picture {
   double height_ = 0;  // [px]
   Scene scene_;
   Mark earth_{}, moon_{}, start_{}, end_{}, perigee_{}, closest_{};
+  struct DayMark {
+    int day;
+    Point at;  // [px]
+  };
+  std::vector<DayMark> day_marks_;  // the labelled day ticks
   std::string svg_;
 };
 

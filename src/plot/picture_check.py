@@ -8,9 +8,11 @@ The report is read here on its own (regular expressions, Python floats), and
 where each thing must sit is worked out from that: the path's points, one
 scale for both axes, the Earth and the Moon at their places and true sizes,
 the marks on the trace rows nearest the summary's times, the ticks and the
-scale bar. Exit status 0 when all hold, 1 when one fails, 77 when
+scale bar, the day ticks along the path and their labels, and which pass by
+the Earth the perigee is. Exit status 0 when all hold, 1 when one fails, 77 when
 rsvg-convert is missing for --render.
 """
+import math
 import os
 import re
 import shutil
@@ -26,6 +28,7 @@ EARTH_RADIUS = 4000          # [miles]
 MOON_RADIUS = 1080           # [miles]
 START = (1.2, 0.0)           # the run's start [distance units]
 TOLERANCE = 0.05             # [px]; coordinates are written with 2 decimals
+DAYS_PER_STEP = 4.35 / 1000  # a step of 0.001 time units [days]
 
 failures = []
 
@@ -134,10 +137,19 @@ def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
 
+def day_label_boxes(svg):
+    g = svg.find(f".//{SVG}g[@id='day-labels']")
+    rects = [] if g is None else g.findall(f"{SVG}rect")
+    texts = [] if g is None else g.findall(f"{SVG}text")
+    return {t.text: tuple(float(r.get(k)) for k in ("x", "y", "width", "height"))
+            for r, t in zip(rects, texts)}
+
+
 def check_layout(svg):
     """Labels inside the picture, clear of each other and of the legend."""
     width, height = float(svg.get("width")), float(svg.get("height"))
     boxes = label_boxes(svg)
+    boxes.update(day_label_boxes(svg))
     legend = svg.find(f".//{SVG}g[@id='legend']/{SVG}rect")
     panel = tuple(float(legend.get(k)) for k in ("x", "y", "width", "height"))
     check(panel[0] + panel[2] <= width and panel[1] + panel[3] <= height, "legend inside")
@@ -194,6 +206,54 @@ def check_marks(svg, m, rows, summary):
                 check(f"{figure} miles" in words, f"{name} label gives {figure} miles: {words}")
 
 
+def on_day(rows, day):
+    """(x, y) on day `day`, along the chord between the rows about it; the
+    start is step 0. None past the last row."""
+    step = day / DAYS_PER_STEP
+    before = (0, *START)
+    for row in rows:
+        if row[0] >= step:
+            f = (step - before[0]) / (row[0] - before[0])
+            return (before[1] + f * (row[1] - before[1]), before[2] + f * (row[2] - before[2]))
+        before = row
+    return None
+
+
+def check_days(svg, m, rows):
+    """A tick across the path each whole day, a label by every fifth."""
+    ticks = {int(t.get("data-day")): t for t in svg.iter(f"{SVG}line")
+             if t.get("class") == "day-tick"}
+    days = int(rows[-1][0] * DAYS_PER_STEP)
+    check(sorted(ticks) == list(range(1, days + 1)), f"day ticks 1 to {days}: {sorted(ticks)}")
+    labels = {int(t.get("data-day")): t for t in svg.iter(f"{SVG}text")
+              if t.get("class") == "day-label"}
+    check(sorted(labels) == list(range(5, days + 1, 5)), f"day labels every 5 days: {sorted(labels)}")
+    boxes = day_label_boxes(svg)
+    for day, t in ticks.items():
+        x, y = on_day(rows, day)
+        x1, y1, x2, y2 = (float(t.get(k)) for k in ("x1", "y1", "x2", "y2"))
+        check(near((x1 + x2) / 2, m.px(x), 0.1) and near((y1 + y2) / 2, m.py(y), 0.1),
+              f"day {day} tick at ({m.px(x):.2f}, {m.py(y):.2f})")
+        check(3 <= math.hypot(x2 - x1, y2 - y1) <= 16, f"day {day} tick is a short tick")
+        if day in labels:
+            check(labels[day].text == f"day {day}", f"day {day} labelled: {labels[day].text}")
+            bx, by, bw, bh = boxes.get(f"day {day}", (0, 0, 0, 0))
+            tx, ty = float(labels[day].get("x")), float(labels[day].get("y"))
+            check(bx <= tx <= bx + bw and by <= ty <= by + bh, f"day {day} text in its box")
+            gap = math.hypot(max(bx - m.px(x), 0, m.px(x) - bx - bw),
+                             max(by - m.py(y), 0, m.py(y) - by - bh))
+            check(gap <= 30, f"day {day} label within 30 px of its tick: {gap:.1f}")
+
+
+def passes_text(rows, perigee_time):
+    """Which pass by the Earth the perigee is, as the label should say it."""
+    d = [math.hypot(x + MU, y) for _, x, y in rows]
+    passes = [rows[k][0] for k in range(1, len(rows) - 1) if d[k] < d[k - 1] and d[k] <= d[k + 1]]
+    which = min(range(len(passes)), key=lambda k: abs(passes[k] - float(perigee_time) * 1000))
+    days = ", ".join(f"{p * DAYS_PER_STEP:.1f}" for p in passes)
+    return f"pass {which + 1} of {len(passes)} by the Earth (days {days})"
+
+
 def check_picture(svg_path, text, whole):
     svg = ET.parse(svg_path).getroot()
     check(svg.tag == f"{SVG}svg", "an svg document")
@@ -211,6 +271,7 @@ def check_picture(svg_path, text, whole):
     circle_at(svg, "moon", m, 1 - MU, 0, m.s * MOON_RADIUS / MILES_PER_UNIT)
     circle_at(svg, "start-mark", m, *START)
     check_axes(svg, m)
+    check_days(svg, m, rows)
     titles = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "title"]
     check(len(titles) == 1 and titles[0].text, "a title")
     legend = svg.find(f".//{SVG}g[@id='legend']")
@@ -219,6 +280,10 @@ def check_picture(svg_path, text, whole):
     if whole:
         check(summary is not None, "the whole report has its summary")
         check_marks(svg, m, rows, summary)
+        label = svg.find(f".//{SVG}g[@id='perigee-label']")
+        expected = passes_text(rows, summary["perigee"][0])
+        check(label is not None and expected in text_of(label),
+              f"the perigee label says {expected!r}")
     else:
         check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
         check("cut short" in text_of(svg), "the picture says the report is cut short")

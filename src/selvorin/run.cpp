@@ -45,7 +45,7 @@ void set_initial_state(matrix& BIGX) {
   BIGX.M[5] = -1.04935751;  // vy [distance units per time unit]
 }
 
-int run() {
+int run(const matrix& start) {
   numeric::arm_fault_traps();
   // A console closed early must not end the run half way through the report:
   // writes to it fail instead, and the report is finished.
@@ -59,8 +59,7 @@ int run() {
     complain("cannot create the report", output.error());
     return status_report_failed;
   }
-  matrix BIGX;
-  set_initial_state(BIGX);
+  matrix BIGX = start;
   output.header();
 
   for (std::int16_t i = 1; i <= steps; ++i) {

@@ -24,7 +24,8 @@ void set_mass_fractions();
 // The built-in initial state: t = 0, (x, y) = (1.2, 0), (vx, vy) = (0, -1.04935751).
 void set_initial_state(matrix& BIGX);
 
-// The whole program; returns the process exit status.
-int run();
+// The whole program, from the state start (slots 1 to 5; the program passes
+// the built-in one); returns the process exit status.
+int run(const matrix& start);
 
 }  // namespace selvorin

@@ -8,6 +8,11 @@ passes it as a double argument.  Standard library only.
 
 Usage: python3 tools/reference/reference.py OUTDIR
 Writes OUTDIR/selvorin.txt, trajectory.csv, searches.txt and fvect.csv.
+
+       python3 tools/reference/reference.py --start X,Y,VX,VY OUTDIR
+The run from another start (t = 0), as far as it goes: writes OUTDIR/stream.txt,
+everything the run puts into the report until it ends or an arithmetic fault
+ends it, and OUTDIR/fault.txt, "STEP NAME" of the fault (empty without one).
 """
 
 import math
@@ -23,6 +28,14 @@ DBL = 53   # significand bits of a double
 # ---------------------------------------------------------------------------
 # Rounding
 # ---------------------------------------------------------------------------
+
+class Fault(ArithmeticError):
+    """An arithmetic fault that ends the program; name as its message gives it."""
+
+    def __init__(self, name):
+        super().__init__(name)
+        self.name = name
+
 
 def _to_fraction(sign, m, k):
     # sign * m * 2**k as an exact Fraction
@@ -75,8 +88,20 @@ def round_bits(q, p):
 
 
 def r64(q):
-    # one extended-precision operation result
-    return round_bits(q, EXT)
+    # one extended-precision operation result; must stay finite
+    sign, m, k = round_bits_mk(q, EXT)
+    if sign == 0:
+        return Fraction(0)
+    if k + EXT - 1 > 16383:
+        raise Fault("Overflow")
+    return _to_fraction(sign, m, k)
+
+
+def div(a, b):
+    # a / b in extended, a and b extended
+    if b == 0:
+        raise Fault("Stack fault" if a == 0 else "Divide by 0")
+    return r64(a / b)
 
 
 def r53(q):
@@ -86,7 +111,7 @@ def r53(q):
         return Fraction(0)
     e = k + DBL - 1            # exponent of the leading bit
     if e > 1023:
-        raise OverflowError("value overflows a double: %r" % (q,))
+        raise Fault("Overflow")
     if e < -1022:
         raise ArithmeticError("value below double's normal range: %r" % (q,))
     return _to_fraction(sign, m, k)
@@ -95,7 +120,7 @@ def r53(q):
 def sqrt64(q):
     """Correctly rounded 64-bit square root of a non-negative double q."""
     if q < 0:
-        raise ArithmeticError("sqrt of a negative number")
+        raise Fault("Stack fault")
     if q == 0:
         return Fraction(0)
     n, d = q.numerator, q.denominator
@@ -187,13 +212,13 @@ def fvect(X):
     F[3] = vy
     # F4 = 2 vy + x - (x+mu) mustar / r1^3 - (x-mustar) mu / r2^3
     a = r64(r64(vy * TWO) + x)
-    a = r64(a - r64(r64(r64(x + MU) * MUSTAR) / cube(r1)))
-    a = r64(a - r64(r64(r64(x - MUSTAR) * MU) / cube(r2)))
+    a = r64(a - div(r64(r64(x + MU) * MUSTAR), cube(r1)))
+    a = r64(a - div(r64(r64(x - MUSTAR) * MU), cube(r2)))
     F[4] = r53(a)
     # F5 = -2 vx + y - y mustar / r1^3 - y mu / r2^3
     a = r64(r64(vx * MTWO) + y)
-    a = r64(a - r64(r64(y * MUSTAR) / cube(r1)))
-    a = r64(a - r64(r64(y * MU) / cube(r2)))
+    a = r64(a - div(r64(y * MUSTAR), cube(r1)))
+    a = r64(a - div(r64(y * MU), cube(r2)))
     F[5] = r53(a)
     return F
 
@@ -201,7 +226,7 @@ def fvect(X):
 def rk_step(X, h, n=5):
     """One classical RK4 step of slots 1..n of X, in place."""
     hh = r64(HALF * h)                      # 0.5*h in extended
-    h6 = r64(h / SIX)                       # h/6 in extended
+    h6 = div(h, SIX)                        # h/6 in extended
     f1 = fvect(X)
     y = [None] * 6
     for i in range(1, n + 1):
@@ -373,31 +398,38 @@ def jacobi(X):
     return x * x + y * y + 2 * ms / r1 + 2 * mu / r2 - (vx * vx + vy * vy)
 
 
-def run():
-    X = [None] + list(X0)
+def run(start=X0, with_drift=True):
+    """The run from start; fault is None, or (step, name) of the fault that ended it."""
+    X = [None] + list(start)
     minmag = START_MIN
     closmag = START_MIN
     mintime = None
     minclos = None
     trace = []                                  # (i, t, x, y, vx, vy) every 10th step
-    c0 = jacobi(X)
+    c0 = jacobi(X) if with_drift else 0.0
     drift = 0.0
+    fault = None
     for i in range(1, STEPS + 1):
-        rk_step(X, H)
-        x, y = X[2], X[3]
-        currentmag = dist(r64(x + MU), y)       # distance to the Earth's centre
-        if currentmag < minmag:
-            minmag = currentmag
-            mintime = i
-        if i > RETURN_AFTER:
-            currentclos = dist(r64(x - D(1.2)), r64(y - D(0.0)))   # distance to the start
-            if currentclos < closmag:
-                closmag = currentclos
-                minclos = i
-        drift = max(drift, abs(jacobi(X) - c0))
+        try:
+            rk_step(X, H)
+            x, y = X[2], X[3]
+            currentmag = dist(r64(x + MU), y)       # distance to the Earth's centre
+            if currentmag < minmag:
+                minmag = currentmag
+                mintime = i
+            if i > RETURN_AFTER:
+                currentclos = dist(r64(x - D(1.2)), r64(y - D(0.0)))   # distance to the start
+                if currentclos < closmag:
+                    closmag = currentclos
+                    minclos = i
+        except Fault as f:
+            fault = (i, f.name)
+            break
+        if with_drift:
+            drift = max(drift, abs(jacobi(X) - c0))
         if i % 10 == 0:
             trace.append((i,) + tuple(X[1:6]))
-    return X, trace, mintime, minmag, minclos, closmag, drift
+    return X, trace, mintime, minmag, minclos, closmag, drift, fault
 
 
 def summary_values(mintime, minmag, minclos, closmag):
@@ -418,8 +450,8 @@ def summary_values(mintime, minmag, minclos, closmag):
     }
 
 
-def report_text(trace, sv):
-    """The report, with '\n' for each line end (converted to CR LF on writing)."""
+def report_trace_text(trace):
+    """The report's header and trace rows, with '\n' for each line end."""
     out = []
     out.append(" **** Selvorin ****\n\n")
     out.append("step value = 0.001 time units\n")
@@ -429,6 +461,12 @@ def report_text(trace, sv):
     for row in trace:
         i, x, y = row[0], row[2], row[3]
         out.append("%s   %s   %s\n" % (fmt_d(i), fmt_f_checked(x), fmt_f_checked(y)))
+    return "".join(out)
+
+
+def report_text(trace, sv):
+    """The report, with '\n' for each line end (converted to CR LF on writing)."""
+    out = [report_trace_text(trace)]
     out.append("Closest approach to Earth (perigee):\n")
     out.append("=" * 27 + "\n")
     out.append("normalized time (1 time unit = 4.35 days) : %s\n" % fmt_f_checked(sv["mintime_norm"]))
@@ -471,15 +509,42 @@ FVECT_STATES = [
 ]
 
 
+def crlf(text):
+    return text.replace("\n", "\r\n").encode("ascii")
+
+
+def main_from(start, outdir):
+    """The run from start (t = 0) as far as it goes: stream.txt and fault.txt."""
+    X, trace, mintime, minmag, minclos, closmag, _, fault = run(start, with_drift=False)
+    text = report_trace_text(trace)
+    if fault is None:
+        # a search that never improves keeps step 0, as the program's does
+        sv = summary_values(mintime or 0, minmag, minclos or 0, closmag)
+        text = report_text(trace, sv)
+    with open(os.path.join(outdir, "stream.txt"), "wb") as f:
+        f.write(crlf(text))
+    with open(os.path.join(outdir, "fault.txt"), "w", newline="\n") as f:
+        if fault is not None:
+            f.write("%d %s\n" % fault)
+    print("fault: %s" % (fault,))
+    return 0
+
+
 def main(argv):
-    if len(argv) != 2:
-        print("usage: python3 reference.py OUTDIR", file=sys.stderr)
+    start = None
+    if len(argv) == 4 and argv[1] == "--start":
+        start = [D(0.0)] + [D(float(v)) for v in argv[2].split(",")]
+        argv = argv[:1] + argv[3:]
+    if len(argv) != 2 or (start is not None and len(start) != 5):
+        print("usage: python3 reference.py [--start X,Y,VX,VY] OUTDIR", file=sys.stderr)
         return 2
     outdir = argv[1]
     os.makedirs(outdir, exist_ok=True)
 
     self_checks()
     print("self-checks passed")
+    if start is not None:
+        return main_from(start, outdir)
 
     # fvect at a handful of states
     with open(os.path.join(outdir, "fvect.csv"), "w", newline="\n") as f:
@@ -490,8 +555,9 @@ def main(argv):
             f.write(",".join([hx(v) for v in X[2:6]] + [hx(v) for v in F[1:6]]) + "\n")
 
     t0 = time.time()
-    X, trace, mintime, minmag, minclos, closmag, drift = run()
+    X, trace, mintime, minmag, minclos, closmag, drift, fault = run()
     elapsed = time.time() - t0
+    assert fault is None, fault
 
     with open(os.path.join(outdir, "trajectory.csv"), "w", newline="\n") as f:
         f.write("i,t,x,y,vx,vy\n")
@@ -506,9 +572,8 @@ def main(argv):
 
     sv = summary_values(mintime, minmag, minclos, closmag)
     text = report_text(trace, sv)
-    data = text.replace("\n", "\r\n").encode("ascii")
     with open(os.path.join(outdir, "selvorin.txt"), "wb") as f:
-        f.write(data)
+        f.write(crlf(text))
 
     print("run: %.1f s" % elapsed)
     print("final state:")

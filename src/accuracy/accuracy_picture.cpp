@@ -1,0 +1,541 @@
+#include "accuracy/accuracy_picture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot/frame.hpp"
+#include "selvorin/run.hpp"
+
+namespace selvorin::accuracy {
+
+namespace {
+
+constexpr double days_per_time_unit = 4.35;         // 1 time unit [days]
+constexpr double miles_per_distance_unit = 238000;  // 1 distance unit [miles]
+
+// Layout [px]: 800 wide, as the README shows it.
+constexpr double width = 800;
+constexpr double left = 84;            // of the plot areas
+constexpr double right = width - 22;   // of the plot areas
+constexpr double drift_top = 118;      // panel A, the whole width
+constexpr double drift_bottom = 348;
+constexpr double lower_top = 448;      // panels B and C, side by side
+constexpr double lower_bottom = 668;
+constexpr double split_gap = 116;      // between B and C, room for C's axis
+constexpr double notes_top = 742;
+constexpr double note_line = 16;
+constexpr double notes_left = 24;
+constexpr std::size_t note_characters = 118;  // a line of notes, at about 6.7 px a character
+
+// Text [px].
+constexpr double title_size = 19;
+constexpr double subtitle_size = 13;
+constexpr double panel_title_size = 14.5;
+constexpr double axis_title_size = 13;
+constexpr double tick_size = 12;
+constexpr double note_size = 12.5;
+
+// One colour per run, the same in every panel (Okabe and Ito's palette,
+// told apart also by the colour-blind), from the built-in step down.
+constexpr const char* step_colours[] = {"#d55e00", "#e69f00", "#009e73", "#0072b2"};
+constexpr const char* converged_colour = "#222222";
+constexpr const char* pass_line_colour = "#9aa3ad";
+
+// ---- text ---------------------------------------------------------------------
+
+std::string num(double value) {  // a coordinate [px]
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return std::string_view(text) == "-0.00" ? "0.00" : text;
+}
+
+std::string printed(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+// Our own text only: & and < are the only characters XML would misread.
+std::string text_at(double x, double y, std::string_view cls, std::string_view content,
+                    std::string_view extra = "") {
+  std::string out = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" class=\"" +
+                    std::string(cls) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  return out + ">" + std::string(content) + "</text>\n";
+}
+
+std::string line(double x1, double y1, double x2, double y2, std::string_view colour,
+                 std::string_view extra = "") {
+  std::string out = "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) +
+                    "\" y2=\"" + num(y2) + "\" stroke=\"" + std::string(colour) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  return out + "/>\n";
+}
+
+// 10 with the exponent raised, as a tspan: "10<sup>-6</sup>".
+std::string power_of_ten(int exponent) {
+  const std::string sign = exponent < 0 ? "\u2212" : "";
+  return "10<tspan dy=\"-5\" font-size=\"9\">" + sign + std::to_string(std::abs(exponent)) +
+         "</tspan>";
+}
+
+// The words of `text` in lines of at most `most` characters (UTF-8
+// sequences counted as one).
+std::vector<std::string> wrapped(const std::string& text, std::size_t most) {
+  auto length = [](const std::string& s) {
+    std::size_t n = 0;
+    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  };
+  std::vector<std::string> lines(1);
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = std::min(text.find(' ', begin), text.size());
+    const std::string word = text.substr(begin, end - begin);
+    if (!lines.back().empty() && length(lines.back()) + 1 + length(word) > most) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+    begin = end + 1;
+  }
+  return lines;
+}
+
+// ---- axes -----------------------------------------------------------------------
+
+// One axis of a panel: values lo..hi onto pixels from..to, linear or
+// logarithmic.
+struct Axis {
+  double lo, hi;    // [the quantity's unit]
+  double from, to;  // [px]: where lo and hi go
+  bool log;
+
+  double at(double v) const {
+    const double f = log ? (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo))
+                         : (v - lo) / (hi - lo);
+    return from + f * (to - from);
+  }
+  // Inside the axis's range, with a little slack for rounding.
+  bool holds(double v) const {
+    const double slack = 1e-9 * std::fabs(hi - lo);
+    return v >= std::min(lo, hi) - slack && v <= std::max(lo, hi) + slack;
+  }
+};
+
+struct Panel {
+  Axis x, y;
+  std::string id;  // prefix of the element ids and classes
+};
+
+// A tick of axis `name` ("x" or "y") of the panel with its value in
+// data-value, so that a reader of the document can map it back.
+std::string tick(const Panel& p, char name, double value, const std::string& label, bool grid) {
+  std::string out;
+  const std::string cls = p.id + "-" + name + "-tick tick";
+  const std::string data = "data-value=\"" + printed("%.17g", value) + "\"";
+  if (name == 'x') {
+    const double px = p.x.at(value);
+    if (grid) out += line(px, p.y.to, px, p.y.from, "#e6e9ee");
+    out += line(px, p.y.from, px, p.y.from + 5, "#444444");
+    out += text_at(px, p.y.from + 19, cls, label, "text-anchor=\"middle\" " + data);
+  } else {
+    const double py = p.y.at(value);
+    if (grid) out += line(p.x.from, py, p.x.to, py, "#e6e9ee");
+    out += line(p.x.from - 5, py, p.x.from, py, "#444444");
+    out += text_at(p.x.from - 8, py + 4, cls, label, "text-anchor=\"end\" " + data);
+  }
+  return out;
+}
+
+std::string minor_tick(const Panel& p, char name, double value) {
+  if (name == 'x') {
+    const double px = p.x.at(value);
+    return line(px, p.y.from, px, p.y.from + 3, "#666666");
+  }
+  const double py = p.y.at(value);
+  return line(p.x.from - 3, py, p.x.from, py, "#666666");
+}
+
+// Decades on a log axis, labelled every `every` decades, the others short.
+std::string log_ticks(const Panel& p, char name, int every) {
+  const Axis& a = name == 'x' ? p.x : p.y;
+  std::string out;
+  const int first = static_cast<int>(std::ceil(std::log10(a.lo) - 1e-9));
+  const int last = static_cast<int>(std::floor(std::log10(a.hi) + 1e-9));
+  for (int e = first; e <= last; ++e) {
+    const double value = std::pow(10.0, e);
+    out += e % every == 0 ? tick(p, name, value, power_of_ten(e), true) : minor_tick(p, name, value);
+  }
+  return out;
+}
+
+std::string linear_ticks(const Panel& p, char name, int most) {
+  const Axis& a = name == 'x' ? p.x : p.y;
+  const double step = plot::tick_step(a.hi - a.lo, most);
+  std::string out;
+  for (const double v : plot::ticks(a.lo, a.hi, step)) {
+    out += tick(p, name, v, plot::tick_text(v, step), true);
+  }
+  return out;
+}
+
+std::string frame_of(const Panel& p) {
+  return "<rect x=\"" + num(p.x.from) + "\" y=\"" + num(p.y.to) + "\" width=\"" +
+         num(p.x.to - p.x.from) + "\" height=\"" + num(p.y.from - p.y.to) +
+         "\" fill=\"none\" stroke=\"#555555\"/>\n";
+}
+
+std::string background_of(const Panel& p) {
+  return "<rect x=\"" + num(p.x.from) + "\" y=\"" + num(p.y.to) + "\" width=\"" +
+         num(p.x.to - p.x.from) + "\" height=\"" + num(p.y.from - p.y.to) +
+         "\" fill=\"#fbfcfe\"/>\n";
+}
+
+std::string titles(const Panel& p, const std::string& letter_and_title, const std::string& x_title,
+                   const std::string& y_title, double y_title_offset) {
+  std::string out = text_at(p.x.from, p.y.to - 12, "panel-title", letter_and_title,
+                            "id=\"" + p.id + "-title\"");
+  out += text_at((p.x.from + p.x.to) / 2, p.y.from + 40, "axis-title", x_title,
+                 "text-anchor=\"middle\" id=\"" + p.id + "-x-title\"");
+  // One or two lines, the first outermost.
+  const double ty = (p.y.from + p.y.to) / 2;
+  std::size_t begin = 0;
+  for (int k = 0; begin <= y_title.size(); ++k) {
+    const std::size_t end = std::min(y_title.find('\n', begin), y_title.size());
+    const double tx = p.x.from - y_title_offset + k * (axis_title_size + 3);
+    out += text_at(tx, ty, "axis-title", y_title.substr(begin, end - begin),
+                   "text-anchor=\"middle\" id=\"" + p.id + "-y-title" +
+                       (k > 0 ? "-" + std::to_string(k + 1) : "") +
+                       "\" transform=\"rotate(-90 " + num(tx) + " " + num(ty) + ")\"");
+    begin = end + 1;
+  }
+  return out;
+}
+
+// ---- the runs as the picture sees them --------------------------------------------
+
+struct Run {
+  std::string name;    // in the legend
+  std::string key;     // in the element ids
+  const char* colour;
+  double step;         // [time units]; 0 for the converged run
+  const DriftTrack* drift;
+  std::vector<Approach> passes;
+  Approach perigee;
+  double x, y;         // the end [distance units]
+};
+
+std::vector<Run> runs_of(const Runs& runs) {
+  std::vector<Run> out;
+  for (std::size_t k = 0; k < runs.trials.size(); ++k) {
+    const Trial& t = runs.trials[k];
+    const std::string step = printed("%g", t.step);
+    out.push_back({step + (k == 0 ? " (the run's)" : ""), step,
+                   step_colours[k % std::size(step_colours)], t.step, &t.drift_track, t.passes,
+                   t.perigee, t.x, t.y});
+  }
+  if (runs.converged) {
+    const Converged& c = *runs.converged;
+    out.push_back({"converged (dopri5)", "converged", converged_colour, 0, &c.drift_track, c.passes,
+                   c.perigee, c.end[0], c.end[1]});
+  }
+  return out;
+}
+
+double days(double t) { return t * days_per_time_unit; }
+double miles(double d) { return d * miles_per_distance_unit; }
+
+// ---- the legend -------------------------------------------------------------------
+
+std::string legend(const std::vector<Run>& runs, double y) {
+  std::string out = "<g id=\"legend\">\n" + text_at(left, y, "legend bold", "Step:");
+  double x = left + 48;
+  for (const Run& r : runs) {
+    const double w = r.step == 0 ? 1.6 : 2.4;
+    out += line(x, y - 4, x + 26, y - 4, r.colour, "stroke-width=\"" + num(w) + "\"");
+    out += "<circle cx=\"" + num(x + 13) + "\" cy=\"" + num(y - 4) + "\" r=\"3.5\" fill=\"" +
+           r.colour + "\"/>\n";
+    out += text_at(x + 32, y, "legend", r.name);
+    x += 32 + 7.4 * static_cast<double>(r.name.size()) + 14;
+  }
+  return out + "</g>\n";
+}
+
+// ---- A: the drift of the Jacobi constant over the run -------------------------------
+
+std::string drift_panel(const std::vector<Run>& runs, const std::vector<Approach>& passes,
+                        double t_end) {
+  double smallest = 1, largest = 0;
+  for (const Run& r : runs) {
+    for (const double d : r.drift->largest) {
+      if (d > 0) smallest = std::min(smallest, d);
+      largest = std::max(largest, d);
+    }
+  }
+  // Whole decades around what is drawn; a drift of exactly 0 sits on the floor.
+  const double floor = std::pow(10.0, std::floor(std::log10(std::max(smallest, 1e-18))));
+  const double ceiling = std::pow(10.0, std::ceil(std::log10(std::max(largest, 10 * floor))));
+  const Panel p{{0, days(t_end), left, right, false},
+                {floor, ceiling, drift_bottom, drift_top, true},
+                "drift"};
+  std::string out = "<g id=\"drift-panel\">\n" + background_of(p);
+  out += linear_ticks(p, 'x', 10);
+  out += log_ticks(p, 'y', 2);
+  // The passes by the Earth, where the drift jumps.
+  for (std::size_t k = 0; k < passes.size(); ++k) {
+    const double px = p.x.at(days(passes[k].t));
+    out += line(px, drift_top, px, drift_bottom, pass_line_colour,
+                "stroke-dasharray=\"5 4\" class=\"pass-line\" data-day=\"" +
+                    printed("%.4f", days(passes[k].t)) + "\"");
+    out += text_at(px + 4, drift_bottom - 8, "pass-label",
+                   "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", days(passes[k].t)));
+  }
+  for (const Run& r : runs) {
+    const DriftTrack& track = *r.drift;
+    std::string points;
+    for (std::size_t k = 0; k < track.largest.size(); ++k) {
+      const double t = std::min((k + 0.5) * track.stretch, t_end);  // the middle of the stretch
+      const double d = std::clamp(track.largest[k], floor, ceiling);
+      points += num(p.x.at(days(t))) + "," + num(p.y.at(d)) + " ";
+    }
+    out += "<polyline id=\"drift-" + r.key + "\" class=\"drift\" points=\"" + points +
+           "\" fill=\"none\" stroke=\"" + r.colour + "\" stroke-width=\"" +
+           (r.step == 0 ? "1.3" : "1.8") + "\" stroke-linejoin=\"round\"/>\n";
+  }
+  out += frame_of(p);
+  out += titles(p, "A   Drift of the Jacobi constant at each step",
+                "time from the start  [days]",
+                "largest |C \u2212 C(0)| in each hour\n[(distance unit / time unit)\u00b2]", 64);
+  return out + "</g>\n";
+}
+
+// ---- B: the error of the end against the step ------------------------------------------
+
+// The least-squares slope of log error against log step.
+double fitted_slope(const std::vector<double>& steps, const std::vector<double>& errors) {
+  const double n = static_cast<double>(steps.size());
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const double x = std::log(steps[k]), y = std::log(errors[k]);
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+  }
+  return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+std::string order_panel(const std::vector<Run>& runs, const Run& reference, double panel_right,
+                        std::vector<std::string>& notes) {
+  std::vector<double> steps, errors;
+  std::vector<const Run*> shown;
+  for (const Run& r : runs) {
+    if (r.step == 0 || &r == &reference) continue;
+    steps.push_back(r.step);
+    errors.push_back(std::hypot(r.x - reference.x, r.y - reference.y));
+    shown.push_back(&r);
+  }
+  if (steps.size() < 2) return "";
+  const auto [least_error, most_error] = std::minmax_element(errors.begin(), errors.end());
+  const Panel p{{steps.back() / 1.5, steps.front() * 1.5, left, panel_right, true},
+                {std::pow(10.0, std::floor(std::log10(*least_error)) - 1),
+                 std::pow(10.0, std::ceil(std::log10(*most_error)) ), lower_bottom, lower_top,
+                 true},
+                "order"};
+  std::string out = "<g id=\"order-panel\">\n" + background_of(p);
+  // The steps themselves, where the points are: h, h/2, ...
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    out += tick(p, 'x', steps[k], k == 0 ? "h" : "h/" + std::to_string(1 << k), true);
+  }
+  out += log_ticks(p, 'y', 1);
+  // Slope 4 through the finest point: error = e_finest (h / h_finest)^4.
+  const double h0 = steps.back(), e0 = errors.back(), h1 = steps.front();
+  const double e1 = e0 * std::pow(h1 / h0, 4);
+  const double below = 1.0 / 3;  // beside the points, not on them
+  out += line(p.x.at(h0), p.y.at(e0 * below), p.x.at(h1), p.y.at(e1 * below), "#555555",
+              "id=\"slope-4\" stroke-width=\"1.4\" stroke-dasharray=\"7 4\"");
+  // Its label along it, on the side away from the points.
+  const double ax = p.x.at(h1) - p.x.at(h0), ay = p.y.at(e1) - p.y.at(e0);
+  const double length = std::hypot(ax, ay);
+  const double ux = ax / length, uy = ay / length;
+  const double lx = p.x.at(h0) + 0.12 * ax - uy * 14, ly = p.y.at(e0 * below) + 0.12 * ay + ux * 14;
+  out += text_at(lx, ly, "slope-label", "slope 4: 16\u00d7 less per halving",
+                 "id=\"slope-4-label\" transform=\"rotate(" +
+                     num(std::atan2(uy, ux) * 180 / std::acos(-1.0)) + " " + num(lx) + " " +
+                     num(ly) + ")\"");
+  std::string d;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    d += (k == 0 ? "M " : " L ") + num(p.x.at(steps[k])) + "," + num(p.y.at(errors[k]));
+  }
+  out += "<path id=\"end-error\" d=\"" + d + "\" fill=\"none\" stroke=\"#333333\" "
+         "stroke-width=\"1.4\"/>\n";
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    out += "<circle class=\"end-error-point\" data-step=\"" + printed("%g", steps[k]) +
+           "\" data-error=\"" + printed("%.6e", errors[k]) + "\" cx=\"" + num(p.x.at(steps[k])) +
+           "\" cy=\"" + num(p.y.at(errors[k])) + "\" r=\"5\" fill=\"" + shown[k]->colour +
+           "\" stroke=\"#ffffff\" stroke-width=\"1.2\"/>\n";
+  }
+  const double slope = fitted_slope(steps, errors);
+  const double per_halving = std::pow(errors.front() / errors.back(), 1.0 / (steps.size() - 1));
+  out += text_at(p.x.from + 10, p.y.to + 20, "panel-note",
+                 "measured: slope " + printed("%.2f", slope) + ", " +
+                     printed("%.0f", per_halving) + "\u00d7 less per halving",
+                 "id=\"order-measured\"");
+  out += frame_of(p);
+  const bool converged = reference.step == 0;
+  out += titles(p, "B   Error of the end after 43.5 days",
+                "step  [h = 0.001 time units = 6.3 minutes]",
+                converged ? "end vs converged end  [distance units]"
+                          : "end vs the finest run  [distance units]",
+                52);
+  notes.push_back(std::string("B: the distance of each run's end from the ") +
+                  (converged ? "converged run's" : "finest run's") +
+                  " (10\u207b\u00b3 distance units = 238 miles). The dashed line has slope 4, "
+                  "RK4's order, a third below the points; here the error falls faster than that.");
+  return out + "</g>\n";
+}
+
+// ---- C: the depth of each pass by the Earth ------------------------------------------------
+
+std::string passes_panel(const std::vector<Run>& runs, const Run* converged, double panel_left,
+                         std::vector<std::string>& notes) {
+  std::size_t count = 0;
+  double shallowest = 0, deepest = 1e300;
+  for (const Run& r : runs) {
+    count = std::max(count, r.passes.size());
+    for (const Approach& a : r.passes) {
+      shallowest = std::max(shallowest, miles(a.distance));
+      deepest = std::min(deepest, miles(a.distance));
+    }
+  }
+  if (count == 0) return "";
+  // Five-mile ticks, a little room above and below.
+  const double lo = std::floor((deepest - 2) / 5) * 5, hi = std::ceil((shallowest + 2) / 5) * 5;
+  const Panel p{{0.5, count + 0.5, panel_left, right, false},
+                {lo, hi, lower_bottom, lower_top, false},
+                "passes"};
+  std::string out = "<g id=\"passes-panel\">\n" + background_of(p);
+  out += linear_ticks(p, 'y', 8);
+  const std::vector<Approach>& days_from = converged ? converged->passes : runs.back().passes;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double px = p.x.at(k + 1.0);
+    out += line(px, lower_bottom, px, lower_bottom + 5, "#444444");
+    out += text_at(px, lower_bottom + 19, "passes-x-tick tick", "pass " + std::to_string(k + 1),
+                   "text-anchor=\"middle\" data-value=\"" + std::to_string(k + 1) + "\"");
+    if (k < days_from.size()) {
+      out += text_at(px, lower_bottom + 34, "passes-x-day tick",
+                     "day " + printed("%.2f", days(days_from[k].t)), "text-anchor=\"middle\"");
+    }
+  }
+  if (converged && !converged->passes.empty()) {
+    const double depth = miles(converged->perigee.distance);
+    out += line(p.x.from, p.y.at(depth), p.x.to, p.y.at(depth), converged_colour,
+                "id=\"passes-converged\" stroke-width=\"1.3\" stroke-dasharray=\"6 3\" "
+                "data-miles=\"" + printed("%.4f", depth) + "\"");
+    out += text_at(p.x.from + 6, p.y.at(depth) + 19, "panel-note",
+                   "converged: " + printed("%.2f", depth) + " miles at every pass",
+                   "id=\"passes-converged-label\"");
+  }
+  // The runs side by side at each pass, the built-in step leftmost.
+  std::size_t fixed = 0;
+  for (const Run& r : runs) fixed += r.step != 0;
+  const double spread = 17;  // [px] between runs
+  std::size_t index = 0;
+  for (const Run& r : runs) {
+    if (r.step == 0) continue;
+    const double shift = (static_cast<double>(index++) - (fixed - 1) / 2.0) * spread;
+    for (std::size_t k = 0; k < r.passes.size(); ++k) {
+      const Approach& a = r.passes[k];
+      const double cx = p.x.at(k + 1.0) + shift, cy = p.y.at(miles(a.distance));
+      const bool perigee = a.t == r.perigee.t && a.distance == r.perigee.distance;
+      const std::string data = "data-step=\"" + r.key + "\" data-pass=\"" +
+                               std::to_string(k + 1) + "\" data-miles=\"" +
+                               printed("%.4f", miles(a.distance)) + "\"";
+      if (perigee) {
+        out += "<circle class=\"passes-perigee\" " + data + " cx=\"" + num(cx) + "\" cy=\"" +
+               num(cy) + "\" r=\"8\" fill=\"none\" stroke=\"" + r.colour +
+               "\" stroke-width=\"2\"/>\n";
+      }
+      if (perigee && index == 1) {
+        // The run's own step: this is the perigee the report gives.
+        out += text_at(cx - 9, cy - 13, "panel-note",
+                       "the report's perigee, " + printed("%.2f", miles(a.distance)) + " miles",
+                       "id=\"passes-report-perigee\"");
+      }
+      out += "<circle class=\"pass-point\" " + data + " cx=\"" + num(cx) + "\" cy=\"" + num(cy) +
+             "\" r=\"4\" fill=\"" + r.colour + "\"/>\n";
+    }
+  }
+  out += frame_of(p);
+  out += titles(p, "C   Depth of each pass by the Earth", "",
+                "nearest step point of the pass\n[miles from the Earth's centre]", 66);
+  notes.push_back(
+      "C: the nearest step point of each pass, as the report's search sees it; ringed, the "
+      "deepest of each run, its perigee. The true passes are equally deep, so the step's errors "
+      "choose the perigee: a step point falls up to half a step (880 miles at step 0.001) from "
+      "the lowest point, and the coarser runs' paths drift.");
+  return out + "</g>\n";
+}
+
+std::string style() {
+  auto size = [](double px) { return "font-size:" + num(px) + "px;"; };
+  return "<style>\n"
+         "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;fill:#222222;}\n"
+         ".title{" + size(title_size) + "font-weight:bold;}\n"
+         ".subtitle{" + size(subtitle_size) + "fill:#555555;}\n"
+         ".panel-title{" + size(panel_title_size) + "font-weight:bold;}\n"
+         ".axis-title{" + size(axis_title_size) + "}\n"
+         ".tick{" + size(tick_size) + "fill:#444444;}\n"
+         ".legend{" + size(axis_title_size) + "}\n"
+         ".pass-label,.slope-label,.panel-note{" + size(tick_size) + "fill:#444444;}\n"
+         ".note{" + size(note_size) + "fill:#555555;}\n"
+         "</style>\n";
+}
+
+}  // namespace
+
+std::string draw_accuracy_picture(const Runs& runs) {
+  const std::vector<Run> shown = runs_of(runs);
+  const double t_end = steps * step_size;
+  const Run* converged = runs.converged ? &shown.back() : nullptr;
+  const Run& reference = converged ? *converged : shown[runs.trials.size() - 1];
+  std::vector<std::string> notes;
+
+  std::string body;
+  body += text_at(left, 30, "title", "How accurate is the run? The built-in start at four steps");
+  body += text_at(left, 52, "subtitle",
+                  std::string("RK4 at the run's step (0.001 time units) and at 1/2, 1/4, 1/8 "
+                              "of it, over ") +
+                      printed("%.1f", days(t_end)) + " days" +
+                      (converged ? ", beside a converged run" : ""));
+  body += legend(shown, 80);
+  body += drift_panel(shown, reference.passes, t_end);
+  const double split = left + (right - left - split_gap) / 2;
+  body += order_panel(shown, reference, split, notes);
+  body += passes_panel(shown, converged, split + split_gap, notes);
+  notes.insert(notes.begin(),
+               "A: the Jacobi constant C = x\u00b2 + y\u00b2 + 2(1\u2212\u03bc)/r\u2081 + "
+               "2\u03bc/r\u2082 \u2212 v\u00b2 is fixed on the true path; every run's drift "
+               "jumps at the three passes by the Earth, where the path bends hardest.");
+  double y = notes_top;
+  for (const std::string& paragraph : notes) {
+    for (const std::string& text : wrapped(paragraph, note_characters)) {
+      body += text_at(notes_left, y, "note", text);
+      y += note_line;
+    }
+    y += 4;
+  }
+  const double height = y + 10;
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width) + "\" height=\"" +
+         num(height) + "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\">\n";
+  svg += "<title>Selvorin: how accurate the run is, at four steps</title>\n";
+  svg += style();
+  svg += "<rect x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) +
+         "\" fill=\"#ffffff\"/>\n";
+  return svg + body + "</svg>\n";
+}
+
+}  // namespace selvorin::accuracy

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The run driven into an arithmetic fault, in scratch directories, against an
+# independent computation of the same starts (testdata/reference/start_*):
+#   fault_test.sh PATH/TO/selvorin_start_from DIR/WITH/REFERENCE
+set -u
+program=$1
+reference=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=../../tools/testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
+
+# whole_blocks FILE BLOCK: what a stream that put FILE and was never flushed
+# leaves: FILE up to its last whole block.
+whole_blocks() {
+  local size
+  size=$(wc -c <"$1")
+  head -c $((size / $2 * $2)) "$1"
+}
+
+# progress_before STEP: the progress lines printed before step STEP.
+progress_before() {
+  for ((i = 10; i < $1; i += 10)); do printf 'at i = %d\n' "$i"; done
+}
+
+# Each case: its name, the start (x y vx vy), its reference (stream.txt, all
+# the run puts into the report; fault.txt, "STEP NAME" of the fault).
+cases=(
+  "start at the Earth's centre|-0.01212856276531231 0 0 0|start_earth"
+  "start far out|2e153 0 0 0|start_far"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name start ref <<<"$row"
+  read -ra start <<<"$start"
+  read -r fault_step fault_name <"$reference/$ref/fault.txt"
+  stream=$reference/$ref/stream.txt
+  dir=$work/$ref
+  mkdir "$dir" "$dir-closed"
+  block=$("$program" --block-size "$work/probe")
+  progress_before "$fault_step" >"$dir.console"
+  printf 'Floating point error: %s.\nAbnormal program termination\r\n' "$fault_name" >"$dir.err-want"
+
+  # Standard output a file.
+  (cd "$dir" && "$program" "${start[@]}" </dev/null >"$dir.out" 2>"$dir.err")
+  check "$name: status 3" test $? -eq 3
+  check "$name: the fault message, to the byte" cmp -s "$dir.err" "$dir.err-want"
+  check "$name: no 'Program done.'" bash -c "! grep -q 'Program done' '$dir.out'"
+  check "$name: the console's whole blocks only" cmp -s "$dir.out" <(whole_blocks "$dir.console" "$block")
+  check "$name: a report of whole $block-byte blocks" test $(($(wc -c <"$dir/selvorin.txt") % block)) -eq 0
+  check "$name: the report's whole blocks, as computed" \
+    cmp -s "$dir/selvorin.txt" <(whole_blocks "$stream" "$block")
+
+  # Standard error closed: the fault message lands in no file.
+  (cd "$dir-closed" && "$program" "${start[@]}" </dev/null >"$dir-closed.out" 2>&-)
+  check "$name, 2>&-: status 3" test $? -eq 3
+  check "$name, 2>&-: the same report" cmp -s "$dir-closed/selvorin.txt" "$dir/selvorin.txt"
+  check "$name, 2>&-: the same console" cmp -s "$dir-closed.out" "$dir.out"
+
+  # Standard output a terminal, line-buffered: every progress line before the
+  # faulting step is shown (script from util-linux lends one).
+  if command -v script >/dev/null; then
+    mkdir "$dir-tty"
+    (cd "$dir-tty" && script -qec "$(printf '%q ' "$program" "${start[@]}") 2>err" /dev/null \
+      </dev/null >"$dir-tty.out")
+    check "$name, terminal: status 3" test $? -eq 3
+    check "$name, terminal: every progress line to step $fault_step" \
+      cmp -s <(tr -d '\r' <"$dir-tty.out") "$dir.console"
+    check "$name, terminal: the fault message" cmp -s "$dir-tty/err" "$dir.err-want"
+  else
+    echo "script (util-linux) not found: the run on a terminal is not tried"
+  fi
+done
+
+finish

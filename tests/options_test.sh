@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The command lines of selvorin-plot and selvorin-accuracy that do not draw or
+# compute: --version, --help, and the refusals, one row of the table each.
+#   options_test.sh PATH/TO/selvorin-plot PATH/TO/selvorin-accuracy VERSION MAN_DIR
+set -u
+plot=$1
+accuracy=$2
+version=$3
+man_dir=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=../tools/testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/testlib.sh"
+
+# run PROGRAM ARGS...: runs it in the scratch folder; sets status, out, err.
+run() {
+  local program=$1
+  shift
+  (cd "$work" && "$program" "$@" >out 2>err)
+  status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+contains() { [[ $1 == *"$2"* ]] || { echo "  got: $1"; return 1; }; }
+
+# program | arguments | status | standard output holds | standard error holds
+# (an empty column: that stream is empty).
+while IFS='|' read -r name args want_status want_out want_err; do
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+  want_out=${want_out//@VERSION@/$version}
+  # shellcheck disable=SC2086
+  run "$program" $args
+  label="selvorin-$name $args"
+  check "$label: status $want_status" test "$status" -eq "$want_status"
+  if [ -n "$want_out" ]; then
+    check "$label: prints '$want_out'" contains "$out" "$want_out"
+  else
+    check "$label: nothing on standard output" test -z "$out"
+  fi
+  if [ -n "$want_err" ]; then
+    check "$label: says '$want_err'" contains "$err" "$want_err"
+    check "$label: points to --help" contains "$err" "Try 'selvorin-$name --help'."
+  else
+    check "$label: nothing on standard error" test -z "$err"
+  fi
+  check "$label: no file left" test -z "$(ls "$work" | grep -v -x -e out -e err)"
+done <<'EOF_TABLE'
+plot|--version|0|selvorin-plot @VERSION@|
+accuracy|--version|0|selvorin-accuracy @VERSION@|
+plot|--help|0|  --version   show the version and end|
+accuracy|--help|0|Usage: selvorin-accuracy [--svg FILE]|
+accuracy|-h|0|Exit status: 0 the tables (and the picture) are written; 1 the command line|
+plot|--versions|1||selvorin-plot: unknown option '--versions'
+accuracy|-x|1||selvorin-accuracy: unknown option '-x'
+accuracy|--version=2|1||selvorin-accuracy: unknown option '--version=2'
+accuracy|--help extra|1||selvorin-accuracy: unexpected argument 'extra'
+accuracy|selvorin.txt|1||selvorin-accuracy: unexpected argument 'selvorin.txt'
+accuracy|--svg|1||selvorin-accuracy: --svg needs the name of the picture to write
+accuracy|--svg a.svg --svg b.svg|1||selvorin-accuracy: --svg is given more than once
+EOF_TABLE
+
+# --version prints the version line and nothing more.
+run "$plot" --version
+check "selvorin-plot --version: one line" test "$out" = "selvorin-plot $version"
+run "$accuracy" --version
+check "selvorin-accuracy --version: one line" test "$out" = "selvorin-accuracy $version"
+
+# Every option that --help lists has its entry in the manual page (written
+# there with the roff minus, \-).
+for name in plot accuracy; do
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+  run "$program" --help
+  page=$man_dir/selvorin-$name.1
+  for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' <<<"$out" | tr -d ','); do
+    check "selvorin-$name: $option in its page" grep -qF -- "${option//-/\\-}" "$page"
+  done
+done
+
+finish

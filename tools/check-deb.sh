@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: builds it with CPack, checks its
+# fields and its contents, unpacks it into a scratch folder and runs the
+# installed programs there (the report byte for byte against the reference).
+#
+#   tools/check-deb.sh [BUILD_DIR]     (default: build-deb)
+#
+# Needs cmake, a C++ compiler and dpkg-dev (dpkg-shlibdeps lists the
+# package's dependencies); man-db to check that the installed pages render.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build-deb}
+# shellcheck source=testlib.sh
+. tools/testlib.sh
+
+for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || {
+    echo "check-deb: $tool is missing (Debian: apt install cmake dpkg-dev)" >&2
+    exit 1
+  }
+done
+
+# The version as project() gives it, and the package's name from it.
+version=$(sed -n 's/^project(selvorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+arch=$(dpkg --print-architecture)
+deb=$build/selvorin_${version}_${arch}.deb
+
+set -e
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSELVORIN_WERROR=ON \
+  -DSELVORIN_TESTS=OFF -DSELVORIN_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+rm -f "$build"/selvorin_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+set +e
+[ -f "$deb" ] || { echo "check-deb: FAIL: cpack made no $deb" >&2; exit 1; }
+echo "check-deb: $deb"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The fields of the package.
+field() { dpkg-deb -f "$deb" "$1"; }
+check "Package is selvorin" test "$(field Package)" = selvorin
+check "Version is $version" test "$(field Version)" = "$version"
+check "Architecture is $arch" test "$(field Architecture)" = "$arch"
+check "a Maintainer" grep -q '^[^<]\+ <[^@>]\+@[^>]\+>$' <<<"$(field Maintainer)"
+check "a short and a long Description" test "$(field Description | wc -l)" -ge 3
+check "Depends (dpkg-shlibdeps) names libc6 and libstdc++6" \
+  grep -q 'libc6 (>= .*libstdc++6 (>= ' <<<"$(field Depends)"
+
+# Its contents: the programs in /usr/bin, the pages in /usr/share/man/man1,
+# the README, nothing outside /usr.
+dpkg-deb -c "$deb" >"$scratch/listing"
+has_file() {  # has_file MODE PATH: an entry of the listing
+  grep -q "^$1 root/root .* \./$2\$" "$scratch/listing" || { echo "  no $1 ./$2"; return 1; }
+}
+for program in selvorin selvorin-plot selvorin-accuracy; do
+  check "/usr/bin/$program" has_file -rwxr-xr-x "usr/bin/$program"
+  check "/usr/share/man/man1/$program.1.gz" has_file -rw-r--r-- "usr/share/man/man1/$program.1.gz"
+done
+check "/usr/share/doc/selvorin/README.md" has_file -rw-r--r-- usr/share/doc/selvorin/README.md
+check "nothing outside /usr" test -z "$(awk '$6 != "./" && $6 !~ /^\.\/usr\//' "$scratch/listing")"
+
+# Unpacked into a scratch folder, the programs run as installed.
+dpkg-deb -x "$deb" "$scratch/root"
+bin=$scratch/root/usr/bin
+mkdir "$scratch/run"
+(cd "$scratch/run" && "$bin/selvorin" </dev/null >console.txt 2>errors.txt)
+check "installed selvorin: status 0" test $? -eq 0
+check "installed selvorin: the report equals testdata/reference/selvorin.txt" \
+  cmp "$scratch/run/selvorin.txt" "$root/testdata/reference/selvorin.txt"
+check "installed selvorin: Program done." test "$(tail -1 "$scratch/run/console.txt")" = "Program done."
+check "installed selvorin: nothing on standard error" test ! -s "$scratch/run/errors.txt"
+check "installed selvorin-plot --version" \
+  test "$("$bin/selvorin-plot" --version)" = "selvorin-plot $version"
+check "installed selvorin-accuracy --version" \
+  test "$("$bin/selvorin-accuracy" --version)" = "selvorin-accuracy $version"
+(cd "$scratch/run" && "$bin/selvorin-plot" >/dev/null)
+check "installed selvorin-plot draws the report" test $? -eq 0 -a -s "$scratch/run/selvorin.svg"
+
+# The compressed pages render without a warning.
+if command -v man >/dev/null; then
+  for page in "$scratch"/root/usr/share/man/man1/*.1.gz; do
+    check "man -l $(basename "$page")" bash -c \
+      'out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null) && [ -z "$out" ]' \
+      _ "$page"
+  done
+fi
+
+finish
