@@ -160,7 +160,7 @@ int plot_main(int argc, char** argv) {
   }
   if (options->version) {
     std::printf("selvorin-plot %s\n", selvorin::version);
-    return 0;
+    return flushed_console();
   }
   return draw(*options);
 }

@@ -169,10 +169,12 @@ check "output paths: nothing else left" only "$work/paths" selvorin.txt real lin
 # The console: a failed write to standard output is an error (status 5); a
 # reader that closed its pipe is not.
 if [ -c /dev/full ]; then
-  (cd "$work/help" && "$program" --help >/dev/full 2>err)
-  check "--help >/dev/full: status 5" test $? -eq 5
-  check "--help >/dev/full: message" has "$work/help/err" \
-    "selvorin-plot: cannot write to standard output: No space left on device"
+  for option in --help --version; do
+    (cd "$work/help" && "$program" $option >/dev/full 2>err)
+    check "$option >/dev/full: status 5" test $? -eq 5
+    check "$option >/dev/full: message" has "$work/help/err" \
+      "selvorin-plot: cannot write to standard output: No space left on device"
+  done
   (cd "$work/paths" && "$program" -o full.svg >/dev/full 2>err)
   check "'wrote' to /dev/full: status 5" test $? -eq 5
   check "'wrote' to /dev/full: message" has "$work/paths/err" \
