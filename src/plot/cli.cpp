@@ -1,11 +1,15 @@
 #include "plot/cli.hpp"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "plot/output_file.hpp"
 #include "plot/picture.hpp"
@@ -21,7 +25,7 @@ constexpr const char* usage_text =
     "Draws the trajectory of a Selvorin report as an SVG picture.\n"
     "\n"
     "  REPORT      the report to read (default: selvorin.txt)\n"
-    "  -o OUT      the picture to write (default: selvorin.svg)\n"
+    "  -o OUT      the picture to write (default: selvorin.svg; -: standard output)\n"
     "  -h, --help  show this help and end\n"
     "  --version   show the version and end\n"
     "\n"
@@ -31,7 +35,8 @@ constexpr const char* usage_text =
     "\n"
     "Exit status: 0 the picture is written; 1 the command line is wrong;\n"
     "2 the report cannot be read; 3 the file is not a report or a line of it is\n"
-    "malformed; 4 the picture cannot be written (an older one is left as it was).\n";
+    "malformed; 4 the picture cannot be written (an older one is left as it was);\n"
+    "5 standard output cannot be written.\n";
 
 struct Options {
   std::string report = "selvorin.txt";
@@ -92,6 +97,25 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// True when the picture goes to standard output: "-", or a name of it.
+bool to_standard_output(const std::string& out) {
+  if (out == "-") return true;
+  struct stat so {};
+  struct stat sf {};
+  return ::fstat(STDOUT_FILENO, &so) == 0 && ::stat(out.c_str(), &sf) == 0 &&
+         so.st_dev == sf.st_dev && so.st_ino == sf.st_ino;
+}
+
+// Flushes what was printed on standard output: 0, or the status of a console
+// that cannot be written, after a complaint. A reader that closed its pipe
+// early (as `| head` does) is no failure: it wanted no more.
+int flushed_console() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  if (errno == EPIPE) return 0;
+  complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+  return status_console;
+}
+
 int draw(const Options& options) {
   Report report;
   try {
@@ -101,23 +125,30 @@ int draw(const Options& options) {
     return error.status();
   }
   for (const std::string& warning : report.warnings) complain("warning: " + warning);
-  if (same_file(options.report, options.out)) {
+  if (options.out != "-" && same_file(options.report, options.out)) {
     complain("the picture " + options.out + " would replace the report; choose another name");
     return status_usage;
   }
-  const std::string failure = write_whole(options.out, draw_picture(report, options.report));
+  const std::string picture = draw_picture(report, options.report);
+  const bool on_console = to_standard_output(options.out);
+  const std::string failure = options.out == "-" ? write_to_descriptor(STDOUT_FILENO, picture)
+                                                 : write_whole(options.out, picture);
+  const std::string out_name = options.out == "-" ? "to standard output" : options.out;
   if (!failure.empty()) {
-    complain("cannot write the picture " + options.out + ": " + failure);
+    complain("cannot write the picture " + out_name + ": " + failure);
     return status_cannot_write;
   }
-  std::printf("selvorin-plot: wrote %s from %s (%zu positions)\n", options.out.c_str(),
-              options.report.c_str(), report.trace.size());
-  return 0;
+  // Beside a picture on standard output, the line goes to standard error.
+  std::fprintf(on_console ? stderr : stdout, "selvorin-plot: wrote %s from %s (%zu positions)\n",
+               out_name.c_str(), options.report.c_str(), report.trace.size());
+  return flushed_console();
 }
 
 }  // namespace
 
 int plot_main(int argc, char** argv) {
+  // A closed pipe is an error of the write (EPIPE), not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::optional<Options> options = parse_options(argc, argv);
   if (!options) {
     std::fputs("Try 'selvorin-plot --help'.\n", stderr);
@@ -125,11 +156,11 @@ int plot_main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(usage_text, stdout);
-    return 0;
+    return flushed_console();
   }
   if (options->version) {
     std::printf("selvorin-plot %s\n", selvorin::version);
-    return 0;
+    return flushed_console();
   }
   return draw(*options);
 }

@@ -1,4 +1,5 @@
 // The equal-scale frame and the ticks of its axes.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ TEST(Frame, OneScaleForBothAxesSetByTheTighterSide) {
       {{-1, 1, -0.5, 0.5}, 450},   // 900 / 2 wide, 560 / 1 high: the width decides
       {{0, 1, -1, 1}, 280},        // 900 / 1 wide, 560 / 2 high: the height decides
       {{-1.5, 1.5, -1, 1}, 280},   // 300 wide against 280 high
+      {{-1e300, 1e300, -5e299, 5e299}, 4.5e-298},  // the farthest a report is drawn
   };
   for (const Case& c : cases) {
     const plot::Frame f = plot::fit_frame(c.region, 900, 560, 80, 100);
@@ -42,6 +44,11 @@ TEST(Ticks, StepIsTheSmallestRoundOneThatFits) {
       {0.3, 12, 0.05},   // 0.025 would give 13
       {1200, 8, 200},
       {7, 3, 2.5},       // 2 would give 4 ticks
+      {2.7e153, 12, 2.5e152},  // 2e152 would give 14
+      {2.2e300, 12, 2e299},    // exactly 12: -1.1e300 to 1.1e300 holds -1e300 ... 1e300
+      {1.7e308, 12, 2e307},    // near the largest double: 1e307 gives 18 ticks
+      {0, 12, 0},              // no span, no ticks: the search must not run on
+      {INFINITY, 12, 0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(plot::tick_step(c.span, c.most), c.step) << "span " << c.span;
@@ -54,6 +61,13 @@ TEST(Ticks, MultiplesOfTheStepInsideTheRange) {
   for (std::size_t k = 0; k < got.size(); ++k) EXPECT_DOUBLE_EQ(got[k], -1.25 + 0.25 * k);
   // Ends that are multiples themselves are kept.
   EXPECT_EQ(plot::ticks(-0.6, 0.6, 0.2).size(), 7U);
+  const std::vector<double> far = plot::ticks(-1.1e300, 1.1e300, 2e299);
+  ASSERT_EQ(far.size(), 11U);
+  EXPECT_DOUBLE_EQ(far.front(), -1e300);
+  EXPECT_DOUBLE_EQ(far.back(), 1e300);
+  // More ticks than any axis has (counting them to 1e20 would not end).
+  EXPECT_TRUE(plot::ticks(0, 1e20, 1).empty());
+  EXPECT_TRUE(plot::ticks(0, 1, 0).empty());
 }
 
 TEST(Ticks, TextHasTheDecimalsOfTheStepAndATrueMinus) {
@@ -67,6 +81,17 @@ TEST(Ticks, TextHasTheDecimalsOfTheStepAndATrueMinus) {
       {0.075, 0.025, "0.075"},
       {400, 200, "400"},
       {-1e-17, 0.25, "0.00"},  // a zero that arithmetic left slightly negative
+      {999999.75, 0.25, "999999.75"},  // the longest fixed labels
+      // From a step of a million: a mantissa and a power of ten.
+      {3e6, 1e6, "3e6"},
+      {2.5e153, 2.5e152, "2.5e153"},
+      {1.25e154, 2.5e153, "1.25e154"},  // the step's 2.5 needs the second decimal
+      {-7.5e152, 2.5e152, "\u22127.5e152"},
+      {-1e300, 2e299, "\u22121e300"},
+      {0, 2.5e152, "0"},
+      {-1e137, 2.5e152, "0"},  // zero left slightly negative, as above
+      {9.9999999999999e299, 2e299, "1e300"},  // rounding carries into the exponent
+      {1e300, 0.25, "1e300"},  // a value no fixed label could hold
   };
   for (const Case& c : cases) EXPECT_EQ(plot::tick_text(c.value, c.step), c.text);
 }

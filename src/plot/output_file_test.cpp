@@ -1,13 +1,18 @@
 // The picture appears whole or not at all, and a failure leaves an older one
-// as it was and no temporary file behind.
+// as it was and no temporary file behind; links are written through, and
+// what is not a regular file is written in place.
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,16 +28,23 @@ using testing_files::read_bytes;
 
 class OutputFile : public testing_files::ScratchDir {
  protected:
-  // The names in the folder, to see that no temporary file is left.
-  std::vector<std::string> names() const {
+  // The names in a folder (the scratch one by default), to see that no
+  // temporary file is left.
+  std::vector<std::string> names(const fs::path& folder = {}) const {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
+    for (const auto& entry : fs::directory_iterator(folder.empty() ? dir_ : folder)) {
       found.push_back(entry.path().filename().string());
     }
     std::sort(found.begin(), found.end());
     return found;
   }
 };
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
 
 TEST_F(OutputFile, WritesANewFileAndReplacesAnOldOne) {
   const fs::path out = dir_ / "p.svg";
@@ -79,6 +91,116 @@ TEST_F(OutputFile, AReadOnlyFolderLeavesTheOldFile) {
   EXPECT_EQ(plot::write_whole((dir_ / "old.svg").string(), "new picture"), "Permission denied");
   EXPECT_EQ(read_bytes(dir_ / "old.svg"), "old picture");
   EXPECT_EQ(names(), std::vector<std::string>{"old.svg"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutputFile, AReplacedFileKeepsItsPermissionBits) {
+  const mode_t mask = ::umask(022);
+  for (const mode_t mode : {0600, 0640, 0664, 0755, 0444}) {
+    SCOPED_TRACE(mode);
+    const fs::path out = dir_ / "p.svg";
+    std::ofstream(out) << "old";
+    ASSERT_EQ(::chmod(out.c_str(), mode), 0);
+    EXPECT_EQ(plot::write_whole(out.string(), "new"), "");
+    EXPECT_EQ(read_bytes(out), "new");
+    EXPECT_EQ(mode_of(out), mode);
+    fs::remove(out);
+  }
+  ::umask(mask);
+}
+
+// A link is written through to the file it names, in that file's folder;
+// the links stay links and no temporary file is left on either side.
+TEST_F(OutputFile, ALinkWritesTheFileItNames) {
+  fs::create_directory(dir_ / "pictures");
+  fs::create_directory(dir_ / "links");
+  std::ofstream(dir_ / "pictures" / "p.svg") << "old picture";
+  ASSERT_EQ(::chmod((dir_ / "pictures" / "p.svg").c_str(), 0600), 0);
+  fs::create_symlink("../pictures/p.svg", dir_ / "links" / "relative.svg");
+  fs::create_symlink(dir_ / "links" / "relative.svg", dir_ / "links" / "absolute.svg");
+  fs::create_symlink("../pictures/new.svg", dir_ / "links" / "dangling.svg");
+  struct Case {
+    const char* link;
+    fs::path written;
+  };
+  const Case cases[] = {
+      {"relative.svg", dir_ / "pictures" / "p.svg"},
+      {"absolute.svg", dir_ / "pictures" / "p.svg"},  // a link to a link
+      {"dangling.svg", dir_ / "pictures" / "new.svg"},  // the file it names is made
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const fs::path link = dir_ / "links" / c.link;
+    EXPECT_EQ(plot::write_whole(link.string(), std::string("through ") + c.link), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_bytes(c.written), std::string("through ") + c.link);
+  }
+  EXPECT_EQ(mode_of(dir_ / "pictures" / "p.svg"), 0600U);
+  EXPECT_EQ(names(dir_ / "pictures"), (std::vector<std::string>{"new.svg", "p.svg"}));
+  EXPECT_EQ(names(dir_ / "links"),
+            (std::vector<std::string>{"absolute.svg", "dangling.svg", "relative.svg"}));
+  // Links in a ring name no file.
+  fs::create_symlink("b.svg", dir_ / "a.svg");
+  fs::create_symlink("a.svg", dir_ / "b.svg");
+  EXPECT_EQ(plot::write_whole((dir_ / "a.svg").string(), "x"), "Too many levels of symbolic links");
+}
+
+// A named pipe and a device are written through, not replaced by a file.
+TEST_F(OutputFile, WhatIsNotARegularFileIsWrittenInPlace) {
+  const fs::path fifo = dir_ / "pipe.svg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::string got;
+  std::thread reader([&] { got = read_bytes(fifo); });
+  EXPECT_EQ(plot::write_whole(fifo.string(), "through the pipe"), "");
+  reader.join();
+  EXPECT_EQ(got, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // As root, a replaced /dev/null would be a regular file from then on.
+  EXPECT_EQ(plot::write_whole("/dev/null", "nothing"), "");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(names(), std::vector<std::string>{"pipe.svg"});
+}
+
+// SIGINT, SIGTERM or SIGHUP while the temporary file exists: the program
+// ends by that signal and leaves the old picture and no temporary file. A
+// signal that was ignored stays ignored.
+TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
+  struct Case {
+    int signal_number;
+    bool ignored;
+  };
+  const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+  const fs::path out = dir_ / "p.svg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "signal " << c.signal_number << (c.ignored ? ", ignored" : ""));
+    std::ofstream(out) << "old picture";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.ignored) std::signal(c.signal_number, SIG_IGN);
+      const std::string result = plot::write_whole(out.string(), "new picture",
+                                                   [&](const std::string& temporary) {
+        // The temporary file is whole here; the signal comes now.
+        if (::access(temporary.c_str(), F_OK) != 0) ::_exit(10);
+        ::raise(c.signal_number);
+      });
+      ::_exit(result.empty() ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(read_bytes(out), "new picture");
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
+      EXPECT_EQ(read_bytes(out), "old picture");
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"p.svg"});
+  }
 }
 
 }  // namespace

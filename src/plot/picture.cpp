@@ -165,6 +165,11 @@ std::string with_commas(double whole_number) {
   return text;
 }
 
+// Miles on the scale bar: with commas, or as "5e154" where that would run long.
+std::string miles_text(double miles) {
+  return miles < 1e10 ? with_commas(miles) : tick_text(miles, miles);
+}
+
 std::string days_text(int step) {  // the time of a step [days], two decimals
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", step * days_per_time_unit / steps_per_time_unit);
@@ -216,6 +221,10 @@ class Picture {
     widen(b.xmin, b.xmax, least_aspect * (b.ymax - b.ymin));
     widen(b.ymin, b.ymax, least_aspect * (b.xmax - b.xmin));
     frame_ = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
+    // Room for the y labels and the axis title beside them, which labels far
+    // out ("\u22122.5e152") need more of: 14 px from the title's baseline to
+    // the picture's edge.
+    frame_.left = std::max(margin_left, y_title_offset() + 14);
     panel_ = {frame_.left + frame_.width() + panel_gap, frame_.top, panel_width, 0};
     width_ = panel_.x + panel_width + margin_right;
     height_ = std::max(frame_.top + frame_.height() + margin_bottom, least_height);
@@ -278,10 +287,42 @@ class Picture {
 
   // ---- axes -----------------------------------------------------------------
 
+  // The finest tick step whose widest x label leaves room between
+  // neighbours (labels far out, "\u22128e299", are wider than "\u22121.25").
+  double axis_step() const {
+    const Bounds& r = frame_.region;
+    const double span = std::max(r.xmax - r.xmin, r.ymax - r.ymin);
+    double step = tick_step(span, most_ticks);
+    for (int most = most_ticks - 1; most >= 2 && !labels_fit(step); --most) {
+      step = tick_step(span, most);
+    }
+    return step;
+  }
+
+  bool labels_fit(double step) const {
+    constexpr double gap = 8;  // [px] between two labels
+    const double widest = widest_label(frame_.region.xmin, frame_.region.xmax, step);
+    return widest + gap <= step * frame_.scale;
+  }
+
+  static double widest_label(double lo, double hi, double step) {  // [px]
+    double widest = 0;
+    for (const double v : ticks(lo, hi, step)) {
+      widest = std::max(widest, text_width(tick_text(v, step), tick_size, false));
+    }
+    return widest;
+  }
+
+  // From the plot area's left edge to the y title's baseline [px]: clear of
+  // the widest y label by 11 px.
+  double y_title_offset() const {
+    const double widest = widest_label(frame_.region.ymin, frame_.region.ymax, axis_step());
+    return std::max(58.0, 9 + widest + 11);
+  }
+
   void axes() {
     const Bounds& r = frame_.region;
-    const double step =
-        tick_step(std::max(r.xmax - r.xmin, r.ymax - r.ymin), most_ticks);
+    const double step = axis_step();
     const double left = frame_.left;
     const double top = frame_.top;
     const double right = left + frame_.width();
@@ -309,9 +350,10 @@ class Picture {
     svg_ += text_at((left + right) / 2, bottom + 46, "axis-title",
                     "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
                     "text-anchor=\"middle\"");
+    const double tx = left - y_title_offset();
     const double ty = (top + bottom) / 2;
-    svg_ += text_at(left - 58, ty, "axis-title", "y  [distance units]",
-                    "text-anchor=\"middle\" transform=\"rotate(-90 " + num(left - 58) + " " +
+    svg_ += text_at(tx, ty, "axis-title", "y  [distance units]",
+                    "text-anchor=\"middle\" transform=\"rotate(-90 " + num(tx) + " " +
                         num(ty) + ")\"");
   }
 
@@ -649,9 +691,10 @@ class Picture {
   // The scale bar in miles, with its heading; returns the y below it.
   double scale_bar(double y, std::string& out) const {
     const double longest = panel_.w - 90;  // [px]
-    long miles = 1;
-    for (long m = 1; m <= 1000000000; m *= 10) {
-      for (const long k : {1L, 2L, 5L}) {
+    // Up to 1e306 miles: a report's rows reach 1e300 distance units.
+    double miles = 1;
+    for (double m = 1; m <= 1e306; m *= 10) {
+      for (const double k : {1.0, 2.0, 5.0}) {
         if (k * m / miles_per_unit * frame_.scale <= longest) miles = k * m;
       }
     }
@@ -665,9 +708,9 @@ class Picture {
     out += "<rect id=\"scale-bar\" x=\"" + num(x) + "\" y=\"" + num(bar_y) + "\" width=\"" +
             num(length) + "\" height=\"7\" fill=\"none\" stroke=\"#333333\"/>\n";
     out += text_at(x, bar_y + 24, "note", "0", "text-anchor=\"middle\"");
-    out += text_at(x + length / 2, bar_y + 24, "note", with_commas(miles / 2),
+    out += text_at(x + length / 2, bar_y + 24, "note", miles_text(miles / 2),
                     "text-anchor=\"middle\"");
-    out += text_at(x + length, bar_y + 24, "note", with_commas(miles), "text-anchor=\"middle\"");
+    out += text_at(x + length, bar_y + 24, "note", miles_text(miles), "text-anchor=\"middle\"");
     out += text_at(x + length + 12, bar_y + 7.5, "legend", "miles", "id=\"scale-bar-unit\"");
     out += "</g>\n";
     return bar_y + 36;

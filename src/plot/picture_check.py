@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The picture selvorin-plot draws, checked against the report it came from.
 
-    picture_check.py PROGRAM WHOLE_REPORT CUT_REPORT      the SVG's content
+    picture_check.py PROGRAM WHOLE_REPORT CUT_REPORT...   the SVG's content
     picture_check.py --render PROGRAM WHOLE_REPORT        rsvg-convert renders it
 
 The report is read here on its own (regular expressions, Python floats), and
@@ -75,15 +75,23 @@ def path_points(svg):
 
 
 class Mapping:
-    """px = left + s (x - x0), py = top - s (y - y0), fitted on two rows each way."""
+    """px = left + s (x - x0), py = top - s (y - y0), fitted on two rows each way.
+
+    The coordinates are rounded to 0.01 px, so the fitted scale is only as
+    good as the rows' reach in px allows; far from the rows (a path far out,
+    the bodies at the origin) a place is known to `tolerance` of it.
+    """
 
     def __init__(self, rows, points):
         (x0, y0), (px0, py0) = rows[0][1:], points[0]
         far_x = max(range(len(rows)), key=lambda k: abs(rows[k][1] - x0))
         far_y = max(range(len(rows)), key=lambda k: abs(rows[k][2] - y0))
+        self.reach_x = abs(points[far_x][0] - px0)  # [px]
+        self.reach_y = abs(points[far_y][1] - py0)
         self.sx = (points[far_x][0] - px0) / (rows[far_x][1] - x0)
         self.sy = -(points[far_y][1] - py0) / (rows[far_y][2] - y0)
-        self.s = self.sx
+        self.s = self.sx if self.reach_x >= self.reach_y else self.sy
+        self.reach = max(self.reach_x, self.reach_y)
         self.x0, self.y0, self.px0, self.py0 = x0, y0, px0, py0
 
     def px(self, x):
@@ -91,6 +99,11 @@ class Mapping:
 
     def py(self, y):
         return self.py0 - self.s * (y - self.y0)
+
+    def tolerance(self, x, y):
+        """How near (x, y) must be drawn to px(x), py(y) [px]."""
+        offset = abs(self.px(x) - self.px0) + abs(self.py(y) - self.py0)
+        return TOLERANCE + offset * 0.01 / self.reach
 
 
 def near(a, b, tolerance=TOLERANCE):
@@ -101,7 +114,9 @@ def circle_at(svg, element_id, m, x, y, r=None):
     c = svg.find(f".//{SVG}circle[@id='{element_id}']")
     if not check(c is not None, f"a circle '{element_id}'"):
         return
-    check(near(float(c.get("cx")), m.px(x)) and near(float(c.get("cy")), m.py(y)),
+    tolerance = m.tolerance(x, y)
+    check(near(float(c.get("cx")), m.px(x), tolerance) and
+          near(float(c.get("cy")), m.py(y), tolerance),
           f"'{element_id}' at ({m.px(x):.2f}, {m.py(y):.2f}), found ({c.get('cx')}, {c.get('cy')})")
     if r is not None:
         check(near(float(c.get("r")), r), f"'{element_id}' radius {r:.2f}, found {c.get('r')}")
@@ -156,18 +171,28 @@ def check_axes(svg, m):
     check(len(xs) >= 4 and len(ys) >= 3, "ticks on both axes")
     value = lambda t: float(t.text.replace("\u2212", "-"))
     for t in xs:
-        check(near(float(t.get("x")), m.px(value(t))), f"x tick {t.text} at {m.px(value(t)):.2f}")
+        check(near(float(t.get("x")), m.px(value(t)), m.tolerance(value(t), m.y0)),
+              f"x tick {t.text} at {m.px(value(t)):.2f}")
+    # Neighbouring x labels apart: a digit is about 0.64 em, 13 px a label.
+    centres = sorted(float(t.get("x")) for t in xs)
+    room = 0.64 * 13 * max(len(t.text) for t in xs) + 4
+    check(all(b - a >= room for a, b in zip(centres, centres[1:])),
+          f"x tick labels {room:.0f} px apart at least: {[t.text for t in xs]}")
+    title = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "axis-title"][-1]
+    check(float(title.get("x")) >= 12, f"the y title inside the picture, at x = {title.get('x')}")
     for t in ys:
         # The baseline stands a little below the tick's line.
-        check(near(float(t.get("y")), m.py(value(t)), 6), f"y tick {t.text} by {m.py(value(t)):.2f}")
+        check(near(float(t.get("y")), m.py(value(t)), 6 + m.tolerance(m.x0, value(t))),
+              f"y tick {t.text} by {m.py(value(t)):.2f}")
     bar = svg.find(f".//{SVG}rect[@id='scale-bar']")
     scale = svg.find(f".//{SVG}g[@id='scale']")
     if check(bar is not None and scale is not None, "a scale bar"):
-        numbers = [int(t.text.replace(",", "")) for t in scale.iter(f"{SVG}text")
-                   if re.fullmatch(r"[\d,]+", t.text or "")]
+        # "1,000" or, far out, "5e157".
+        numbers = [float(t.text.replace(",", "")) for t in scale.iter(f"{SVG}text")
+                   if re.fullmatch(r"[\d,]+|\d(\.\d+)?e\d+", t.text or "")]
         miles = max(numbers)
         check(near(float(bar.get("width")), m.s * miles / MILES_PER_UNIT),
-              f"scale bar of {miles} miles is {m.s * miles / MILES_PER_UNIT:.2f} px")
+              f"scale bar of {miles:g} miles is {m.s * miles / MILES_PER_UNIT:.2f} px")
         check("miles" in text_of(scale), "the scale bar says miles")
 
 
@@ -240,7 +265,8 @@ def check_picture(svg_path, text, whole):
     if failures:
         return
     m = Mapping(rows, points)
-    check(abs(m.sx - m.sy) <= 1e-4 * m.sx, f"one scale on both axes: {m.sx} and {m.sy}")
+    check(abs(m.sx - m.sy) <= abs(m.s) * max(1e-4, 0.01 / m.reach_x + 0.01 / m.reach_y),
+          f"one scale on both axes: {m.sx} and {m.sy}")
     for (step, x, y), (px, py) in zip(rows, points):
         check(near(px, m.px(x)) and near(py, m.py(y)), f"row {step} at its place on the path")
     circle_at(svg, "earth", m, -MU, 0, m.s * EARTH_RADIUS / MILES_PER_UNIT)
@@ -277,7 +303,7 @@ def read_text(path):
         return f.read()
 
 
-def content(program, whole, cut, work):
+def content(program, whole, cuts, work):
     out = os.path.join(work, "whole.svg")
     stderr = draw(program, whole, out)
     check(stderr == "", f"no warning for the whole report: {stderr}")
@@ -293,11 +319,18 @@ def content(program, whole, cut, work):
         ET.parse(out)
     except (ET.ParseError, OSError) as error:
         check(False, f"a report named in Latin-1: {error}")
-    out = os.path.join(work, "cut.svg")
-    stderr = draw(program, cut, out)
-    check("warning" in stderr and "cut short" in stderr, f"a warning for the cut report: {stderr}")
-    if os.path.exists(out):
-        check_picture(out, read_text(cut), False)
+    # Reports cut short, among them some far out.
+    for cut in cuts:
+        out = os.path.join(work, "cut.svg")
+        stderr = draw(program, cut, out)
+        check("warning" in stderr and "cut short" in stderr, f"a warning for {cut}: {stderr}")
+        if os.path.exists(out):
+            check_picture(out, read_text(cut), False)
+        # Tick labels stay short however far out the rows are.
+        labels = [t.text for t in ET.parse(out).getroot().iter(f"{SVG}text")
+                  if t.get("class") in ("x-tick-label", "y-tick-label")]
+        check(max(map(len, labels)) <= 9, f"{cut}: short tick labels, found {max(labels, key=len)}")
+        os.remove(out)
 
 
 def render(program, whole, work):
@@ -323,7 +356,7 @@ def main(args):
         if args[0] == "--render":
             render(args[1], args[2], work)
         else:
-            content(args[0], args[1], args[2], work)
+            content(args[0], args[1], args[2:], work)
     for what in failures[:20]:
         print("FAIL:", what)
     print(f"{len(failures)} failed" if failures else "all checks hold")

@@ -11,10 +11,11 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
 
 # run DIR ARGS...: runs the program in DIR; sets status, and DIR/out, DIR/err.
+# A run that hangs is stopped after a minute (status 124).
 run() {
   local dir=$1
   shift
-  (cd "$dir" && "$program" "$@" >out 2>err)
+  (cd "$dir" && timeout 60 "$program" "$@" >out 2>err)
   status=$?
 }
 
@@ -79,6 +80,8 @@ printf 'old picture\n' >"$work/bad/selvorin.svg"
 cp "$testdata/reference/trajectory.csv" "$work/bad/trajectory.csv"
 sed '500s/.*/  4930         -0.42x13          0.41237\r/' "$report" >"$work/bad/broken.txt"
 : >"$work/bad/empty.txt"
+# A row at 1.79e308, about the largest double: refused, at once.
+{ head -n 7 "$report"; printf '   10   179%0306d.00000   0.00000\r\n' 0; } >"$work/bad/far.txt"
 while IFS='|' read -r name want_status message; do
   run "$work/bad" "$name"
   check "$name: status $want_status" test "$status" -eq "$want_status"
@@ -89,8 +92,10 @@ missing.txt|2|selvorin-plot: cannot read the report missing.txt: No such file or
 trajectory.csv|3|selvorin-plot: trajectory.csv:1: not a Selvorin report
 broken.txt|3|selvorin-plot: broken.txt:500: malformed trace row "  4930         -0.42x13          0.41237"
 empty.txt|3|selvorin-plot: empty.txt:1: the file is empty
+far.txt|3|selvorin-plot: far.txt:8: trace row for step 10 is too far out to draw
 EOF
-check "bad reports: nothing left behind" only "$work/bad" selvorin.svg trajectory.csv broken.txt empty.txt
+check "bad reports: nothing left behind" only "$work/bad" selvorin.svg trajectory.csv broken.txt \
+  empty.txt far.txt
 
 # A report cut short by a fault is drawn, with a warning, status 0.
 mkdir "$work/cut"
@@ -123,6 +128,64 @@ check "write fails: message" has "$work/fail/err" \
   "selvorin-plot: cannot write the picture old.svg: File too large"
 check "write fails: the old picture survives" has "$work/fail/old.svg" "old picture"
 check "failed writes: nothing left behind" only "$work/fail" selvorin.txt old.svg taken.svg
+
+# Where the picture goes: standard output, a name of it, a link (written
+# through), a named pipe and a device (written in place); permission bits kept.
+picture=$work/plain/selvorin.svg
+mkdir -p "$work/paths/real"
+cp "$report" "$work/paths/selvorin.txt"
+run "$work/paths" -o -
+check "-o -: status 0" test "$status" -eq 0
+check "-o -: the picture on standard output" cmp -s "$work/paths/out" "$picture"
+check "-o -: the line on standard error" has "$work/paths/err" \
+  "selvorin-plot: wrote to standard output from selvorin.txt"
+run "$work/paths" -o /dev/stdout
+check "-o /dev/stdout: status 0" test "$status" -eq 0
+check "-o /dev/stdout, a file: the picture alone" cmp -s "$work/paths/out" "$picture"
+(cd "$work/paths" && "$program" -o /dev/stdout 2>err | cat >piped)
+check "-o /dev/stdout, a pipe: the picture alone" cmp -s "$work/paths/piped" "$picture"
+mkfifo "$work/paths/pipe.svg"
+cat "$work/paths/pipe.svg" >"$work/paths/from-pipe" &
+run "$work/paths" -o pipe.svg
+wait
+check "-o a named pipe: status 0" test "$status" -eq 0
+check "-o a named pipe: the picture through it" cmp -s "$work/paths/from-pipe" "$picture"
+check "-o a named pipe: still a pipe" test -p "$work/paths/pipe.svg"
+run "$work/paths" -o /dev/null
+check "-o /dev/null: status 0" test "$status" -eq 0
+check "-o /dev/null: still a device" test -c /dev/null
+printf 'old picture\n' >"$work/paths/real/p.svg"
+chmod 600 "$work/paths/real/p.svg"
+ln -s real/p.svg "$work/paths/link.svg"
+run "$work/paths" -o link.svg
+check "-o a link: status 0" test "$status" -eq 0
+check "-o a link: the link stays" test -L "$work/paths/link.svg"
+check "-o a link: the file it names is the picture" cmp -s "$work/paths/real/p.svg" "$picture"
+check "-o a link: its mode 600 kept" test "$(stat -c %a "$work/paths/real/p.svg")" = 600
+check "-o a link: nothing left beside the file" test "$(ls -A "$work/paths/real")" = p.svg
+check "output paths: nothing else left" only "$work/paths" selvorin.txt real link.svg pipe.svg \
+  from-pipe piped
+
+# The console: a failed write to standard output is an error (status 5); a
+# reader that closed its pipe is not.
+if [ -c /dev/full ]; then
+  for option in --help --version; do
+    (cd "$work/help" && "$program" $option >/dev/full 2>err)
+    check "$option >/dev/full: status 5" test $? -eq 5
+    check "$option >/dev/full: message" has "$work/help/err" \
+      "selvorin-plot: cannot write to standard output: No space left on device"
+  done
+  (cd "$work/paths" && "$program" -o full.svg >/dev/full 2>err)
+  check "'wrote' to /dev/full: status 5" test $? -eq 5
+  check "'wrote' to /dev/full: message" has "$work/paths/err" \
+    "selvorin-plot: cannot write to standard output: No space left on device"
+  check "'wrote' to /dev/full: the picture is written" cmp -s "$work/paths/full.svg" "$picture"
+fi
+# The reader (true) is gone before the program starts to write.
+(sleep 0.5; cd "$work/paths" && "$program" -o closed.svg 2>err; echo $? >status) | true
+check "closed pipe: status 0" test "$(cat "$work/paths/status")" = 0
+check "closed pipe: no complaint" test ! -s "$work/paths/err"
+check "closed pipe: the picture is written" cmp -s "$work/paths/closed.svg" "$picture"
 
 # The picture never replaces the report it is drawn from.
 mkdir "$work/same"

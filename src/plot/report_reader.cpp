@@ -97,9 +97,11 @@ std::string quoted(std::string_view line) {
 }
 
 // A number as "%15.5f" prints it: an optional minus, digits, a point and
-// exactly five decimals. False for anything else.
+// exactly five decimals. False for anything else; a number of that form
+// beyond the range of a double reads as an infinity of its sign.
 bool parse_fixed5(std::string_view text, double& value) {
-  std::size_t k = text.starts_with('-') ? 1 : 0;
+  const bool negative = text.starts_with('-');
+  std::size_t k = negative ? 1 : 0;
   const std::size_t digits_start = k;
   while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k;
   if (k == digits_start || k >= text.size() || text[k] != '.') return false;
@@ -109,7 +111,11 @@ bool parse_fixed5(std::string_view text, double& value) {
     if (c < '0' || c > '9') return false;
   }
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+  if (error == std::errc::result_out_of_range) {
+    value = negative ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 bool parse_step(std::string_view text, int& step) {
@@ -131,6 +137,11 @@ std::vector<std::string_view> words(std::string_view text, std::size_t count) {
   return found;
 }
 
+// True when the row is near enough to be drawn; NaN cannot be read.
+bool within_bound(const TracePoint& row) {
+  return std::fabs(row.x) <= largest_coordinate && std::fabs(row.y) <= largest_coordinate;
+}
+
 bool parse_row(std::string_view line, TracePoint& row) {
   const std::vector<std::string_view> fields = words(line, 3);
   return fields.size() == 3 && parse_step(fields[0], row.step) &&
@@ -145,7 +156,7 @@ bool parse_summary_line(std::string_view line, const SummaryLine& form, Summary&
   if (!number.ends_with(form.after)) return false;
   number = trim(number.substr(0, number.size() - form.after.size()));
   Figure& figure = form.field(summary);
-  if (!parse_fixed5(number, figure.value)) return false;
+  if (!parse_fixed5(number, figure.value) || !std::isfinite(figure.value)) return false;
   figure.text = std::string(number);
   return true;
 }
@@ -248,6 +259,14 @@ class Parser {
         if (is_cut_line(next_)) break;
         fail(next_ + 1, "malformed trace row " + quoted(line) +
                             ": expected the step number, then x and y with 5 decimals");
+      }
+      if (!within_bound(row)) {
+        char bound[64];
+        std::snprintf(bound, sizeof bound, "between -%g and %g", largest_coordinate,
+                      largest_coordinate);
+        fail(next_ + 1, "trace row for step " + std::to_string(row.step) +
+                            " is too far out to draw: x and y must lie " + bound +
+                            " distance units");
       }
       take_row(row);
     }

@@ -19,10 +19,18 @@ constexpr int status_usage = 1;          // the command line is wrong
 constexpr int status_unreadable = 2;     // the report cannot be read
 constexpr int status_not_a_report = 3;   // not a report, or a malformed line
 constexpr int status_cannot_write = 4;   // the picture cannot be written
+constexpr int status_console = 5;        // standard output cannot be written
 
 constexpr int report_rows = 1000;        // trace rows of a whole report
 constexpr int steps_per_row = 10;        // a trace row every ten steps
 using selvorin::steps_per_time_unit;     // steps of 0.001 time units
+
+// The farthest a trace row may lie from the centre of mass, on either axis,
+// and still be drawn [distance units]. A run that ends in an overflow fault
+// writes rows up to about 1.4e154 (where the square of the distance
+// overflows); the bound leaves the picture's spans, padding and tick steps
+// far below the largest double. Rows beyond it are refused, naming the line.
+constexpr double largest_coordinate = 1e300;
 
 // One trace row: the position after a step of the run.
 struct TracePoint {

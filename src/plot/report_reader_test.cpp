@@ -1,6 +1,7 @@
 // Reading reports back: the simulator's own report against the independent
 // reference computation, reports cut short, LF line ends, and a table of
 // broken inputs with the message and exit status each must give.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,6 +185,15 @@ const std::string header =
 const std::string row10 = "   10           1.19991          -0.01049\r\n";
 const std::string row20 = "   20           1.19963          -0.02098\r\n";
 
+// "DIGITS" followed by `zeros` zeros and five decimals: a number as the
+// report prints one far out.
+std::string far(const std::string& digits, std::size_t zeros) {
+  return digits + std::string(zeros, '0') + ".00000";
+}
+
+const std::string too_far =
+    "is too far out to draw: x and y must lie between -1e+300 and 1e+300 distance units";
+
 TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
   struct Case {
     const char* what;
@@ -226,6 +236,16 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
        "decimals"},
       {"a row left out", header + row10 + "   30           1.19917          -0.03146\r\n",
        "r.txt:9: trace row for step 30 where step 20 should come"},
+      // 1.79e308, about the largest double: the axes' spans would overflow.
+      {"x as far out as a double goes", header + "   10   " + far("179", 306) + "   0.00000\r\n",
+       "r.txt:8: trace row for step 10 " + too_far},
+      {"y beyond what a double holds",
+       header + row10 + "   20   1.19963   -" + far("1", 399) + "\r\n",
+       "r.txt:9: trace row for step 20 " + too_far},
+      // 1e300 + 1e285: some seven doubles beyond the bound.
+      {"x just beyond the bound", header + row10 + "   20   -" + far("1000000000000001", 285) +
+                                      "   0.00000\r\n",
+       "r.txt:9: trace row for step 20 " + too_far},
       {"a row twice", header + row10 + row10,
        "r.txt:9: trace row for step 10 where step 20 should come"},
       {"a carriage return inside a row", header + "   10           1.19991\r    -0.01049\r\n",
@@ -263,6 +283,36 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
       EXPECT_EQ(std::string(error.what()), c.message);
       EXPECT_EQ(error.status(), plot::status_not_a_report);
     }
+  }
+}
+
+// Rows far out, as a run that ends in an overflow fault leaves them, are read
+// to the last digit up to the bound; the values against their own formula
+// (testdata/plot/make_far_out.py) and against the text itself.
+TEST(FarOut, RowsAreReadUpToTheBound) {
+  const Report spiral = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/far_out.txt"), "far");
+  ASSERT_EQ(spiral.trace.size(), 48U);
+  for (const plot::TracePoint& row : spiral.trace) {
+    const double t = row.step / 1000.0;  // [time units]
+    // z = 2e153 (1 + i t) e^(-i t), printed to 18 significant digits.
+    EXPECT_NEAR(row.x, 2e153 * (std::cos(t) + t * std::sin(t)), 1e138) << row.step;
+    EXPECT_NEAR(row.y, 2e153 * (t * std::cos(t) - std::sin(t)), 1e138) << row.step;
+  }
+  struct Case {
+    const char* what;
+    std::string x, y;
+  };
+  const Case cases[] = {
+      {"1e150 either way", far("1", 150), "-" + far("1", 150)},
+      {"the bound itself", "-" + far("1", 300), far("1", 300)},
+      {"the bound as the report prints it", far("100000000000000005", 283), "0.00000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Report report = parse_report(header + "   10   " + c.x + "   " + c.y + "\r\n", "r");
+    ASSERT_EQ(report.trace.size(), 1U);
+    EXPECT_EQ(report.trace[0].x, std::strtod(c.x.c_str(), nullptr));
+    EXPECT_EQ(report.trace[0].y, std::strtod(c.y.c_str(), nullptr));
   }
 }
 
