@@ -20,6 +20,15 @@ bool skip_trial_slot(int i, double k, double h, double t) {
   return i == 1 && std::fabs(k) <= 0x1p10 && std::fabs(h) <= 0x1p1000 && std::fabs(t) <= 0x1p1000;
 }
 
+// Slot i of the derivative f at the state s: dx/dt and dy/dt (slots 2 and 3)
+// are the velocities of s itself, the doubles fvect copies into f. Read from
+// s, a trial position waits for one memory round trip fewer. A stage loop
+// reads s[4] and s[5] before it writes them, so s may be the trial state the
+// loop is overwriting.
+[[gnu::always_inline]] inline double rate(const matrix& f, const matrix& s, int i) {
+  return i == 2 || i == 3 ? s.M[i + 2] : f.M[i];
+}
+
 // nstep steps over slots 1 to `slots` of X, an int or, for the run's five,
 // a count known when compiling, so that the compiler lays the slot loops out
 // in full.
@@ -34,17 +43,17 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
     fvect<T>(X, f1);  // k1 = f(X)
     for (int i = 1; i <= slots; ++i) {
       if (skip_trial_slot(i, f1.M[1], h, X.M[1])) continue;
-      store_sum(y.M[i], half_product<T>(f1.M[i], h), X.M[i]);  // y = X + h/2 k1
+      store_sum(y.M[i], half_product<T>(rate(f1, X, i), h), X.M[i]);  // y = X + h/2 k1
     }
     fvect<T>(y, f2);  // k2 = f(y)
     for (int i = 1; i <= slots; ++i) {
       if (skip_trial_slot(i, f2.M[1], h, X.M[1])) continue;
-      store_sum(y.M[i], half_product<T>(f2.M[i], h), X.M[i]);  // y = X + h/2 k2
+      store_sum(y.M[i], half_product<T>(rate(f2, y, i), h), X.M[i]);  // y = X + h/2 k2
     }
     fvect<T>(y, f3);  // k3 = f(y)
     for (int i = 1; i <= slots; ++i) {
       if (skip_trial_slot(i, f3.M[1], h, X.M[1])) continue;
-      store_sum(y.M[i], product<T>(f3.M[i], h), X.M[i]);  // y = X + h k3
+      store_sum(y.M[i], product<T>(rate(f3, y, i), h), X.M[i]);  // y = X + h k3
     }
     fvect<T>(y, f4);  // k4 = f(y)
     const T sixth_h = T(h) / 6;  // h/6
