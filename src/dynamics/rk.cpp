@@ -59,7 +59,9 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
     const T sixth_h = T(h) / 6;  // h/6
     for (int i = 1; i <= slots; ++i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      store_sum(X.M[i], weighted_sum<T>(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) * sixth_h, X.M[i]);
+      store_sum(X.M[i],
+                weighted_sum<T>(rate(f1, X, i), f2.M[i], f3.M[i], rate(f4, y, i)) * sixth_h,
+                X.M[i]);
     }
   }
 }
