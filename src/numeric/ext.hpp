@@ -47,6 +47,13 @@ using ext = std::conditional_t<long_double_is_x87 && !soft_ext_forced, long doub
 template <class T>
 inline constexpr bool is_soft = std::is_same_v<T, soft_ext>;
 
+// Whether a short loop over T is better laid out in full: the x87's step
+// waits on latencies, which loop control and the tests in it lengthen;
+// soft_ext's on the count of instructions, which copies of its long
+// operations raise.
+template <class T>
+inline constexpr bool straight_line = !is_soft<T>;
+
 // Rounds a hardware extended value to double and stores it in slot: the one
 // place where the run makes a double. An overflow here is a fault, reported
 // before the slot is used. Storing straight into the slot, not into a
