@@ -62,15 +62,20 @@ double x87_root(double value) {
   return numeric::to_double(std::sqrt(static_cast<long double>(value)));
 }
 
-// An operation's double, NaNs by their bits, and the faults it raised, as
-// the run would trap them (with_faults; it costs some ten times the rest).
+// op's double of the operands, NaNs by their bits, and the faults it raised,
+// as the run would trap them (with_faults; it costs some ten times the
+// rest). volatile keeps the operation between the clearing and the reading
+// of the flags, where a compiler that does not track them (Clang) might
+// move it.
 constexpr int faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-template <class F>
-std::pair<std::uint64_t, int> outcome(F f, bool with_faults = true) {
-  if (!with_faults) return {bits_of(f()), 0};
+template <class Op>
+std::pair<std::uint64_t, int> outcome(Op op, double a, double b, bool with_faults = true) {
+  const volatile double va = a, vb = b;
+  if (!with_faults) return {bits_of(op(va, vb)), 0};
   std::feclearexcept(FE_ALL_EXCEPT);
-  const double d = f();
-  return {bits_of(d), std::fetestexcept(faults)};
+  const volatile double d = op(va, vb);
+  const int raised = std::fetestexcept(faults);
+  return {bits_of(d), raised};
 }
 
 // ---------------------------------------------------------------------------
@@ -118,11 +123,13 @@ struct SumCount {
 void check_sum(double a, double b, SumCount& count) {
   ++count.cases;
   const bool high = std::max(std::fabs(a), std::fabs(b)) >= 0x1p1023;
-  const auto want = outcome([&] { return x87_sum(a, b); }, high);
-  const auto got = outcome(
-      [&] { return numeric::rounded_sum(numeric::sum<long double>(a, b), a, b); }, high);
+  const auto want = outcome(x87_sum, a, b, high);
+  const auto rounded_sum = [](double p, double q) {
+    return numeric::rounded_sum(numeric::sum<long double>(p, q), p, q);
+  };
+  const auto got = outcome(rounded_sum, a, b, high);
   EXPECT_EQ(got, want) << a << " + " << b;
-  const auto single = outcome([&] { return a + b; }, high);
+  const auto single = outcome([](double p, double q) { return p + q; }, a, b, high);
   const bool taken = numeric::x87::sum_is_exact(a, b);
   count.taken += taken;
   if (single != want) {
@@ -267,8 +274,9 @@ struct RootCount {
 
 void check_root(double value, RootCount& count) {
   ++count.cases;
-  const auto want = outcome([&] { return x87_root(value); });
-  const auto got = outcome([&] { return numeric::rounded_root<long double>(value); });
+  const auto want = outcome([](double v, double) { return x87_root(v); }, value, 0);
+  const auto got =
+      outcome([](double v, double) { return numeric::rounded_root<long double>(v); }, value, 0);
   EXPECT_EQ(got, want) << value;
   const double root = std::sqrt(value);
   const bool taken = numeric::x87::root_is_exact(value, root);
