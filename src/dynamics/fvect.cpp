@@ -24,13 +24,13 @@ void fvect(const matrix& X, matrix& F) {
   const T to_earth_x = numeric::sum<T>(x, mu);  // x + mu
   const T y_squared = sqr<T>(y);
   double r1_squared;
-  store_sum(r1_squared, sqr<T>(to_double(to_earth_x)), y_squared);
+  store_sum(r1_squared, sqr<T>(numeric::rounded_sum(to_earth_x, x, mu)), y_squared);
   double r1;
   store_root<T>(r1, r1_squared);
   // r2 = sqrt((x - mustar)^2 + y^2), distance to the Moon
   const T to_moon_x = numeric::sum<T>(x, -mustar);  // x - mustar
   double r2_squared;
-  store_sum(r2_squared, sqr<T>(to_double(to_moon_x)), y_squared);
+  store_sum(r2_squared, sqr<T>(numeric::rounded_sum(to_moon_x, x, -mustar)), y_squared);
   double r2;
   store_root<T>(r2, r2_squared);
 

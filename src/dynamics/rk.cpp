@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "dynamics/dynamics.hpp"
 
@@ -20,9 +21,33 @@ bool skip_trial_slot(int i, double k, double h, double t) {
   return i == 1 && std::fabs(k) <= 0x1p10 && std::fabs(h) <= 0x1p1000 && std::fabs(t) <= 0x1p1000;
 }
 
-// nstep steps over slots 1 to `slots` of X, an int or, for the run's five,
-// a count known when compiling, so that the compiler lays the slot loops out
-// in full.
+// Slot i of the derivative f at the state s: dx/dt and dy/dt (slots 2 and 3)
+// are the velocities of s itself, the doubles fvect copies into f. Read from
+// s, a trial position waits for one memory round trip fewer. A stage loop
+// reads s[4] and s[5] before it writes them, so s may be the trial state the
+// loop is overwriting.
+[[gnu::always_inline]] inline double rate(const matrix& f, const matrix& s, int i) {
+  return i == 2 || i == 3 ? s.M[i + 2] : f.M[i];
+}
+
+// Calls update(i) for the slots i = 1 to `slots` in turn: a loop for an int,
+// each slot written out for a count known when compiling (GCC keeps a loop
+// of five at -O2, with its control and the tests of the slot on the step's
+// way).
+template <class Slots, class Update>
+[[gnu::always_inline]] inline void each_slot(Slots slots, Update update) {
+  if constexpr (std::is_same_v<Slots, int>) {
+    for (int i = 1; i <= slots; ++i) update(i);
+  } else {
+    [&]<int... k>(std::integer_sequence<int, k...>) {
+      (update(k + 1), ...);
+    }(std::make_integer_sequence<int, Slots::value>{});
+  }
+}
+
+// nstep steps over slots 1 to `slots` of X, an int or, for the run's five
+// where T is better served so, a count known when compiling, so that the
+// slot loops are laid out in full.
 template <class T, class Slots>
 void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
   matrix f1, f2, f3, f4;  // stage derivatives
@@ -32,26 +57,28 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
 
   for (std::int16_t j = 1; j <= nstep; ++j) {
     fvect<T>(X, f1);  // k1 = f(X)
-    for (int i = 1; i <= slots; ++i) {
-      if (skip_trial_slot(i, f1.M[1], h, X.M[1])) continue;
-      store_sum(y.M[i], half_product<T>(f1.M[i], h), X.M[i]);  // y = X + h/2 k1
-    }
+    each_slot(slots, [&](int i) {
+      if (skip_trial_slot(i, f1.M[1], h, X.M[1])) return;
+      store_sum(y.M[i], half_product<T>(rate(f1, X, i), h), X.M[i]);  // y = X + h/2 k1
+    });
     fvect<T>(y, f2);  // k2 = f(y)
-    for (int i = 1; i <= slots; ++i) {
-      if (skip_trial_slot(i, f2.M[1], h, X.M[1])) continue;
-      store_sum(y.M[i], half_product<T>(f2.M[i], h), X.M[i]);  // y = X + h/2 k2
-    }
+    each_slot(slots, [&](int i) {
+      if (skip_trial_slot(i, f2.M[1], h, X.M[1])) return;
+      store_sum(y.M[i], half_product<T>(rate(f2, y, i), h), X.M[i]);  // y = X + h/2 k2
+    });
     fvect<T>(y, f3);  // k3 = f(y)
-    for (int i = 1; i <= slots; ++i) {
-      if (skip_trial_slot(i, f3.M[1], h, X.M[1])) continue;
-      store_sum(y.M[i], product<T>(f3.M[i], h), X.M[i]);  // y = X + h k3
-    }
+    each_slot(slots, [&](int i) {
+      if (skip_trial_slot(i, f3.M[1], h, X.M[1])) return;
+      store_sum(y.M[i], product<T>(rate(f3, y, i), h), X.M[i]);  // y = X + h k3
+    });
     fvect<T>(y, f4);  // k4 = f(y)
     const T sixth_h = T(h) / 6;  // h/6
-    for (int i = 1; i <= slots; ++i) {
+    each_slot(slots, [&](int i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      store_sum(X.M[i], weighted_sum<T>(f1.M[i], f2.M[i], f3.M[i], f4.M[i]) * sixth_h, X.M[i]);
-    }
+      store_sum(X.M[i],
+                weighted_sum<T>(rate(f1, X, i), f2.M[i], f3.M[i], rate(f4, y, i)) * sixth_h,
+                X.M[i]);
+    });
   }
 }
 
@@ -59,8 +86,10 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
 
 template <class T>
 void rk(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
-  if (n >= 5) return steps<T>(std::integral_constant<int, 5>{}, X, h, nstep);
-  steps<T>(static_cast<int>(n), X, h, nstep);
+  if (numeric::straight_line<T> && n >= 5) {
+    return steps<T>(std::integral_constant<int, 5>{}, X, h, nstep);
+  }
+  steps<T>(std::min<int>(n, 5), X, h, nstep);
 }
 
 template void rk<numeric::soft_ext>(std::int16_t n, matrix& X, double h, std::int16_t nstep);

@@ -159,4 +159,30 @@ TEST(RkDeathTest, ATrialTimeThatCanFaultIsWorkedOut) {
 #endif
 }
 
+// A step faults where the stages, taken in order, first fault. At the
+// Earth's centre the first derivative is 0 / 0; the trial position of stage
+// 2, x + h/2 vx, would overflow, but may not be worked out before it: its
+// velocity is already known then, but the fault of stage 1 comes first.
+template <class T>
+void first_stage_faults_first() {
+  numeric::arm_fault_traps();
+  set_masses();
+  matrix X{};
+  X.M[2] = -mu;
+  X.M[4] = DBL_MAX;
+  rk<T>(5, X, 4.0, 1);
+  std::printf("%g\n", X.M[2]);
+}
+
+TEST(RkDeathTest, TheFirstStagesFaultComesFirst) {
+  const std::string stack_fault =
+      "Floating point error: Stack fault.\nAbnormal program termination\r\n";
+  EXPECT_EXIT(first_stage_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
+              ::testing::StrEq(stack_fault));
+#if SELVORIN_HAVE_X87
+  EXPECT_EXIT(first_stage_faults_first<numeric::soft_ext>(), ::testing::ExitedWithCode(3),
+              ::testing::StrEq(stack_fault));
+#endif
+}
+
 }  // namespace

@@ -9,8 +9,10 @@
 //
 // The run's recurring patterns are operations of their own here, named for
 // what they compute, over either type T (numeric::ext unless named): the x87
-// computes each as written beside it; soft_ext reaches the same bits by a
-// shorter way. The physics calls these and never asks which type it has.
+// computes each as written beside it, but for two roundings to double that
+// it reaches through the SSE unit where that gives the same double
+// (numeric/x87/shortcuts.hpp); soft_ext reaches the same bits by a shorter
+// way. The physics calls these and never asks which type it has.
 #pragma once
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <type_traits>
 
 #include "numeric/soft_ext.hpp"
+#include "numeric/x87/shortcuts.hpp"
 
 // Whether long double is the x87 extended format, for the preprocessor: where
 // it is, code over the extended type is also built over the hardware's type.
@@ -43,6 +46,13 @@ using ext = std::conditional_t<long_double_is_x87 && !soft_ext_forced, long doub
 
 template <class T>
 inline constexpr bool is_soft = std::is_same_v<T, soft_ext>;
+
+// Whether a short loop over T is better laid out in full: the x87's step
+// waits on latencies, which loop control and the tests in it lengthen;
+// soft_ext's on the count of instructions, which copies of its long
+// operations raise.
+template <class T>
+inline constexpr bool straight_line = !is_soft<T>;
 
 // Rounds a hardware extended value to double and stores it in slot: the one
 // place where the run makes a double. An overflow here is a fault, reported
@@ -123,6 +133,18 @@ template <class T = ext>
   }
 }
 
+// sum, the sum a + b of two doubles (sum<T>(a, b)), rounded to double:
+// to_double(sum). The x87 takes the double sum a + b instead wherever the
+// extended sum is exact (x87::sum_is_exact): the same double, without the
+// round trip through memory.
+template <class T>
+[[gnu::always_inline]] inline double rounded_sum(const T& sum, double a, double b) {
+  if constexpr (std::is_same_v<T, long double> && long_double_is_x87) {
+    if (x87::sum_is_exact(a, b)) [[likely]] return a + b;
+  }
+  return to_double(sum);
+}
+
 // a + 2 b of two doubles, unrounded: T(b) * 2 + a.
 template <class T = ext>
 [[gnu::always_inline]] inline T sum_twice(double a, double b) {
@@ -155,13 +177,21 @@ template <class T = ext>
 }
 
 // The square root of a double, rounded to 64 bits and then to double, into
-// slot: store(slot, root(value)). soft_ext takes the hardware's root of the
-// double where the two roundings agree with it, as they nearly always do.
+// slot: store(slot, root(value)). Both types take the hardware's root of
+// the double where the exact remainder shows the two roundings give it
+// back, as they nearly always do (x87::root_is_exact on the x87).
 template <class T = ext>
 [[gnu::always_inline]] inline void store_root(double& slot, double value) {
   if constexpr (is_soft<T>) {
     slot = soft::root_to_double(value, soft::die_on_fault{});
   } else {
+    if constexpr (std::is_same_v<T, long double> && long_double_is_x87) {
+      const double hardware_root = std::sqrt(value);
+      if (x87::root_is_exact(value, hardware_root)) [[likely]] {
+        slot = hardware_root;
+        return;
+      }
+    }
     store(slot, root<T>(value));
   }
 }

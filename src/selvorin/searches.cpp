@@ -7,14 +7,18 @@ namespace selvorin {
 template <class T>
 double earth_distance(double x, double y) {
   // sqrt((x + mu)^2 + y^2)
-  return numeric::rounded_root<T>(to_double(sqr<T>(to_double(numeric::sum<T>(x, mu))) + sqr<T>(y)));
+  const T to_earth_x = numeric::sum<T>(x, mu);
+  return numeric::rounded_root<T>(
+      to_double(sqr<T>(numeric::rounded_sum(to_earth_x, x, mu)) + sqr<T>(y)));
 }
 
 template <class T>
 double start_distance(double x, double y) {
   // sqrt((x - 1.2)^2 + (y - 0)^2)
-  return numeric::rounded_root<T>(to_double(sqr<T>(to_double(numeric::sum<T>(x, -start_x))) +
-                                            sqr<T>(to_double(T(y) - start_y))));
+  const T from_start_x = numeric::sum<T>(x, -start_x);
+  return numeric::rounded_root<T>(
+      to_double(sqr<T>(numeric::rounded_sum(from_start_x, x, -start_x)) +
+                sqr<T>(to_double(T(y) - start_y))));
 }
 
 template <class T, class Step>
