@@ -60,6 +60,10 @@ for program in selvorin selvorin-plot selvorin-accuracy; do
   check "/usr/share/man/man1/$program.1.gz" has_file -rw-r--r-- "usr/share/man/man1/$program.1.gz"
 done
 check "/usr/share/doc/selvorin/README.md" has_file -rw-r--r-- usr/share/doc/selvorin/README.md
+# Every picture the README shows, where its link looks for it.
+for picture in $(grep -oE '\]\(docs/[^)]+\)' README.md | sed 's/^](//; s/)$//'); do
+  check "/usr/share/doc/selvorin/$picture" has_file -rw-r--r-- "usr/share/doc/selvorin/$picture"
+done
 check "nothing outside /usr" test -z "$(awk '$6 != "./" && $6 !~ /^\.\/usr\//' "$scratch/listing")"
 
 # Unpacked into a scratch folder, the programs run as installed.

@@ -273,8 +273,11 @@ std::string drift_panel(const std::vector<Run>& runs, const std::vector<Approach
     }
   }
   // Whole decades around what is drawn; a drift of exactly 0 sits on the floor.
+  // The largest drift stays a third of a decade below the top, clear of the
+  // frame, which would hide it.
   const double floor = std::pow(10.0, std::floor(std::log10(std::max(smallest, 1e-18))));
-  const double ceiling = std::pow(10.0, std::ceil(std::log10(std::max(largest, 10 * floor))));
+  const double ceiling =
+      std::pow(10.0, std::ceil(std::log10(std::max(largest, 10 * floor)) + 1.0 / 3));
   const Panel p{{0, days(t_end), left, right, false},
                 {floor, ceiling, drift_bottom, drift_top, true},
                 "drift"};
@@ -377,10 +380,11 @@ std::string order_panel(const std::vector<Run>& runs, const Run& reference, doub
   }
   const double slope = fitted_slope(steps, errors);
   const double per_halving = std::pow(errors.front() / errors.back(), 1.0 / (steps.size() - 1));
-  out += text_at(p.x.from + 10, p.y.to + 20, "panel-note",
+  // In the lower right corner, which the points, falling to the left, leave free.
+  out += text_at(p.x.to - 10, p.y.from - 10, "panel-note",
                  "measured: slope " + printed("%.2f", slope) + ", " +
                      printed("%.0f", per_halving) + "\u00d7 less per halving",
-                 "id=\"order-measured\"");
+                 "id=\"order-measured\" text-anchor=\"end\"");
   out += frame_of(p);
   const bool converged = reference.step == 0;
   out += titles(p, "B   Error of the end after 43.5 days",

@@ -108,6 +108,24 @@ def inside(point, frame, slack=0.6):
     return frame[0] - slack <= x <= frame[2] + slack and frame[1] - slack <= y <= frame[3] + slack
 
 
+def text_box(text):
+    """(left, top, right, bottom) of one line of text, from its font size and
+    length (DejaVu Sans averages about 0.6 em a character)."""
+    styles = {"panel-note": 12.0, "slope-label": 12.0}
+    size = styles.get(text.get("class"), 13.0)
+    width = 0.6 * size * len(text_of(text))
+    x, y = float(text.get("x")), float(text.get("y"))
+    anchor = text.get("text-anchor") or "start"
+    left = x - {"start": 0, "middle": width / 2, "end": width}[anchor]
+    return (left, y - size, left + width, y + 0.25 * size)
+
+
+def touches(box, cx, cy, r):
+    nearest_x = min(max(cx, box[0]), box[2])
+    nearest_y = min(max(cy, box[1]), box[3])
+    return math.hypot(cx - nearest_x, cy - nearest_y) < r + 2
+
+
 def check_drift(svg, main):
     found = panel_frame(svg, "drift")
     if found is None:
@@ -126,7 +144,10 @@ def check_drift(svg, main):
         check(all(inside(p, frame) for p in points), f"drift curve {step} inside its panel")
         if not points:
             continue
-        largest = ymap.value(min(y for _, y in points))
+        # Drawn below the frame's top, not along it, where it would be lost.
+        top = min(y for _, y in points)
+        check(top - frame[1] >= 4, f"drift curve {step} clear of the frame's top: {top - frame[1]:.1f} px")
+        largest = ymap.value(top)
         expected = float(main[step]["largest drift of C"])
         check(abs(largest / expected - 1) < 0.01,
               f"drift curve {step} peaks at {largest:.3g}, the table says {expected:.3g}")
@@ -156,6 +177,12 @@ def check_order(svg, main):
         expected = float(main[step]["end vs converged"])  # two figures
         got = ymap.value(cy)
         check(abs(got / expected - 1) < 0.06, f"end error of {step}: {got:.3g} against {expected}")
+    note = g.find(f"{SVG}text[@id='order-measured']")
+    if check(note is not None, "the measured slope is written"):
+        box = text_box(note)
+        for c in dots:
+            check(not touches(box, float(c.get("cx")), float(c.get("cy")), float(c.get("r"))),
+                  f"the measured slope's note clear of the point of {c.get('data-step')}")
     path = g.find(f"{SVG}path[@id='end-error']")
     check(path is not None and len(re.findall(r"[\d.]+,[\d.]+", path.get("d"))) == len(STEPS),
           "the end errors joined")

@@ -2,7 +2,9 @@
 // start at the built-in step and at 1/2, 1/4 and 1/8 of it and prints the
 // Jacobi-constant drift, the end point, the perigee and the closest return of
 // each, side by side; with --svg FILE also draws them.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,14 @@ constexpr const char* usage_text =
 
 constexpr int status_usage = 1;
 constexpr int status_picture_failed = 2;
+
+// Flushes standard output; a failure is said on standard error (status 1).
+bool flushed_stdout() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "selvorin-accuracy: cannot write to standard output: %s\n",
+               std::strerror(errno));
+  return false;
+}
 
 struct Options {
   bool help = false;
@@ -82,15 +92,15 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(usage_text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : status_usage;
+    return flushed_stdout() ? 0 : status_usage;
   }
   if (options.version) {
     std::printf("selvorin-accuracy %s\n", selvorin::version);
-    return std::fflush(stdout) == 0 ? 0 : status_usage;
+    return flushed_stdout() ? 0 : status_usage;
   }
   const selvorin::accuracy::Runs runs = selvorin::accuracy::make_runs();
   selvorin::accuracy::print_accuracy(stdout, runs);
-  if (std::fflush(stdout) != 0) return status_usage;
+  if (!flushed_stdout()) return status_usage;
   if (options.picture.empty()) return 0;
   const std::string error =
       plot::write_whole(options.picture, selvorin::accuracy::draw_accuracy_picture(runs));

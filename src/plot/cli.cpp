@@ -71,6 +71,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
         return std::nullopt;
       }
       options.out = argv[++k];
+      if (options.out.empty()) {
+        complain("-o needs the name of the picture to write");
+        return std::nullopt;
+      }
       have_out = true;
     } else if (!options_end && arg == "--") {
       options_end = true;

@@ -140,7 +140,7 @@ extern "C" void remove_temporary_and_end(int signal_number) {
   std::raise(signal_number);
 }
 
-// ".NAME.XXXXXX" beside the destination. While it exists, SIGINT, SIGTERM
+// ".NAME.XXXXXX" beside the destination (NAME cut short if need be). While it exists, SIGINT, SIGTERM
 // and SIGHUP remove it before they end the program (a signal that was
 // ignored stays ignored).
 class TemporaryFile {
@@ -188,12 +188,18 @@ class TemporaryFile {
   }
 
  private:
+  // The destination's name is cut short where the whole would be longer than
+  // the folder allows: a name of the longest length is still written.
   static std::string temporary_name(const std::string& path) {
     const std::filesystem::path destination(path);
+    const std::filesystem::path folder = destination.parent_path();
+    const long allowed = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = allowed > 16 ? static_cast<std::size_t>(allowed) : 255;
+    constexpr std::size_t added = 8;  // "." before, ".XXXXXX" after
     std::string name(1, '.');
-    name += destination.filename().string();
+    name += destination.filename().string().substr(0, longest - added);
     name += ".XXXXXX";
-    return (destination.parent_path() / name).string();
+    return (folder / name).string();
   }
 
   void catch_signals() {

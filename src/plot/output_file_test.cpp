@@ -62,6 +62,23 @@ TEST_F(OutputFile, WritesANewFileAndReplacesAnOldOne) {
                 fs::perms::others_read);
 }
 
+// A name as long as the folder allows, and one a little shorter, leaves no
+// room for the temporary file's ".NAME.XXXXXX": it is written all the same.
+TEST_F(OutputFile, TheLongestNamesAreWritten) {
+  const long longest = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 16);
+  for (const long length : {longest, longest - 4}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'n') + ".svg";
+    const fs::path out = dir_ / name;
+    EXPECT_EQ(plot::write_whole(out.string(), "first"), "");
+    EXPECT_EQ(plot::write_whole(out.string(), "second"), "");
+    EXPECT_EQ(read_bytes(out), "second");
+    EXPECT_EQ(names(), std::vector<std::string>{name});
+    fs::remove(out);
+  }
+}
+
 TEST_F(OutputFile, AFailureLeavesTheOldFileAndNoTemporary) {
   struct Case {
     const char* what;

@@ -71,6 +71,10 @@ done <<'EOF'
 a.txt b.txt|selvorin-plot: more than one report given: 'a.txt' and 'b.txt'
 -o a.svg -o b.svg|selvorin-plot: -o is given more than once
 EOF
+# An empty name, which the table above cannot hold.
+run "$work/usage" -o ''
+check "-o '': status 1" test "$status" -eq 1
+check "-o '': message" has "$work/usage/err" "selvorin-plot: -o needs the name of the picture to write"
 check "wrong command lines: no picture" only "$work/usage"
 
 # Bad reports: the message names the file (and the line), the status says
