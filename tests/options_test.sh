@@ -57,6 +57,7 @@ accuracy|--help extra|1||selvorin-accuracy: unexpected argument 'extra'
 accuracy|selvorin.txt|1||selvorin-accuracy: unexpected argument 'selvorin.txt'
 accuracy|--svg|1||selvorin-accuracy: --svg needs the name of the picture to write
 accuracy|--svg a.svg --svg b.svg|1||selvorin-accuracy: --svg is given more than once
+accuracy|--svg -|1||selvorin-accuracy: --svg -: standard output carries the tables; give the picture a file name (./- for a file named -)
 EOF_TABLE
 
 # --version prints the version line and nothing more.

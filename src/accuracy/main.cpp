@@ -25,7 +25,8 @@ constexpr const char* usage_text =
     "and the closest return of each as Markdown tables on standard output.\n"
     "\n"
     "  --svg FILE  also draw the drift, the order and the passes by the Earth\n"
-    "              as an SVG picture\n"
+    "              as an SVG picture (a file: - is refused, the tables go to\n"
+    "              standard output; ./- names a file -)\n"
     "  -h, --help  show this help and end\n"
     "  --version   show the version and end\n"
     "\n"
@@ -70,6 +71,14 @@ bool parse_options(int argc, char** argv, Options& options) {
       options.picture = argv[++k];
       if (options.picture.empty()) {
         std::fprintf(stderr, "selvorin-accuracy: --svg needs the name of the picture to write\n");
+        return false;
+      }
+      // Standard output carries the tables: "-" would mix the two (and to
+      // selvorin-plot, "-" is standard output, not a file of that name).
+      if (options.picture == "-") {
+        std::fprintf(stderr,
+                     "selvorin-accuracy: --svg -: standard output carries the tables; give the "
+                     "picture a file name (./- for a file named -)\n");
         return false;
       }
     } else {

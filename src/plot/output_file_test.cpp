@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,13 +102,64 @@ TEST_F(OutputFile, AFailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(names(), (std::vector<std::string>{"old.svg", "taken.svg"}));
 }
 
+// What write_whole says, asked by an ordinary user: root may write anywhere,
+// so a forked child gives up root for nobody's ids (65534) first. Nothing
+// when the ids cannot be given up or the folder is out of that user's reach.
+std::optional<std::string> write_whole_as_nobody(const fs::path& out, const std::string& bytes,
+                                                 std::string& why_not) {
+  constexpr uid_t nobody = 65534;
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+      ::_exit(20);
+    }
+    if (::access(out.parent_path().c_str(), R_OK | X_OK) != 0) ::_exit(21);
+    const std::string error = plot::write_whole(out.string(), bytes);
+    const bool sent = ::write(pipe_ends[1], error.data(), error.size()) ==
+                      static_cast<ssize_t>(error.size());
+    ::_exit(sent ? 0 : 22);
+  }
+  ::close(pipe_ends[1]);
+  std::string error;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+  ::close(pipe_ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return std::nullopt;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 20) why_not = "cannot give up root";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 21) why_not = "nobody cannot reach the folder";
+  if (!why_not.empty()) return std::nullopt;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
+  return error;
+}
+
 TEST_F(OutputFile, AReadOnlyFolderLeavesTheOldFile) {
-  std::ofstream(dir_ / "old.svg") << "old picture";
+  const fs::path old = dir_ / "old.svg";
+  std::ofstream(old) << "old picture";
+  const bool root = ::geteuid() == 0;
+  // Root hands the folder and the file to nobody, who may then write the
+  // file itself but not the folder: only the folder stands in the way.
+  if (root) {
+    ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(old.c_str(), 65534, 65534), 0);
+  }
   fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
-  EXPECT_EQ(plot::write_whole((dir_ / "old.svg").string(), "new picture"), "Permission denied");
-  EXPECT_EQ(read_bytes(dir_ / "old.svg"), "old picture");
+  std::string error;
+  if (root) {
+    std::string why_not;
+    const std::optional<std::string> answer = write_whole_as_nobody(old, "new picture", why_not);
+    if (!answer) GTEST_SKIP() << why_not;
+    error = *answer;
+  } else {
+    if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
+    error = plot::write_whole(old.string(), "new picture");
+  }
+  EXPECT_EQ(error, "Permission denied");
+  EXPECT_EQ(read_bytes(old), "old picture");
   EXPECT_EQ(names(), std::vector<std::string>{"old.svg"});
 }
 

@@ -9,6 +9,7 @@
 
 #include "plot/frame.hpp"
 #include "plot/labels.hpp"
+#include "plot/passes.hpp"
 #include "selvorin/constants.hpp"
 
 namespace plot {
@@ -26,16 +27,31 @@ constexpr double margin_left = 86;
 constexpr double margin_top = 104;
 constexpr double margin_bottom = 72;
 constexpr double margin_right = 24;
-constexpr double least_height = 560;  // of the whole picture, room for the legend
 constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 560;
 constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
 constexpr double least_aspect = 0.45;  // the shorter side of the plot to the longer
 constexpr double panel_gap = 32;
-constexpr double panel_width = 340;
+constexpr double panel_width = 440;  // the legend's, below the plot
+constexpr double band_gap = 14;      // from the x title to the inset and the legend
 constexpr int most_ticks = 12;  // on the longer axis
 constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
 constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
+
+// The enlargement of the Earth's surroundings, drawn where a pass comes
+// within near_earth Earth radii: a square about the Earth, its half-side
+// inset_reach times the nearest pass's distance (at least inset_least_reach
+// Earth radii), shown inset_side px wide below the plot, when that enlarges
+// the plot least_zoom times or more and its frame in the plot is at least
+// least_marker px across.
+constexpr double near_earth = 10;         // [Earth radii]
+constexpr double inset_reach = 3.5;
+constexpr double inset_least_reach = 3;   // [Earth radii]
+constexpr double inset_side = 380;        // [px]
+constexpr double inset_head = 34;         // heading above the square [px]
+constexpr double inset_foot = 64;         // scale bar and note below it [px]
+constexpr double least_zoom = 2;
+constexpr double least_marker = 12;       // [px]
 
 // Marks [px].
 constexpr double start_radius = 7;
@@ -51,14 +67,15 @@ constexpr double labelled_tick_half = 7;
 
 // Text [px].
 constexpr double title_size = 26;
-constexpr double subtitle_size = 15;
-constexpr double tick_size = 13;
-constexpr double label_size = 14;
-constexpr double label_line = 18;  // baseline to baseline
+constexpr double subtitle_size = 16;
+// Read at about 800 px, the picture is shown at some 0.8 of its size.
+constexpr double tick_size = 14;
+constexpr double label_size = 15;
+constexpr double label_line = 19;  // baseline to baseline
 constexpr double label_pad = 5;
-constexpr double note_size = 12.5;
-constexpr double note_line = 17;
-constexpr double day_label_size = 13.5;
+constexpr double note_size = 14;
+constexpr double note_line = 19;
+constexpr double day_label_size = 14.5;
 constexpr double day_label_pad = 2;
 
 constexpr const char* path_colour = "#1f4e9c";
@@ -69,6 +86,13 @@ constexpr const char* perigee_colour = "#d7301f";
 constexpr const char* return_colour = "#f08c00";
 constexpr const char* end_colour = "#3c3c3c";
 constexpr const char* day_colour = "#7a2e8e";
+constexpr const char* marker_colour = "#4d4d4d";
+// The passes in the enlargement, each its own colour and width: a later
+// pass along an earlier one's track is drawn narrower on top of it.
+constexpr const char* pass_colours[] = {"#1f4e9c", "#e66101", "#1b9e77", "#7b3294"};
+constexpr double widest_pass = 5.5;    // [px]
+constexpr double narrowest_pass = 1.8;
+constexpr double pass_narrowing = 1.85;
 
 // ---- text -----------------------------------------------------------------
 
@@ -201,8 +225,12 @@ class Picture {
     day_ticks();
     bodies();
     marks();
-    labels();
+    inset_marker();
+    // The day labels first: they must stand by their ticks, while the
+    // others may stand off with a leader.
     day_labels();
+    labels();
+    inset();
     legend();
     // The height is known once the legend is laid out.
     return head() + svg_ + "</svg>\n";
@@ -225,10 +253,33 @@ class Picture {
     // out ("\u22122.5e152") need more of: 14 px from the title's baseline to
     // the picture's edge.
     frame_.left = std::max(margin_left, y_title_offset() + 14);
-    panel_ = {frame_.left + frame_.width() + panel_gap, frame_.top, panel_width, 0};
-    width_ = panel_.x + panel_width + margin_right;
-    height_ = std::max(frame_.top + frame_.height() + margin_bottom, least_height);
     scene_.area = {frame_.left + 4, frame_.top + 4, frame_.width() - 8, frame_.height() - 8};
+    // Below the plot and its x title: the enlargement, if any, and the legend.
+    const double band_top = frame_.top + frame_.height() + margin_bottom + band_gap;
+    fit_inset(band_top);
+    const double legend_x = inset_ ? frame_.left + inset_side + panel_gap : frame_.left;
+    panel_ = {legend_x, band_top, panel_width, 0};
+    width_ = std::max({frame_.left + frame_.width(), panel_.x + panel_width,
+                       frame_.left + text_width(subtitle(), subtitle_size, false),
+                       frame_.left + text_width(warning(), subtitle_size, false)}) +
+             margin_right;
+    height_ = inset_ ? inset_square_.y + inset_side + inset_foot + margin_bottom / 2 : 0;
+  }
+
+  // Whether the path comes near enough the Earth for an enlargement, and
+  // where it goes: the square about the Earth, below the plot at its left.
+  void fit_inset(double top) {
+    const double earth_radius = earth_radius_miles / miles_per_unit;  // [distance units]
+    passes_ = passes_by(report_.trace, -earth_moon_mu, 0);
+    double nearest = INFINITY;
+    for (const Pass& p : passes_) nearest = std::min(nearest, p.distance);
+    if (!(nearest <= near_earth * earth_radius)) return;
+    const double reach = std::max(inset_reach * nearest, inset_least_reach * earth_radius);
+    const double marker = 2 * reach * frame_.scale;  // [px]
+    if (marker < least_marker || inset_side < least_zoom * marker) return;
+    inset_ = true;
+    inset_region_ = {-earth_moon_mu - reach, -earth_moon_mu + reach, -reach, reach};
+    inset_square_ = {frame_.left, top + inset_head, inset_side, inset_side};
   }
 
   static void widen(double& lo, double& hi, double least) {
@@ -254,13 +305,16 @@ class Picture {
                    "Selvorin: a spacecraft's path past the Earth and the Moon");
     svg += text_at(frame_.left, 68, "subtitle", subtitle());
     if (!report_.summary) {
-      svg += text_at(frame_.left, 88, "subtitle warning",
-                     "The report is cut short: it ends after " +
-                         std::to_string(report_.trace.size()) + " of " +
-                         std::to_string(report_rows) +
-                         " positions and has no summary, so no perigee or return is marked.");
+      svg += text_at(frame_.left, 88, "subtitle warning", warning());
     }
     return svg;
+  }
+
+  std::string warning() const {  // for a report cut short; empty for a whole one
+    if (report_.summary) return "";
+    return "The report is cut short: it ends after " + std::to_string(report_.trace.size()) +
+           " of " + std::to_string(report_rows) +
+           " positions and has no summary, so no perigee or return is marked.";
   }
 
   std::string subtitle() const {
@@ -540,7 +594,7 @@ class Picture {
       std::vector<std::string> perigee = {"Perigee: " + s.perigee.days.text + " days",
                                           s.perigee.miles.text + " miles from the Earth's centre",
                                           s.surface_miles.text + " miles above its surface"};
-      const std::string passes = passes_text(s.perigee.time.value);
+      const std::string passes = passes_text();
       if (!passes.empty()) perigee.push_back(passes);
       label(perigee_, {"perigee-label", perigee});
       label(closest_, {"closest-return-label",
@@ -551,28 +605,17 @@ class Picture {
     const std::string end_days = days_text(report_.trace.back().step) + " days";
     label(end_, {"end-label", {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
     label(earth_, {"earth-label", {"Earth"}});
+    if (inset_) label(marker_, {"inset-marker-label", {"Enlarged below"}});
     label(moon_, {"moon-label", {"Moon"}});
   }
 
   // Which pass by the Earth the perigee is: "pass 1 of 3 (days 6.4, 20.6,
-  // 33.3)", the passes being the trace rows nearest the Earth of each
-  // approach; empty with a single pass.
-  std::string passes_text(double perigee_time) const {
-    std::vector<int> passes;  // their steps
-    const auto to_earth = [&](std::size_t k) {
-      return std::hypot(report_.trace[k].x + earth_moon_mu, report_.trace[k].y);
-    };
-    for (std::size_t k = 1; k + 1 < report_.trace.size(); ++k) {
-      if (to_earth(k) < to_earth(k - 1) && to_earth(k) <= to_earth(k + 1)) {
-        passes.push_back(report_.trace[k].step);
-      }
-    }
+  // 33.3)", at the times of their nearest rows; empty with a single pass.
+  std::string passes_text() const {
+    std::vector<int> passes;  // the steps of their rows
+    for (const Pass& p : passes_) passes.push_back(report_.trace[p.row].step);
     if (passes.size() < 2) return "";
-    const double perigee_step = perigee_time * steps_per_time_unit;
-    std::size_t which = 0;
-    for (std::size_t k = 1; k < passes.size(); ++k) {
-      if (std::fabs(passes[k] - perigee_step) < std::fabs(passes[which] - perigee_step)) which = k;
-    }
+    const std::size_t which = perigee_pass();
     std::string text = "pass " + std::to_string(which + 1) + " of " +
                        std::to_string(passes.size()) + " by the Earth (days";
     for (std::size_t k = 0; k < passes.size(); ++k) {
@@ -614,6 +657,262 @@ class Picture {
                       mark.at.y + (end.y - mark.at.y) * mark.radius / gap};
     svg_ += line(begin.x, begin.y, end.x, end.y, "#707070", "stroke-width=\"1\"");
     add_segment(scene_, begin, end, 3);
+  }
+
+  // ---- the enlargement near the Earth ----------------------------------------
+
+  // The frame in the plot of what the enlargement shows, kept clear by labels.
+  void inset_marker() {
+    if (!inset_) return;
+    // Cut to the plot area where the Earth is near its edge.
+    const double right = frame_.left + frame_.width(), bottom = frame_.top + frame_.height();
+    const Point a{std::max(frame_.px(inset_region_.xmin), frame_.left),
+                  std::max(frame_.py(inset_region_.ymax), frame_.top)};
+    const Point b{std::min(frame_.px(inset_region_.xmax), right),
+                  std::min(frame_.py(inset_region_.ymin), bottom)};
+    svg_ += "<rect id=\"inset-marker\" x=\"" + num(a.x) + "\" y=\"" + num(a.y) + "\" width=\"" +
+            num(b.x - a.x) + "\" height=\"" + num(b.y - a.y) + "\" fill=\"none\" stroke=\"" +
+            marker_colour + "\" stroke-width=\"1.3\" stroke-dasharray=\"5 3\"/>\n";
+    add_segment(scene_, a, {b.x, a.y}, 3);
+    add_segment(scene_, {b.x, a.y}, b, 3);
+    add_segment(scene_, b, {a.x, b.y}, 3);
+    add_segment(scene_, {a.x, b.y}, a, 3);
+    marker_ = {{(a.x + b.x) / 2, b.y}, 0};
+  }
+
+  double inset_scale() const {  // [px per distance unit]
+    return inset_side / (inset_region_.xmax - inset_region_.xmin);
+  }
+
+  Point inset_at(double x, double y) const {
+    return {inset_square_.x + (x - inset_region_.xmin) * inset_scale(),
+            inset_square_.y + (inset_region_.ymax - y) * inset_scale()};
+  }
+
+  bool in_inset(const TracePoint& row) const {
+    const Bounds& r = inset_region_;
+    return row.x >= r.xmin && row.x <= r.xmax && row.y >= r.ymin && row.y <= r.ymax;
+  }
+
+  // The pass the perigee of the summary is on: the one whose nearest row is
+  // nearest its time; passes_.size() when there is no summary.
+  std::size_t perigee_pass() const {
+    std::size_t which = passes_.size();
+    if (!report_.summary || passes_.empty()) return which;
+    const double step = report_.summary->perigee.time.value * steps_per_time_unit;
+    const auto off = [&](std::size_t k) { return std::fabs(report_.trace[passes_[k].row].step - step); };
+    which = 0;
+    for (std::size_t k = 1; k < passes_.size(); ++k) {
+      if (off(k) < off(which)) which = k;
+    }
+    return which;
+  }
+
+  // "pass 1, day 6.36": the perigee's pass at the summary's time, the others
+  // at the time worked out from the rows about them.
+  std::string pass_text(std::size_t k) const {
+    const double days = k == perigee_pass()
+                            ? report_.summary->perigee.days.value
+                            : passes_[k].step * days_per_time_unit / steps_per_time_unit;
+    char text[64];
+    std::snprintf(text, sizeof text, "pass %zu, day %.2f", k + 1, days);
+    return text;
+  }
+
+  // The square about the Earth: each pass near it in its own colour, the
+  // report's rows on it as dots, the Earth to scale and the perigee.
+  void inset() {
+    if (!inset_) return;
+    const Rect& sq = inset_square_;
+    const double zoom = inset_scale() / frame_.scale;
+    char heading[96];
+    std::snprintf(heading, sizeof heading, "Near the Earth, enlarged %.*f times",
+                  zoom < 10 ? 1 : 0, zoom);
+    svg_ += "<g id=\"inset\">\n";
+    svg_ += text_at(sq.x, sq.y - 12, "legend bold", heading, "id=\"inset-heading\"");
+    svg_ += "<rect id=\"inset-frame\" x=\"" + num(sq.x) + "\" y=\"" + num(sq.y) +
+            "\" width=\"" + num(sq.w) + "\" height=\"" + num(sq.h) + "\" fill=\"#fbfcfe\" stroke=\"" +
+            marker_colour + "\" stroke-width=\"1.3\" stroke-dasharray=\"5 3\"/>\n";
+    Scene scene;
+    scene.area = {sq.x + 4, sq.y + 4, sq.w - 8, sq.h - 8};
+    const Mark earth{inset_at(-earth_moon_mu, 0),
+                     inset_scale() * earth_radius_miles / miles_per_unit};
+    svg_ += circle("inset-earth", earth.at, earth.radius,
+                   "fill=\"" + std::string(earth_colour) + "\" stroke=\"#174a7c\" "
+                   "stroke-width=\"0.8\"");
+    block(scene, earth);
+    std::vector<std::size_t> shown;
+    for (std::size_t k = 0; k < passes_.size(); ++k) {
+      if (in_inset(report_.trace[passes_[k].row])) shown.push_back(k);
+    }
+    tracks_.assign(passes_.size(), {});
+    for (std::size_t n = 0; n < shown.size(); ++n) inset_pass(shown[n], n, scene);
+    if (earth.radius >= 16) {
+      svg_ += text_at(earth.at.x, earth.at.y + 5, "label bold", "Earth",
+                      "text-anchor=\"middle\" style=\"fill:#ffffff\"");
+    }
+    const std::size_t perigee = perigee_pass();
+    if (perigee < passes_.size() && in_inset(report_.trace[passes_[perigee].row])) {
+      const TracePoint& row = nearest_row(report_.trace, report_.summary->perigee.time.value);
+      const Mark mark{inset_at(row.x, row.y), perigee_radius};
+      svg_ += circle("inset-perigee-mark", mark.at, perigee_radius,
+                     "fill=\"" + std::string(perigee_colour) +
+                         "\" stroke=\"#ffffff\" stroke-width=\"1.5\"");
+      block(scene, mark);
+    }
+    for (std::size_t n = 0; n < shown.size(); ++n) inset_label(shown, n, scene);
+    inset_scale_bar();
+    svg_ += "</g>\n";
+  }
+
+  // Pass k, the n-th shown: the rows from halfway after the pass before it
+  // to halfway to the next, cut to the square.
+  void inset_pass(std::size_t k, std::size_t n, Scene& scene) {
+    const std::size_t first = k == 0 ? 0 : (passes_[k - 1].row + passes_[k].row) / 2;
+    const std::size_t last = k + 1 == passes_.size() ? report_.trace.size() - 1
+                                                     : (passes_[k].row + passes_[k + 1].row) / 2;
+    const std::string colour = pass_colours[n % std::size(pass_colours)];
+    const double width = std::max(narrowest_pass, widest_pass - pass_narrowing * n);
+    std::string d;
+    Point previous{-1e9, -1e9};
+    for (std::size_t j = first; j < last; ++j) {
+      const TracePoint& a = report_.trace[j];
+      const TracePoint& b = report_.trace[j + 1];
+      Segment seg{a.x, a.y, b.x, b.y};
+      if (!clip_to(inset_region_, seg)) continue;
+      const Point p = inset_at(seg.x1, seg.y1), q = inset_at(seg.x2, seg.y2);
+      if (std::hypot(p.x - previous.x, p.y - previous.y) > 0.01) {
+        d += (d.empty() ? "M " : " M ") + num(p.x) + "," + num(p.y);
+      }
+      d += " L " + num(q.x) + "," + num(q.y);
+      add_segment(scene, p, q, 3);
+      tracks_[k].push_back({p.x, p.y, q.x, q.y});
+      previous = q;
+    }
+    const std::string id = std::to_string(k + 1);
+    svg_ += "<path id=\"inset-pass-" + id + "\" class=\"inset-pass\" d=\"" + d +
+            "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + num(width) +
+            "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" stroke-opacity=\"0.9\"/>\n";
+    // The report's rows, and an arrowhead the way the craft goes just after
+    // the pass.
+    svg_ += "<g class=\"inset-rows\" data-pass=\"" + id + "\" fill=\"" + colour +
+            "\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
+    for (std::size_t j = first; j <= last; ++j) {
+      if (!in_inset(report_.trace[j])) continue;
+      const Point p = inset_at(report_.trace[j].x, report_.trace[j].y);
+      svg_ += "<circle cx=\"" + num(p.x) + "\" cy=\"" + num(p.y) + "\" r=\"2.8\"/>\n";
+    }
+    svg_ += "</g>\n";
+    const std::size_t row = passes_[k].row;
+    const TracePoint& a = report_.trace[row];
+    const TracePoint& b = report_.trace[row + 1];
+    const Point tail = inset_at(a.x, a.y), head = inset_at(b.x, b.y);
+    const Point tip{(tail.x + head.x) / 2, (tail.y + head.y) / 2};
+    const double length = std::hypot(head.x - tail.x, head.y - tail.y);
+    if (length > 0 && in_inset(b)) {
+      const double ux = (head.x - tail.x) / length, uy = (head.y - tail.y) / length;
+      const double l = arrow_length + 3, w = arrow_half_width + 1;
+      const Point base{tip.x - ux * l, tip.y - uy * l};
+      svg_ += "<polygon class=\"inset-arrow\" points=\"" + num(tip.x + ux * l / 2) + "," +
+              num(tip.y + uy * l / 2) + " " + num(base.x - uy * w + ux * l / 2) + "," +
+              num(base.y + ux * w + uy * l / 2) + " " + num(base.x + uy * w + ux * l / 2) + "," +
+              num(base.y - ux * w + uy * l / 2) + "\" fill=\"" + colour + "\"/>\n";
+    }
+  }
+
+  // The earlier pass whose track in the enlargement pass k runs along (its
+  // nearest row within 3 px of it), or k when there is none.
+  std::size_t earlier_track(std::size_t k) const {
+    const TracePoint& row = report_.trace[passes_[k].row];
+    const Point p = inset_at(row.x, row.y);
+    for (std::size_t j = 0; j < k; ++j) {
+      for (const Segment& s : tracks_[j]) {
+        const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+        const double length2 = dx * dx + dy * dy;
+        const double t = length2 == 0 ? 0
+                         : std::clamp(((p.x - s.x1) * dx + (p.y - s.y1) * dy) / length2, 0.0, 1.0);
+        if (std::hypot(s.x1 + t * dx - p.x, s.y1 + t * dy - p.y) < 3) return j;
+      }
+    }
+    return k;
+  }
+
+  // The label of the n-th shown pass k by its nearest row: "pass 1, day
+  // 6.36" in the pass's colour, the perigee's distance on the perigee's pass,
+  // and the passes along its track, each in its own colour; a pass along an
+  // earlier one's track is told in that one's label and has none of its own.
+  void inset_label(const std::vector<std::size_t>& shown, std::size_t n, Scene& scene) {
+    const std::size_t k = shown[n];
+    if (earlier_track(k) < k) return;
+    struct Line {
+      std::string text;
+      std::string colour;  // bold in this colour, or plain when empty
+      std::size_t pass;
+    };
+    const std::string colour = pass_colours[n % std::size(pass_colours)];
+    std::vector<Line> lines = {{pass_text(k), colour, k}};
+    if (k == perigee_pass()) {
+      lines.push_back({"perigee, " + with_commas(report_.summary->perigee.miles.value) +
+                           " miles from the centre", "", k});
+    }
+    for (std::size_t later = n + 1; later < shown.size(); ++later) {
+      if (earlier_track(shown[later]) != k) continue;
+      lines.push_back({pass_text(shown[later]) + ", on this track",
+                       pass_colours[later % std::size(pass_colours)], shown[later]});
+    }
+    double w = 0;
+    for (const Line& l : lines) w = std::max(w, text_width(l.text, label_size, !l.colour.empty()));
+    w += 2 * label_pad;
+    const double h = 2 * label_pad + (lines.size() - 1) * label_line + label_size;
+    const TracePoint& row = report_.trace[passes_[k].row];
+    const Mark mark{inset_at(row.x, row.y), 4};
+    const Rect box = place_label(scene, mark.at, w, h);
+    const Point end = nearest_on(box, mark.at);
+    if (std::hypot(end.x - mark.at.x, end.y - mark.at.y) > mark.radius + 5) {
+      svg_ += line(mark.at.x, mark.at.y, end.x, end.y, colour, "stroke-width=\"1\"");
+      add_segment(scene, mark.at, end, 3);
+    }
+    scene.blocked.push_back(box);
+    svg_ += "<g id=\"inset-label-" + std::to_string(k + 1) + "\" class=\"inset-label\">\n";
+    svg_ += "<rect x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.w) +
+            "\" height=\"" + num(box.h) + "\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.92\" "
+            "stroke=\"" + colour + "\"/>\n";
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      const Line& l = lines[j];
+      svg_ += text_at(box.x + label_pad, box.y + label_pad + 0.78 * label_size + j * label_line,
+                      l.colour.empty() ? "label" : "label bold", l.text,
+                      "data-pass=\"" + std::to_string(l.pass + 1) + "\"" +
+                          (l.colour.empty() ? "" : " style=\"fill:" + l.colour + "\""));
+    }
+    svg_ += "</g>\n";
+  }
+
+  // Below the square: a bar of a round number of miles, and what the dots are.
+  void inset_scale_bar() {
+    const double longest = 150;  // [px]
+    double miles = 1;
+    for (double m = 1; m <= 1e9; m *= 10) {
+      for (const double k : {1.0, 2.0, 5.0}) {
+        if (k * m / miles_per_unit * inset_scale() <= longest) miles = k * m;
+      }
+    }
+    const double length = miles / miles_per_unit * inset_scale();  // [px]
+    const double x = inset_square_.x + 2;
+    const double y = inset_square_.y + inset_side + 14;
+    svg_ += "<rect id=\"inset-scale-bar\" x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" +
+            num(length) + "\" height=\"6\" fill=\"#333333\"/>\n";
+    svg_ += text_at(x + length + 10, y + 7, "note", with_commas(miles) + " miles",
+                    "id=\"inset-scale-text\"");
+    char every[96];
+    std::snprintf(every, sizeof every, "Dots: the report's positions, one every %g days",
+                  steps_per_row * days_per_time_unit / steps_per_time_unit);
+    svg_ += text_at(x, y + 30, "note", every);
+    svg_ += text_at(x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
+  }
+
+  static void block(Scene& scene, const Mark& m) {
+    const double r = m.radius + 1;
+    scene.blocked.push_back({m.at.x - r, m.at.y - r, 2 * r, 2 * r});
   }
 
   // ---- legend, scale bar and notes ----------------------------------------------
@@ -725,18 +1024,18 @@ class Picture {
 
   double notes(double y, std::string& out) const {
     char mass[96];
-    std::snprintf(mass, sizeof mass, "(0, 0); the Moon has 1/%.2f of the mass.",
+    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the Moon has 1/%.2f of",
                   1 / earth_moon_mu);
     std::vector<std::string> lines = {
-        "1 distance unit = " + with_commas(miles_per_unit) + " miles, the",
-        "Earth\u2013Moon distance. The frame turns",
-        "with the Moon about the centre of mass",
+        "1 distance unit = " + with_commas(miles_per_unit) + " miles, the Earth\u2013Moon",
+        "distance. The frame turns with the Moon about the",
         mass,
     };
     if (report_.summary) {
-      lines.push_back("Perigee and return are marked at the");
-      lines.push_back("trace position nearest the time in the");
-      lines.push_back("report's summary.");
+      lines.push_back("the mass. Perigee and return are marked at the");
+      lines.push_back("trace position nearest the time in the summary.");
+    } else {
+      lines.push_back("the mass.");
     }
     for (const std::string& text : lines) {
       y += note_line;
@@ -747,12 +1046,18 @@ class Picture {
 
   const Report& report_;
   std::string source_;
+  std::vector<Pass> passes_;   // by the Earth
+  bool inset_ = false;         // the enlargement is drawn
+  Bounds inset_region_{};      // what it shows [distance units]
+  Rect inset_square_{};        // where [px]
+  std::vector<std::vector<Segment>> tracks_;  // of each pass in the enlargement [px]
   Frame frame_{};
   Rect panel_{};     // the legend's panel [px]; its height is set as it is drawn
   double width_ = 0;   // [px]
   double height_ = 0;  // [px]
   Scene scene_;
   Mark earth_{}, moon_{}, start_{}, end_{}, perigee_{}, closest_{};
+  Mark marker_{};  // the bottom of the enlargement's frame in the plot
   struct DayMark {
     int day;
     Point at;  // [px]

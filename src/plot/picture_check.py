@@ -8,8 +8,11 @@ The report is read here on its own (regular expressions, Python floats), and
 where each thing must sit is worked out from that: the path's points, one
 scale for both axes, the Earth and the Moon at their places and true sizes,
 the marks on the trace rows nearest the summary's times, the ticks and the
-scale bar, the day ticks along the path and their labels, and which pass by
-the Earth the perigee is. Exit status 0 when all hold, 1 when one fails, 77 when
+scale bar, the day ticks along the path and their labels, which pass by the
+Earth the perigee is, and, where a pass comes near the Earth, the enlargement
+of its surroundings: each pass along the report's rows inside its frame,
+labelled with its day, the Earth to scale, the perigee, and the frame in the
+plot that shows where it is. Exit status 0 when all hold, 1 when one fails, 77 when
 rsvg-convert is missing for --render.
 """
 import math
@@ -256,6 +259,137 @@ def passes_text(rows, perigee_time):
     return f"pass {which + 1} of {len(passes)} by the Earth (days {days})"
 
 
+EARTH_R = EARTH_RADIUS / MILES_PER_UNIT  # [distance units]
+
+
+def pass_rows(rows):
+    """Indices of the passes by the Earth: rows nearer than the one before and
+    no farther than the one after."""
+    d = [math.hypot(x + MU, y) for _, x, y in rows]
+    return [k for k in range(1, len(rows) - 1) if d[k] < d[k - 1] and d[k] <= d[k + 1]]
+
+
+def pass_step(rows, k):
+    """When pass k is closest [steps]: the vertex of the parabola through the
+    squared distances of rows k-1, k, k+1 (evenly spaced in time)."""
+    a, b, c = (((rows[j][1] + MU) ** 2 + rows[j][2] ** 2) for j in (k - 1, k, k + 1))
+    offset = max(-0.5, min(0.5, (a - c) / (2 * (a - 2 * b + c))))
+    return rows[k][0] + offset * (rows[k + 1][0] - rows[k][0])
+
+
+def on_segment(p, a, b):
+    """Distance of p from the segment a-b."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length2 = dx * dx + dy * dy
+    t = 0 if length2 == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2))
+    return math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1])
+
+
+def nearest_pass(rows, passes, summary):
+    """The pass whose row is nearest the perigee's time."""
+    step = float(summary["perigee"][0]) * 1000
+    return min(passes, key=lambda j: abs(rows[j][0] - step))
+
+
+def check_inset(svg, m, rows, summary):
+    """The enlargement near the Earth, where a pass comes within 10 Earth radii."""
+    passes = pass_rows(rows)
+    closest = min((math.hypot(rows[k][1] + MU, rows[k][2]) for k in passes), default=math.inf)
+    inset = svg.find(f".//{SVG}g[@id='inset']")
+    if closest > 10 * EARTH_R:
+        check(inset is None and svg.find(f".//{SVG}rect[@id='inset-marker']") is None,
+              "no enlargement where no pass comes near the Earth")
+        return
+    if not check(inset is not None, "an enlargement near the Earth"):
+        return
+    frame = inset.find(f"{SVG}rect[@id='inset-frame']")
+    earth = inset.find(f"{SVG}circle[@id='inset-earth']")
+    if not check(frame is not None and earth is not None, "the enlargement's frame and Earth"):
+        return
+    fx, fy, fw, fh = (float(frame.get(k)) for k in ("x", "y", "width", "height"))
+    check(near(fw, fh), "the enlargement is square")
+    # Its own mapping: the Earth at the centre of the square, which reaches
+    # 3.5 times the nearest pass's distance either way, 3 Earth radii at least.
+    reach = max(3.5 * closest, 3 * EARTH_R)
+    k = fw / (2 * reach)
+    ex, ey = fx + fw / 2, fy + fh / 2
+    check(near(float(earth.get("cx")), ex) and near(float(earth.get("cy")), ey) and
+          near(float(earth.get("r")), k * EARTH_R),
+          f"the Earth to scale at the centre of the enlargement, r = {k * EARTH_R:.2f}")
+    ipx = lambda x: ex + k * (x + MU)
+    ipy = lambda y: ey - k * y
+    inside = lambda x, y: abs(x + MU) <= reach and abs(y) <= reach
+    heading = text_of(inset.find(f"{SVG}text[@id='inset-heading']"))
+    zoom = k / m.s
+    check(f"enlarged {zoom:.{1 if zoom < 10 else 0}f} times" in heading,
+          f"the zoom {zoom:.1f}: {heading}")
+    # The frame in the plot shows where: 2 reach wide about the Earth.
+    marker = svg.find(f".//{SVG}rect[@id='inset-marker']")
+    if check(marker is not None, "the enlargement's frame in the plot"):
+        mx, my, mw, mh = (float(marker.get(a)) for a in ("x", "y", "width", "height"))
+        check(near(mx, m.px(-MU - reach), 0.1) and near(my, m.py(reach), 0.1) and
+              near(mw, 2 * reach * m.s, 0.1) and near(mh, 2 * reach * m.s, 0.1),
+              f"the frame in the plot at ({m.px(-MU - reach):.2f}, {m.py(reach):.2f}), "
+              f"{2 * reach * m.s:.2f} px, found ({mx}, {my}), {mw} x {mh}")
+    # The square lies below the plot and its x title, clear of the legend: it
+    # covers no part of the path.
+    title_y = max(float(t.get("y")) for t in svg.iter(f"{SVG}text")
+                  if t.get("class") == "axis-title")
+    check(fy > title_y and fy > max(p[1] for p in path_points(svg)),
+          "the enlargement below the plot")
+    legend = svg.find(f".//{SVG}g[@id='legend']/{SVG}rect")
+    panel = tuple(float(legend.get(a)) for a in ("x", "y", "width", "height"))
+    check(not overlap((fx, fy, fw, fh), panel), "the enlargement clear of the legend")
+    check(fx + fw <= float(svg.get("width")) and fy + fh <= float(svg.get("height")),
+          "the enlargement inside the picture")
+    # Each pass shown: a path along the chords between the report's rows,
+    # inside the square; every row inside the square is a point of one.
+    shown = [j for j in passes if inside(rows[j][1], rows[j][2])]
+    chords = [((ipx(a[1]), ipy(a[2])), (ipx(b[1]), ipy(b[2]))) for a, b in zip(rows, rows[1:])]
+    points = []
+    for j in shown:
+        n = passes.index(j) + 1
+        path = inset.find(f"{SVG}path[@id='inset-pass-{n}']")
+        if not check(path is not None, f"a path for pass {n}"):
+            continue
+        ps = [(float(a), float(b)) for a, b in re.findall(r"(-?[\d.]+),(-?[\d.]+)", path.get("d"))]
+        check(len(ps) >= 2, f"pass {n}'s path is not empty")
+        for p in ps:
+            check(fx - TOLERANCE <= p[0] <= fx + fw + TOLERANCE and
+                  fy - TOLERANCE <= p[1] <= fy + fh + TOLERANCE,
+                  f"pass {n}: ({p[0]}, {p[1]}) inside the enlargement's frame")
+            check(min(on_segment(p, a, b) for a, b in chords) <= 0.1,
+                  f"pass {n}: ({p[0]}, {p[1]}) on the path between the report's rows")
+        points += ps
+        # "pass 1, day 6.36": the perigee's pass at the summary's time.
+        is_perigee = summary is not None and nearest_pass(rows, passes, summary) == j
+        days = float(summary["perigee"][1]) if is_perigee else pass_step(rows, j) * DAYS_PER_STEP
+        # Its lines, in its own label or in that of an earlier pass on its track.
+        words = " ".join(text_of(t) for t in inset.iter(f"{SVG}text") if t.get("data-pass") == str(n))
+        check(f"pass {n}, day {days:.2f}" in words, f"pass {n} labelled 'day {days:.2f}': {words}")
+        check(is_perigee == ("perigee" in words), f"pass {n}: the perigee is told: {words}")
+    for _, x, y in rows:
+        if inside(x, y):
+            check(any(near(px, ipx(x)) and near(py, ipy(y)) for px, py in points),
+                  f"the row at ({x}, {y}) drawn in the enlargement")
+    boxes = {g.get("id"): tuple(float(g.find(f"{SVG}rect").get(a))
+                                for a in ("x", "y", "width", "height"))
+             for g in inset.findall(f"{SVG}g") if g.get("class") == "inset-label"}
+    check(1 <= len(boxes) <= len(shown), f"labels for the {len(shown)} passes shown")
+    for a, box in boxes.items():
+        check(fx <= box[0] and fy <= box[1] and box[0] + box[2] <= fx + fw and
+              box[1] + box[3] <= fy + fh, f"{a} inside the enlargement")
+        for b, other in boxes.items():
+            check(a >= b or not overlap(box, other), f"{a} and {b} apart")
+    mark = inset.find(f"{SVG}circle[@id='inset-perigee-mark']")
+    if summary is None:
+        check(mark is None, "no perigee in the enlargement when cut short")
+    else:
+        _, x, y = nearest(rows, summary["perigee"][0])
+        check(mark is not None and near(float(mark.get("cx")), ipx(x)) and
+              near(float(mark.get("cy")), ipy(y)), f"the perigee at ({ipx(x):.2f}, {ipy(y):.2f})")
+
+
 def check_picture(svg_path, text, whole):
     svg = ET.parse(svg_path).getroot()
     check(svg.tag == f"{SVG}svg", "an svg document")
@@ -289,6 +423,7 @@ def check_picture(svg_path, text, whole):
     else:
         check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
         check("cut short" in text_of(svg), "the picture says the report is cut short")
+    check_inset(svg, m, rows, summary if whole else None)
     check_layout(svg)
 
 

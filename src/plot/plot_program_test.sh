@@ -70,6 +70,7 @@ done <<'EOF'
 -o|selvorin-plot: -o needs the name of the picture to write
 a.txt b.txt|selvorin-plot: more than one report given: 'a.txt' and 'b.txt'
 -o a.svg -o b.svg|selvorin-plot: -o is given more than once
+-- a.txt -o b.svg|selvorin-plot: more than one report given: 'a.txt' and '-o'
 EOF
 # An empty name, which the table above cannot hold.
 run "$work/usage" -o ''
