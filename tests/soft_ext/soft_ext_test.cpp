@@ -19,6 +19,7 @@
 #include "random.hpp"
 #include "software.hpp"
 #include "table_line.hpp"
+#include "testing/fault_text.hpp"
 #include "x87_reference.hpp"
 
 namespace {
@@ -169,9 +170,7 @@ TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
 
 // Each fault ends the program with status 3 and exactly these bytes on
 // standard error.
-std::string fault_text(const char* name) {
-  return std::string("Floating point error: ") + name + ".\nAbnormal program termination\r\n";
-}
+using testing_files::fault_text;
 
 struct FaultCase {
   const char* what;
