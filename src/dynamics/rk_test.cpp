@@ -12,6 +12,7 @@
 #include "dynamics/jacobi.hpp"
 #include "numeric/fault.hpp"
 #include "selvorin/constants.hpp"
+#include "testing/fault_text.hpp"
 
 namespace {
 
@@ -150,7 +151,7 @@ void trial_time_faults_first() {
 }
 
 TEST(RkDeathTest, ATrialTimeThatCanFaultIsWorkedOut) {
-  const std::string overflow = "Floating point error: Overflow.\nAbnormal program termination\r\n";
+  const std::string overflow = testing_files::fault_text("Overflow");
   EXPECT_EXIT(trial_time_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
               ::testing::StrEq(overflow));
 #if SELVORIN_HAVE_X87
