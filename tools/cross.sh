@@ -96,7 +96,7 @@ if [ ! -f "$build/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # Boost's headers live with the host's own; the Odeint parts stay out here.
-cmake -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_BENCHMARKS=OFF \
+cmake -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=ON -DSELVORIN_BENCHMARKS=OFF \
   -DSELVORIN_SOFT_EXT="$soft" -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON \
   -DGTest_DIR="$build/gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$build/project" -j "$jobs"
@@ -111,7 +111,7 @@ direct=0
 if [ "$windows" = 0 ] && "$build/project/src/numeric/fault_probe" none >/dev/null 2>&1; then direct=1; fi
 exclude=()
 if [ "$direct" = 0 ]; then
-  exclude=(-E 'program_end_to_end|plot_picture|fault_program')
+  exclude=(-E 'program_end_to_end|program_options|plot_picture|fault_program')
 fi
 read -r -a selection <<<"${SELVORIN_CROSS_CTEST:-}"
 status=0
@@ -127,6 +127,25 @@ wrap() {
   printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$run_with" "$2" >"$scratch/$1"
   chmod +x "$scratch/$1"
 }
+# wrap_text NAME BINARY: the same, with a Windows program's console text
+# (CR LF) handed on as a POSIX program's (LF), for the scripts that read it.
+wrap_text() {
+  if [ "$windows" = 0 ]; then
+    wrap "$@"
+    return
+  fi
+  cat >"$scratch/$1" <<EOF_WRAPPER
+#!/usr/bin/env bash
+out=\$(mktemp) err=\$(mktemp)
+"$run_with" "$2" "\$@" >"\$out" 2>"\$err"
+status=\$?
+tr -d '\r' <"\$out"
+tr -d '\r' <"\$err" >&2
+rm -f "\$out" "\$err"
+exit \$status
+EOF_WRAPPER
+  chmod +x "$scratch/$1"
+}
 
 if [ "$direct" = 0 ]; then
   wrap fault_probe "$probe"
@@ -139,6 +158,12 @@ if [ "$direct" = 0 ]; then
     wrap selvorin "$program"
     bash src/selvorin/program_test.sh "$scratch/selvorin" "$root/testdata/reference" || status=1
   fi
+  for tool in plot accuracy; do
+    wrap_text "selvorin-$tool" "$build/project/src/$tool/selvorin-$tool$exe"
+  done
+  version=$(sed -n 's/^project(selvorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  bash tests/options_test.sh "$scratch/selvorin-plot" "$scratch/selvorin-accuracy" "$version" \
+    "$root/man" || status=1
 fi
 
 # The program as a user runs it, in a scratch directory.
