@@ -111,7 +111,7 @@ direct=0
 if [ "$windows" = 0 ] && "$build/project/src/numeric/fault_probe" none >/dev/null 2>&1; then direct=1; fi
 exclude=()
 if [ "$direct" = 0 ]; then
-  exclude=(-E 'program_end_to_end|program_options|plot_picture|fault_program')
+  exclude=(-E 'program_end_to_end|program_options|program_faults|plot_picture|fault_program|closed_standard_streams')
 fi
 read -r -a selection <<<"${SELVORIN_CROSS_CTEST:-}"
 status=0
@@ -152,11 +152,16 @@ if [ "$direct" = 0 ]; then
   line_end=lf
   [ "$windows" = 1 ] && line_end=crlf
   bash src/numeric/fault_program_test.sh "$scratch/fault_probe" "$line_end" || status=1
-  # The end-to-end test of the program leans on POSIX files (/dev/full, a
-  # directory without write permission, a closed pipe): not on Windows.
+  # The end-to-end tests of the program lean on POSIX files and streams
+  # (/dev/full, a directory without write permission, a closed pipe, a
+  # stream's blocks): not on Windows. The closed standard streams are not
+  # tried under qemu, whose own files would take their descriptors.
   if [ "$windows" = 0 ]; then
     wrap selvorin "$program"
     bash src/selvorin/program_test.sh "$scratch/selvorin" "$root/testdata/reference" || status=1
+    wrap selvorin_start_from "$build/project/src/selvorin/selvorin_start_from"
+    bash src/selvorin/fault_test.sh "$scratch/selvorin_start_from" "$root/testdata/reference" ||
+      status=1
   fi
   for tool in plot accuracy; do
     wrap_text "selvorin-$tool" "$build/project/src/$tool/selvorin-$tool$exe"
