@@ -58,6 +58,7 @@ for tool in "$cxx" cmake; do
   command -v "$tool" >/dev/null || { say "$tool is missing" >&2; exit 1; }
 done
 [ -f /usr/src/googletest/CMakeLists.txt ] || { say "/usr/src/googletest is missing" >&2; exit 1; }
+x87_untrapped=0
 if [ "$windows" = 1 ]; then
   # Debian keeps wine64 out of PATH unless the wine package is installed too.
   run_with=$(command -v wine64 || command -v /usr/lib/wine/wine64 || command -v wine || true)
@@ -69,9 +70,21 @@ if [ "$windows" = 1 ]; then
   exe=.exe
 else
   run_with=$(command -v "$emulator" || command -v "$emulator-static" || true)
-  [ -n "$run_with" ] || { say "$emulator is missing (qemu-user)" >&2; exit 1; }
   system=(-DCMAKE_SYSTEM_NAME=Linux)
   exe=
+  # qemu-user raises no x87 exception, so the fault path cannot be tried
+  # under it: where the host runs 32-bit x86 programs itself (x86-64 Linux),
+  # i686 runs natively.
+  if [ "$processor" = i686 ]; then
+    printf 'int main() { return 0; }\n' >"$build/native.cpp"
+    if "$cxx" -static "$build/native.cpp" -o "$build/native" 2>/dev/null && "$build/native"; then
+      run_with=$(command -v env)
+      say "i686 programs run natively here"
+    elif [ "$soft" = OFF ]; then
+      x87_untrapped=1
+    fi
+  fi
+  [ -n "$run_with" ] || { say "$emulator is missing (qemu-user)" >&2; exit 1; }
 fi
 
 cross=("${system[@]}" -DCMAKE_SYSTEM_PROCESSOR="$processor"
@@ -113,6 +126,10 @@ exclude=()
 if [ "$direct" = 0 ]; then
   exclude=(-E 'program_end_to_end|program_options|program_faults|plot_picture|fault_program|closed_standard_streams')
 fi
+if [ "$x87_untrapped" = 1 ]; then
+  say "the x87 under qemu raises no exception: the fault tests are left out"
+  exclude=(-E "${exclude[1]:+${exclude[1]}|}DeathTest|fault_program|program_faults")
+fi
 read -r -a selection <<<"${SELVORIN_CROSS_CTEST:-}"
 status=0
 ctest --test-dir "$build/project" --output-on-failure -j "$jobs" -LE slow "${exclude[@]}" \
@@ -151,7 +168,9 @@ if [ "$direct" = 0 ]; then
   wrap fault_probe "$probe"
   line_end=lf
   [ "$windows" = 1 ] && line_end=crlf
-  bash src/numeric/fault_program_test.sh "$scratch/fault_probe" "$line_end" || status=1
+  if [ "$x87_untrapped" = 0 ]; then
+    bash src/numeric/fault_program_test.sh "$scratch/fault_probe" "$line_end" || status=1
+  fi
   # The end-to-end tests of the program lean on POSIX files and streams
   # (/dev/full, a directory without write permission, a closed pipe, a
   # stream's blocks): not on Windows. The closed standard streams are not
@@ -160,8 +179,10 @@ if [ "$direct" = 0 ]; then
     wrap selvorin "$program"
     bash src/selvorin/program_test.sh "$scratch/selvorin" "$root/testdata/reference" || status=1
     wrap selvorin_start_from "$build/project/src/selvorin/selvorin_start_from"
-    bash src/selvorin/fault_test.sh "$scratch/selvorin_start_from" "$root/testdata/reference" ||
-      status=1
+    if [ "$x87_untrapped" = 0 ]; then
+      bash src/selvorin/fault_test.sh "$scratch/selvorin_start_from" "$root/testdata/reference" ||
+        status=1
+    fi
   fi
   for tool in plot accuracy; do
     wrap_text "selvorin-$tool" "$build/project/src/$tool/selvorin-$tool$exe"
