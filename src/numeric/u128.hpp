@@ -49,6 +49,12 @@ constexpr u128 add(u128 a, u128 b) {
 }
 constexpr u128 sub(u128 a, u128 b) { return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo}; }
 constexpr u128 negate(u128 a) { return sub({}, a); }
+// |a| of a two's complement number (2^127 stays 2^127), without a branch:
+// the bits flipped and one added where a is negative.
+constexpr u128 magnitude(u128 a) {
+  const std::uint64_t flip = 0 - (a.hi >> 63);
+  return add({a.hi ^ flip, a.lo ^ flip}, {0, flip & 1});
+}
 
 constexpr bool less(u128 a, u128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
 constexpr bool is_negative(u128 a) { return (a.hi >> 63) != 0; }
@@ -73,7 +79,9 @@ constexpr u128 shift_right(u128 x, unsigned count) {
 constexpr u128 shift_right_arithmetic(u128 x, unsigned count) {
   const auto hi = static_cast<std::int64_t>(x.hi);
   if (count == 0) return x;
-  if (count >= 64) return {static_cast<std::uint64_t>(hi >> 63), static_cast<std::uint64_t>(hi >> (count - 64))};
+  if (count >= 64) {
+    return {static_cast<std::uint64_t>(hi >> 63), static_cast<std::uint64_t>(hi >> (count - 64))};
+  }
   return {static_cast<std::uint64_t>(hi >> count), (x.lo >> count) | (x.hi << (64 - count))};
 }
 // x >> count for any count, every bit shifted out ORed into bit 0 (the
@@ -133,6 +141,10 @@ constexpr u128 product(std::uint64_t a, std::uint64_t b) { return static_cast<u1
 constexpr u128 add(u128 a, u128 b) { return a + b; }
 constexpr u128 sub(u128 a, u128 b) { return a - b; }
 constexpr u128 negate(u128 a) { return -a; }
+constexpr u128 magnitude(u128 a) {
+  const auto value = static_cast<i128>(a);
+  return static_cast<u128>(value < 0 ? -value : value);
+}
 constexpr bool less(u128 a, u128 b) { return a < b; }
 constexpr bool is_negative(u128 a) { return static_cast<i128>(a) < 0; }
 constexpr bool signed_less(u128 a, u128 b) { return static_cast<i128>(a) < static_cast<i128>(b); }
@@ -171,5 +183,6 @@ namespace wide = u128_native;
 #else
 namespace wide = u128_portable;
 #endif
+using u128 = wide::u128;
 
 }  // namespace numeric

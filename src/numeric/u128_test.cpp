@@ -27,6 +27,9 @@ TEST(U128Portable, KnownValues) {
   EXPECT_EQ(portable::add(make(max64, max64), make(0, 1)), make(0, 0));    // modulo 2^128
   EXPECT_EQ(portable::sub(make(1, 0), make(0, 1)), make(0, max64));        // a borrow
   EXPECT_EQ(portable::negate(make(0, 1)), make(max64, max64));             // -1
+  EXPECT_EQ(portable::magnitude(make(max64, max64)), make(0, 1));          // |-1|
+  EXPECT_EQ(portable::magnitude(make(max64, 0)), make(1, 0));              // |-2^64|: a carry
+  EXPECT_EQ(portable::magnitude(make(top, 0)), make(top, 0));              // -2^127 stays
   EXPECT_TRUE(portable::signed_less(make(max64, max64), make(0, 0)));     // -1 < 0
   EXPECT_FALSE(portable::less(make(max64, max64), make(0, 0)));
   EXPECT_EQ(portable::shift_left(make(0, 1), 127), make(top, 0));
@@ -127,6 +130,7 @@ TEST(U128PortableDifferential, SumsAndComparisonsAgreeWithInt128) {
   for (const portable::u128 a : v) {
     const native::u128 na = as_native(a);
     ASSERT_EQ(as_native(portable::negate(a)), native::negate(na));
+    ASSERT_EQ(as_native(portable::magnitude(a)), native::magnitude(na));
     ASSERT_EQ(portable::is_negative(a), native::is_negative(na));
     ASSERT_EQ(portable::countl_zero(a), native::countl_zero(na));
     for (const portable::u128 b : v) {
