@@ -141,9 +141,10 @@ constexpr u128 product(std::uint64_t a, std::uint64_t b) { return static_cast<u1
 constexpr u128 add(u128 a, u128 b) { return a + b; }
 constexpr u128 sub(u128 a, u128 b) { return a - b; }
 constexpr u128 negate(u128 a) { return -a; }
+// Without a branch, as the sign of a remainder cannot be predicted.
 constexpr u128 magnitude(u128 a) {
-  const auto value = static_cast<i128>(a);
-  return static_cast<u128>(value < 0 ? -value : value);
+  const auto flip = static_cast<u128>(static_cast<i128>(a) >> 127);  // all ones when negative
+  return (a ^ flip) - flip;
 }
 constexpr bool less(u128 a, u128 b) { return a < b; }
 constexpr bool is_negative(u128 a) { return static_cast<i128>(a) < 0; }
