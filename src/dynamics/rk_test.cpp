@@ -176,8 +176,7 @@ void first_stage_faults_first() {
 }
 
 TEST(RkDeathTest, TheFirstStagesFaultComesFirst) {
-  const std::string stack_fault =
-      "Floating point error: Stack fault.\nAbnormal program termination\r\n";
+  const std::string stack_fault = testing_files::fault_text("Stack fault");
   EXPECT_EXIT(first_stage_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
               ::testing::StrEq(stack_fault));
 #if SELVORIN_HAVE_X87
