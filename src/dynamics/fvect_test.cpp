@@ -11,6 +11,7 @@
 #include "dynamics/dynamics.hpp"
 #include "selvorin/constants.hpp"
 #include "numeric/fault.hpp"
+#include "testing/fault_text.hpp"
 #include "testing/reference_data.hpp"
 
 namespace {
@@ -88,9 +89,7 @@ TEST(Fvect, WritesSlotsOneToFiveOnly) {
 
 // The fault path: each fault ends the program with status 3 and exactly these
 // bytes on standard error.
-std::string fault_text(const char* name) {
-  return std::string("Floating point error: ") + name + ".\nAbnormal program termination\r\n";
-}
+using testing_files::fault_text;
 
 TEST(FvectDeathTest, AtTheEarthsCentreIsAnInvalidOperation) {
   EXPECT_EXIT(

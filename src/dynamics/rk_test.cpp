@@ -12,6 +12,7 @@
 #include "dynamics/jacobi.hpp"
 #include "numeric/fault.hpp"
 #include "selvorin/constants.hpp"
+#include "testing/fault_text.hpp"
 
 namespace {
 
@@ -150,7 +151,7 @@ void trial_time_faults_first() {
 }
 
 TEST(RkDeathTest, ATrialTimeThatCanFaultIsWorkedOut) {
-  const std::string overflow = "Floating point error: Overflow.\nAbnormal program termination\r\n";
+  const std::string overflow = testing_files::fault_text("Overflow");
   EXPECT_EXIT(trial_time_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
               ::testing::StrEq(overflow));
 #if SELVORIN_HAVE_X87
@@ -175,8 +176,7 @@ void first_stage_faults_first() {
 }
 
 TEST(RkDeathTest, TheFirstStagesFaultComesFirst) {
-  const std::string stack_fault =
-      "Floating point error: Stack fault.\nAbnormal program termination\r\n";
+  const std::string stack_fault = testing_files::fault_text("Stack fault");
   EXPECT_EXIT(first_stage_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
               ::testing::StrEq(stack_fault));
 #if SELVORIN_HAVE_X87

@@ -1,9 +1,10 @@
 // soft_ext: the x87 extended format in software, bit for bit, for machines
 // whose long double is something else. The format and its helpers
-// (soft_ext/format.hpp, soft_ext/wide.hpp), rounding and the conversions to
-// double (round.hpp), addition (add.hpp), multiplication, division and root
-// (mul_div_root.hpp), and the run's fused operations on doubles (fused.hpp);
-// here the operators the run's expressions use.
+// (soft_ext/format.hpp; the 128-bit integers of numeric/u128.hpp), rounding
+// and the conversions to double (round.hpp), addition (add.hpp),
+// multiplication, division and root (mul_div_root.hpp), and the run's fused
+// operations on doubles (fused.hpp); here the operators the run's
+// expressions use.
 #pragma once
 
 #include <concepts>

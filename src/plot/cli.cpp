@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,17 @@ std::optional<Options> parse_options(int argc, char** argv) {
   return options;
 }
 
+#if defined(_WIN32)
+// Windows gives no inode numbers: one existing file by its full name.
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const std::filesystem::path pa = std::filesystem::canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path pb = std::filesystem::canonical(b, error);
+  return !error && pa == pb;
+}
+bool to_standard_output(const std::string& out) { return out == "-"; }
+#else
 // True when both names lead to one existing file.
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa {};
@@ -110,6 +122,7 @@ bool to_standard_output(const std::string& out) {
   return ::fstat(STDOUT_FILENO, &so) == 0 && ::stat(out.c_str(), &sf) == 0 &&
          so.st_dev == sf.st_dev && so.st_ino == sf.st_ino;
 }
+#endif
 
 // Flushes what was printed on standard output: 0, or the status of a console
 // that cannot be written, after a complaint. A reader that closed its pipe
@@ -152,8 +165,10 @@ int draw(const Options& options) {
 }  // namespace
 
 int plot_main(int argc, char** argv) {
+#if defined(SIGPIPE)
   // A closed pipe is an error of the write (EPIPE), not the end of the program.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   const std::optional<Options> options = parse_options(argc, argv);
   if (!options) {
     std::fputs("Try 'selvorin-plot --help'.\n", stderr);

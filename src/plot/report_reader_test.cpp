@@ -325,7 +325,7 @@ TEST(BrokenReport, FilesThatCannotBeReadSayWhy) {
   const Case cases[] = {
       {dir + "/no-such-report.txt",
        "cannot read the report " + dir + "/no-such-report.txt: No such file or directory"},
-      {dir, "cannot read the report " + dir + ": Is a directory"},
+      {dir, "cannot read the report " + dir + ": " + testing_files::directory_reason()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -27,7 +27,7 @@ using ReportFile = testing_files::ScratchDir;
 TEST_F(ReportFile, HeaderAndTraceRowsEndInCrLf) {
   const fs::path path = dir_ / "report.txt";
   selvorin::Report report;
-  ASSERT_TRUE(report.open(path.c_str()));
+  ASSERT_TRUE(report.open(path.string().c_str()));
   report.header();
   report.trace_row(10, 1.19991, -0.01049);
   report.trace_row(10000, -0.92246851458017853, 0.6038622904474782);
@@ -66,7 +66,7 @@ TEST_F(ReportFile, SummaryMatchesTheReference) {
 
   const fs::path path = dir_ / "summary.txt";
   selvorin::Report report;
-  ASSERT_TRUE(report.open(path.c_str()));
+  ASSERT_TRUE(report.open(path.string().c_str()));
   report.summary(s);
   ASSERT_TRUE(report.close());
   EXPECT_EQ(read_bytes(path), want);
@@ -75,8 +75,8 @@ TEST_F(ReportFile, SummaryMatchesTheReference) {
 TEST_F(ReportFile, OpenFailsOnADirectory) {
   fs::create_directory(dir_ / "selvorin.txt");
   selvorin::Report report;
-  EXPECT_FALSE(report.open((dir_ / "selvorin.txt").c_str()));
-  EXPECT_EQ(report.error(), EISDIR);
+  EXPECT_FALSE(report.open((dir_ / "selvorin.txt").string().c_str()));
+  EXPECT_EQ(report.error(), testing_files::directory_error);
 }
 
 TEST_F(ReportFile, CloseReportsALostWrite) {

@@ -47,9 +47,12 @@ void set_initial_state(matrix& BIGX) {
 
 int run(const matrix& start) {
   numeric::arm_fault_traps();
+#if defined(SIGPIPE)
   // A console closed early must not end the run half way through the report:
-  // writes to it fail instead, and the report is finished.
+  // writes to it fail instead, and the report is finished. (Windows has no
+  // such signal: there the write fails anyway.)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 
   Searches searches;
   set_mass_fractions();

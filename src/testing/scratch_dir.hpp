@@ -3,6 +3,8 @@
 // write permission).
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,15 @@
 #include <unistd.h>
 
 namespace testing_files {
+
+// What the C library says of a directory opened as a file: Windows has no
+// EISDIR for it, only EACCES.
+#if defined(_WIN32)
+inline constexpr int directory_error = EACCES;
+#else
+inline constexpr int directory_error = EISDIR;
+#endif
+inline std::string directory_reason() { return std::strerror(directory_error); }
 
 inline std::string read_bytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "case.hpp"
-#include "numeric/soft_ext/wide.hpp"
+#include "modular.hpp"
 #include "operands.hpp"
 #include "random.hpp"
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "case.hpp"
-#include "numeric/soft_ext/wide.hpp"
 
 namespace numeric::cases {
 
@@ -104,25 +103,6 @@ constexpr bits80 double_operand(bool sign, std::uint64_t expD, std::uint64_t fra
 // not for the x87.)
 constexpr std::uint64_t finite_double(std::uint64_t bits) {
   return ((bits >> 52) & 0x7FF) == 0x7FF ? bits ^ (std::uint64_t{1} << 62) : bits;
-}
-
-// The inverse of an odd number modulo 2^128 (Newton: each step doubles the
-// correct low bits).
-constexpr u128 inverse_odd(u128 a) {
-  u128 x = a;  // right to 3 bits: a * a = 1 mod 8
-  for (int k = 0; k < 6; ++k) x *= 2 - a * x;
-  return x;
-}
-
-// A square root of c = 1 mod 8 modulo 2^bits, lifted one bit at a time:
-// when x^2 = c mod 2^j but not mod 2^(j+1), (x + 2^(j-1))^2 is.
-constexpr u128 sqrt_mod_pow2(u128 c, int bits) {
-  u128 x = 1;
-  for (int j = 3; j < bits; ++j) {
-    const u128 mask = (static_cast<u128>(1) << (j + 1)) - 1;
-    if (((x * x - c) & mask) != 0) x += static_cast<u128>(1) << (j - 1);
-  }
-  return x;
 }
 
 }  // namespace numeric::cases

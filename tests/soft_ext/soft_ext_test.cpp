@@ -14,17 +14,23 @@
 #include <gtest/gtest.h>
 
 #include "case.hpp"
+#if defined(__SIZEOF_INT128__)
 #include "cases.hpp"
+#endif
 #include "numeric/ext.hpp"
 #include "random.hpp"
 #include "software.hpp"
 #include "table_line.hpp"
+#include "testing/fault_text.hpp"
 #include "x87_reference.hpp"
 
 namespace {
 
 using namespace numeric::cases;
 
+// The generated cases need the compiler's 128-bit integers (32-bit targets
+// have none): there the frozen table below is the check.
+#if defined(__SIZEOF_INT128__)
 // Runs every case of a level on both and reports the disagreements, the
 // first few of each operation in full.
 void expect_agreement(const Level& level) {
@@ -85,6 +91,8 @@ TEST(SoftExtDifferential, IgnoresTheHardwareRoundingMode) {
   }
 }
 
+#endif
+
 std::vector<std::string> table_lines() {
   std::ifstream file(SELVORIN_TESTDATA "/soft_ext/x87_cases.txt");
   std::vector<std::string> lines;
@@ -111,6 +119,7 @@ TEST(SoftExtTable, AgreesWithTheFrozenX87Results) {
   EXPECT_EQ(failures, 0);
 }
 
+#if defined(__SIZEOF_INT128__)
 // The table is what its command makes today: same cases, same x87 results.
 TEST(SoftExtTable, IsWhatTheGeneratorMakes) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "the table is made on the x87";
@@ -124,6 +133,7 @@ TEST(SoftExtTable, IsWhatTheGeneratorMakes) {
   EXPECT_EQ(k, lines.size());
   EXPECT_EQ(differing, 0U) << "regenerate testdata/soft_ext/x87_cases.txt with soft_ext_table";
 }
+#endif
 
 // The run computes in the type its build chose: soft_ext where the build
 // forced it or the target has no x87, the hardware's long double elsewhere.
@@ -169,9 +179,7 @@ TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
 
 // Each fault ends the program with status 3 and exactly these bytes on
 // standard error.
-std::string fault_text(const char* name) {
-  return std::string("Floating point error: ") + name + ".\nAbnormal program termination\r\n";
-}
+using testing_files::fault_text;
 
 struct FaultCase {
   const char* what;

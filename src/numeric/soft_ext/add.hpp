@@ -29,25 +29,24 @@ template <class Trap>
   }
   const auto expDiff = static_cast<std::uint32_t>(expA - expB);
   if (expDiff == 0) {
-    const u128 sum = static_cast<u128>(sigA) + sigB;
-    if ((sum >> 64) == 0) {
+    const u128 sum = wide::add(wide::widen(sigA), wide::widen(sigB));
+    if (wide::high(sum) == 0) {
       // Both were at most the smallest normal: exact, subnormal or just normal.
-      const auto sigZ = static_cast<std::uint64_t>(sum);
+      const std::uint64_t sigZ = wide::low(sum);
       return pack(sign, (sigZ & top_bit) != 0 ? expA : 0, sigZ);
     }
-    return round_pack(sign, expA + 1, static_cast<std::uint64_t>(sum >> 1),
-                      static_cast<std::uint64_t>(sum) << 63, trap);
+    return round_pack(sign, expA + 1, wide::low(wide::shift_right(sum, 1)), wide::low(sum) << 63, trap);
   }
   // a is normal here; b is aligned to it, its lowest bits kept as a sticky bit.
-  const u128 alignedB = shift_right_jam(static_cast<u128>(sigB) << 64, expDiff);
-  const u128 hiZ = static_cast<u128>(sigA) + static_cast<std::uint64_t>(alignedB >> 64);
-  const auto extraZ = static_cast<std::uint64_t>(alignedB);
+  const u128 alignedB = wide::shift_right_jam(wide::make(sigB, 0), expDiff);
+  const u128 hiZ = wide::add(wide::widen(sigA), wide::widen(wide::high(alignedB)));
+  const std::uint64_t extraZ = wide::low(alignedB);
   // A carry into the next binade (carry = 1) moves everything down a bit;
   // without a branch, as it comes and goes with the data.
-  const auto carry = static_cast<std::uint64_t>(hiZ >> 64);
-  const auto sigZ = static_cast<std::uint64_t>(hiZ >> carry);
+  const std::uint64_t carry = wide::high(hiZ);
+  const std::uint64_t sigZ = wide::low(wide::shift_right(hiZ, static_cast<unsigned>(carry)));
   const std::uint64_t shiftedExtra =
-      (extraZ >> carry) | (extraZ & carry) | ((static_cast<std::uint64_t>(hiZ) << 63) & (0 - carry));
+      (extraZ >> carry) | (extraZ & carry) | ((wide::low(hiZ) << 63) & (0 - carry));
   return round_pack(sign, expA + static_cast<std::int32_t>(carry), sigZ, shiftedExtra, trap);
 }
 
@@ -78,11 +77,10 @@ template <class Trap>
   }
   // a is normal here. After the subtraction at most one leading bit is lost,
   // except with expDiff = 1, where b needs no sticky bit and all is exact.
-  u128 diff = (static_cast<u128>(sigA) << 64) - shift_right_jam(static_cast<u128>(sigB) << 64, expDiff);
-  const int shift = clz128(diff);
-  diff <<= shift;
-  return round_pack(sign, expA - shift, static_cast<std::uint64_t>(diff >> 64),
-                    static_cast<std::uint64_t>(diff), trap);
+  u128 diff = wide::sub(wide::make(sigA, 0), wide::shift_right_jam(wide::make(sigB, 0), expDiff));
+  const int shift = wide::countl_zero(diff);
+  diff = wide::shift_left(diff, static_cast<unsigned>(shift));
+  return round_pack(sign, expA - shift, wide::high(diff), wide::low(diff), trap);
 }
 
 // How a sum is finished: rounded to the extended format, or rounded to it
@@ -181,9 +179,8 @@ template <class Finish = to_extended, class Trap>
   }
   // Normalize: by one bit at most, except with expDiff 0 or 1.
   const int shift = std::countl_zero(sigZ);
-  const u128 z = ((static_cast<u128>(sigZ) << 64) | extraZ) << shift;
-  return Finish::round(sign, expA - shift, static_cast<std::uint64_t>(z >> 64),
-                       static_cast<std::uint64_t>(z), trap);
+  const u128 z = wide::shift_left(wide::make(sigZ, extraZ), static_cast<unsigned>(shift));
+  return Finish::round(sign, expA - shift, wide::high(z), wide::low(z), trap);
 }
 
 template <class Finish = to_extended, class Trap>

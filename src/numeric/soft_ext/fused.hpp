@@ -44,7 +44,7 @@ template <int Exp2 = 0, class Trap>
   // biases it, their sum as mul does: expA + expB - bias + 1.
   const std::int32_t exp =
       static_cast<std::int32_t>(expA + expB) - 2 * double_bias + bias + 1 + Exp2;
-  const rounded_product z = round_product_in_range(wide_product(double_sig64(bitsA), double_sig64(bitsB)), exp);
+  const rounded_product z = round_product_in_range(wide::product(double_sig64(bitsA), double_sig64(bitsB)), exp);
   return pack(((bitsA ^ bitsB) >> 63) != 0, z.exp, z.sig);
 }
 
@@ -164,9 +164,9 @@ template <class Trap>
     exp = 1 - double_bias + bias - shift;
   }
   // Each exponent as in mul: expA + expB - bias + 1.
-  const rounded_product square = round_product_in_range(wide_product(sig, sig), exp + exp - bias + 1);
+  const rounded_product square = round_product_in_range(wide::product(sig, sig), exp + exp - bias + 1);
   const rounded_product cube =
-      round_product_in_range(wide_product(square.sig, sig), square.exp + exp - bias + 1);
+      round_product_in_range(wide::product(square.sig, sig), square.exp + exp - bias + 1);
   return pack(sign, cube.exp, cube.sig);
 }
 
@@ -202,7 +202,7 @@ struct double_root {
   // As in sqrt: a value sig 2^(e - 63) is rad 2^(e - 127) for odd e, rad
   // 2^(e - 126) for even e. The significand's low 11 bits are zero, so that
   // shifting by 63 is shifting the high word right by one, with nothing lost.
-  z.rad = static_cast<u128>(double_sig64(bits) >> ((e & 1) == 0)) << 64;
+  z.rad = wide::make(double_sig64(bits) >> ((e & 1) == 0), 0);
   z.guess = double_sig64(rootBits);
   return true;
 }
@@ -212,7 +212,8 @@ struct double_root {
 // |rad - guess^2| < 2^76. One Newton step, guess + (rad - guess^2) / (2
 // guess) = s + u^2 / (2 guess), overshoots s by 2^-42 at most.
 [[gnu::always_inline]] inline std::uint64_t settle_double_root(const double_root& z) {
-  const auto miss = static_cast<std::int64_t>(static_cast<i128>(z.rad - wide_product(z.guess, z.guess)) >> 14);
+  const auto miss = static_cast<std::int64_t>(
+      wide::low(wide::shift_right_arithmetic(wide::sub(z.rad, wide::product(z.guess, z.guess)), 14)));
   // The estimate's 53-bit significand as a number, from 2^52 to 2^53.
   const double sig53 = std::bit_cast<double>(
       (std::bit_cast<std::uint64_t>(z.estimate) & double_frac_mask) | (std::uint64_t{double_bias + 52} << 52));
@@ -223,7 +224,7 @@ struct double_root {
   const std::uint64_t root = z.guess - 0x800 + static_cast<std::uint64_t>(static_cast<std::int64_t>(raised));
   // One too many exactly when rad - root^2 <= -root (see settle_root), without
   // a branch: which it is cannot be predicted. rad + root stays below 2^128.
-  return root - (z.rad + root <= wide_product(root, root));
+  return root - !wide::less(wide::product(root, root), wide::add(z.rad, wide::widen(root)));
 }
 
 // The square root of a double, rounded once to the extended format: the
@@ -251,11 +252,12 @@ template <class Trap>
   double_root z;
   if (!start_double_root(value, z)) [[unlikely]] return to_double(sqrt_of_double_edge(value, trap), trap);
   // rad - guess^2 = u (sqrt(rad) + guess), exact.
-  const auto miss = static_cast<i128>(z.rad - wide_product(z.guess, z.guess));
-  const u128 distance = static_cast<u128>(miss < 0 ? -miss : miss);
-  const u128 bound =
-      (static_cast<u128>(z.guess - 0x400) << 11) - (z.guess - 0x400);  // (2^11 - 1)(guess - 2^10)
-  if (distance >= bound) [[unlikely]] {  // near a halfway point of r's: both roundings
+  const u128 miss = wide::sub(z.rad, wide::product(z.guess, z.guess));
+  const u128 distance = wide::magnitude(miss);
+  const std::uint64_t g = z.guess - 0x400;
+  // (2^11 - 1)(guess - 2^10)
+  const u128 bound = wide::sub(wide::shift_left(wide::widen(g), 11), wide::widen(g));
+  if (!wide::less(distance, bound)) [[unlikely]] {  // near a halfway point of r's: both roundings
     return to_double(pack(false, bias + z.exp, settle_double_root(z)), trap);
   }
   return z.estimate;

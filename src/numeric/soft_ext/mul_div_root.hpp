@@ -18,7 +18,7 @@ struct normalized_product {
   bool shifted;
 };
 constexpr normalized_product normalize_product(u128 product) {
-  const auto hi = static_cast<std::uint64_t>(product >> 64), lo = static_cast<std::uint64_t>(product);
+  const std::uint64_t hi = wide::high(product), lo = wide::low(product);
   const bool below = (hi & top_bit) == 0;
   return {below ? (hi << 1) | (lo >> 63) : hi, below ? lo << 1 : lo, below};
 }
@@ -57,24 +57,8 @@ template <class Trap>
     if (expB == 0) normalize(expB, sigB);
   }
   // sigA * sigB lies in [2^126, 2^128): one bit of normalization at most.
-  const normalized_product p = normalize_product(wide_product(sigA, sigB));
+  const normalized_product p = normalize_product(wide::product(sigA, sigB));
   return round_pack(signZ, expA + expB - bias + 1 - p.shifted, p.hi, p.lo, trap);
-}
-
-// (hi * 2^64 + lo) / d for hi < d: the quotient fits in 64 bits.
-struct quotient {
-  std::uint64_t q, r;
-};
-inline quotient divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d) {
-#if defined(__x86_64__)
-  std::uint64_t q, r;
-  asm("divq %[d]" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), [d] "rm"(d) : "cc");
-  return {q, r};
-#else
-  const u128 n = (static_cast<u128>(hi) << 64) | lo;
-  const auto q = static_cast<std::uint64_t>(n / d);
-  return {q, lo - q * d};  // the remainder, from the low halves alone
-#endif
 }
 
 // The part below the last bit of a quotient, as round_pack takes it, from
@@ -103,7 +87,7 @@ template <class Trap>
   // a quotient in [2^63, 2^64) from one division, the dividend picked without
   // a branch, as which of the two it is depends on the data.
   const bool atLeastOne = sigA >= sigB;
-  const quotient d = divide(sigA >> atLeastOne, (sigA & atLeastOne) << 63, sigB);
+  const quotient d = wide::divide(sigA >> atLeastOne, (sigA & atLeastOne) << 63, sigB);
   const std::int32_t expZ = expA - expB + bias - !atLeastOne;
   if (static_cast<std::uint32_t>(expZ - 1) >= static_cast<std::uint32_t>(exp_max)) [[unlikely]] {
     return round_pack(signZ, expZ, d.q, remainder_extra(d.r, sigB), trap);
@@ -120,39 +104,48 @@ template <class Trap>
 // largest, 2^128 - 2^64, is Z^2 + Z for Z = 2^64 - 1: the root never carries
 // out of 64 bits.) Set without a branch; the loops after it only in case the
 // guess was further off, so that the root is exact whatever the guess.
+// (rest is a two's complement number: a signed 128-bit integer.)
 inline std::uint64_t settle_root(u128 rad, std::uint64_t root) {
-  i128 rest = static_cast<i128>(rad - wide_product(root, root));
-  const bool up = rest > static_cast<i128>(root);
+  // 2 z - 1 and 2 z + 1, which may need 65 bits.
+  const auto twice_less_one = [](std::uint64_t z) {
+    return wide::sub(wide::make(z >> 63, z << 1), wide::widen(1));
+  };
+  const auto twice_and_one = [](std::uint64_t z) { return wide::make(z >> 63, (z << 1) | 1); };
+  u128 rest = wide::sub(rad, wide::product(root, root));
+  const bool up = wide::signed_less(wide::widen(root), rest);  // rest > root
   root += up;
-  rest -= up ? 2 * static_cast<i128>(root) - 1 : 0;
-  const bool down = rest <= -static_cast<i128>(root);
+  rest = wide::sub(rest, up ? twice_less_one(root) : u128{});
+  const bool down = !wide::signed_less(wide::negate(wide::widen(root)), rest);  // rest <= -root
   root -= down;
-  rest += down ? 2 * static_cast<i128>(root) + 1 : 0;
-  while (rest > static_cast<i128>(root)) {
+  rest = wide::add(rest, down ? twice_and_one(root) : u128{});
+  while (wide::signed_less(wide::widen(root), rest)) {
     ++root;
-    rest -= 2 * static_cast<i128>(root) - 1;
+    rest = wide::sub(rest, twice_less_one(root));
   }
-  while (rest <= -static_cast<i128>(root)) {
+  while (!wide::signed_less(wide::negate(wide::widen(root)), rest)) {
     --root;
-    rest += 2 * static_cast<i128>(root) + 1;
+    rest = wide::add(rest, twice_and_one(root));
   }
   return root;
 }
 
 // guess + (rad - guess^2) / (2 guess), one Newton step with the correction
 // (rad - guess^2) / 2^shift * scale worked out in double, kept below 2^64.
-inline std::uint64_t newton_step(u128 rad, std::uint64_t guess, int shift, double scale) {
-  const auto miss = static_cast<std::int64_t>(static_cast<i128>(rad - wide_product(guess, guess)) >> shift);
-  const i128 next = static_cast<i128>(guess) + static_cast<std::int64_t>(static_cast<double>(miss) * scale);
+inline std::uint64_t newton_step(u128 rad, std::uint64_t guess, unsigned shift, double scale) {
+  const auto miss = static_cast<std::int64_t>(
+      wide::low(wide::shift_right_arithmetic(wide::sub(rad, wide::product(guess, guess)), shift)));
+  const auto correction = static_cast<std::int64_t>(static_cast<double>(miss) * scale);
+  // guess + correction, modulo 2^64 below, held at 2^64 - 1 above.
+  const std::uint64_t next = guess + static_cast<std::uint64_t>(correction);
   constexpr std::uint64_t most = ~std::uint64_t{0};
-  return next > static_cast<i128>(most) ? most : static_cast<std::uint64_t>(next);
+  return correction > 0 && next < guess ? most : next;
 }
 
 // The root of rad in [2^126, 2^128) rounded to the nearest integer. The
 // double estimate is only a starting point.
 inline std::uint64_t rounded_root(u128 rad) {
   // rad / 2^64 from its top 63 bits, as a signed number converts (no branch).
-  const double high = 2.0 * static_cast<double>(static_cast<std::int64_t>(rad >> 65));
+  const double high = 2.0 * static_cast<double>(static_cast<std::int64_t>(wide::high(rad) >> 1));
   const double guess = std::sqrt(high);  // sqrt(rad) / 2^32 to about 2^-52, at most 2^32
   const double start = guess * 0x1p31;
   const std::uint64_t root =
@@ -175,7 +168,7 @@ soft_ext sqrt(soft_ext a, Trap trap) {
   // With an even power of two outside, the root of the significand: a value
   // sig * 2^(e - 63) is rad * 2^(e - 127) for odd e, rad * 2^(e - 126) for even e.
   const std::int32_t e = expA - bias;
-  const u128 rad = static_cast<u128>(sigA) << ((e & 1) != 0 ? 64 : 63);
+  const u128 rad = wide::shift_left(wide::widen(sigA), (e & 1) != 0 ? 64 : 63);
   return pack(false, bias + (e >> 1), rounded_root(rad));
 }
 

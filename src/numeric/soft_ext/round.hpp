@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "numeric/soft_ext/format.hpp"
-#include "numeric/soft_ext/wide.hpp"
+#include "numeric/u128.hpp"
 
 namespace numeric::soft {
 
@@ -29,10 +29,9 @@ template <class Trap>
     return {};
   }
   // Tiny: shift to the fixed exponent of the subnormals, 1 - bias.
-  const u128 wide =
-      shift_right_jam((static_cast<u128>(sig) << 64) | extra, static_cast<std::uint32_t>(1 - exp));
-  sig = static_cast<std::uint64_t>(wide >> 64);
-  extra = static_cast<std::uint64_t>(wide);
+  const u128 shifted = wide::shift_right_jam(wide::make(sig, extra), static_cast<std::uint32_t>(1 - exp));
+  sig = wide::high(shifted);
+  extra = wide::low(shifted);
   sig += round_increment(sig, extra);  // may carry into bit 63: the smallest normal
   return pack(sign, (sig & top_bit) != 0 ? 1 : 0, sig);
 }
@@ -84,12 +83,12 @@ template <class Trap>
   // Keep 53 bits of a normal double, fewer of a subnormal one (down to 2^-1074).
   const std::uint32_t shift = e >= -1022 ? 11 : static_cast<std::uint32_t>(-1011 - e);
   if (shift > 64) return std::bit_cast<double>(sign);  // below half the least double
-  const u128 wide = (static_cast<u128>(a.sig()) << 64) >> shift;
-  const auto kept = static_cast<std::uint64_t>(wide >> 64);
+  const u128 shifted = wide::shift_right(wide::make(a.sig(), 0), shift);
+  const std::uint64_t kept = wide::high(shifted);
   // The kept significand's integer bit adds one to the exponent field, and a
   // carry of the rounding runs on into it: both are wanted.
   const std::uint64_t bits = (e >= -1022 ? static_cast<std::uint64_t>(e + 1022) << 52 : 0) + kept +
-                            round_increment(kept, static_cast<std::uint64_t>(wide));
+                            round_increment(kept, wide::low(shifted));
   if (bits >= 0x7FF0000000000000) [[unlikely]] {
     trap(Fault::overflow);
     return 0.0;
