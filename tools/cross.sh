@@ -131,9 +131,17 @@ if [ "$x87_untrapped" = 1 ]; then
   exclude=(-E "${exclude[1]:+${exclude[1]}|}DeathTest|fault_program|program_faults")
 fi
 read -r -a selection <<<"${SELVORIN_CROSS_CTEST:-}"
+repeat=()
+if [ "$windows" = 1 ]; then
+  # One Wine server for the whole run: tests started side by side would
+  # otherwise race to start it, and a test whose Wine did not start fails
+  # with no output. A test that fails again on its second run still fails.
+  "${run_with%/*}/wineserver" -p 2>/dev/null || wineserver -p 2>/dev/null || true
+  repeat=(--repeat until-pass:2)
+fi
 status=0
 ctest --test-dir "$build/project" --output-on-failure -j "$jobs" -LE slow "${exclude[@]}" \
-  "${selection[@]}" || status=1
+  "${repeat[@]}" "${selection[@]}" || status=1
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
