@@ -133,10 +133,8 @@ fi
 read -r -a selection <<<"${SELVORIN_CROSS_CTEST:-}"
 repeat=()
 if [ "$windows" = 1 ]; then
-  # One Wine server for the whole run: tests started side by side would
-  # otherwise race to start it, and a test whose Wine did not start fails
-  # with no output. A test that fails again on its second run still fails.
-  "${run_with%/*}/wineserver" -p 2>/dev/null || wineserver -p 2>/dev/null || true
+  # Under Wine on a busy machine a test whose Wine did not start fails with
+  # no output; it runs once more. A test that fails twice still fails.
   repeat=(--repeat until-pass:2)
 fi
 status=0
