@@ -17,6 +17,7 @@
 
 #include "numeric/ext.hpp"
 #include "numeric/x87/shortcuts.hpp"
+#include "soft_ext/random.hpp"
 
 namespace {
 
@@ -25,30 +26,17 @@ __extension__ typedef __int128 i128;
 
 constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
 
-// splitmix64: the same cases on every run.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
-  // 52 fraction bits in runs of ones and zeros, of 2 or 8 bits on average:
-  // long carries and borrows. The runs flip where a sparse random word has
-  // its ones (a prefix xor of it).
-  std::uint64_t runs() {
-    std::uint64_t flips = next() & next();
-    if (next() & 1) flips &= next() & next();
-    for (int shift = 1; shift < 64; shift *= 2) flips ^= flips << shift;
-    return flips & frac_mask;
-  }
+using numeric::cases::Random;
 
- private:
-  std::uint64_t state_;
-};
+// 52 fraction bits in runs of ones and zeros, of 2 or 8 bits on average:
+// long carries and borrows. The runs flip where a sparse random word has
+// its ones (a prefix xor of it).
+std::uint64_t fraction_runs(Random& random) {
+  std::uint64_t flips = random.next() & random.next();
+  if (random.next() & 1) flips &= random.next() & random.next();
+  for (int shift = 1; shift < 64; shift *= 2) flips ^= flips << shift;
+  return flips & frac_mask;
+}
 
 double from_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
@@ -153,10 +141,10 @@ TEST(X87Shortcuts, SumsAgreeWithTheX87AtTheEdgesOfTheExactRange) {
         // The larger operand with runs, or all ones (a carry out of its
         // top); the smaller one's bits below the larger one's last place
         // from a halfway pattern, aligned to that place; either sign.
-        const std::uint64_t f_high = n % 5 == 0 ? frac_mask : random.runs();
+        const std::uint64_t f_high = n % 5 == 0 ? frac_mask : fraction_runs(random);
         const std::uint64_t pattern = low_patterns[n % std::size(low_patterns)];
         const std::uint64_t below = (std::uint64_t{1} << gap) - 1;
-        std::uint64_t f_low = random.runs();
+        std::uint64_t f_low = fraction_runs(random);
         if (n % 3 != 0) {
           const std::uint64_t aligned = gap >= 12 ? pattern << (gap - 12) : pattern >> (12 - gap);
           f_low = (f_low & ~below) | (aligned & below);
@@ -355,7 +343,7 @@ TEST(X87Shortcuts, RootsAgreeWithTheX87NextToHalfway) {
   // The ends of the range where the shortcut stops: zeros, subnormals, the
   // least normals, the largest doubles, infinities, NaNs and negatives.
   for (int n = 0; n < 200000; ++n) {
-    const std::uint64_t f = n % 3 ? random.runs() : random.next() & frac_mask;
+    const std::uint64_t f = n % 3 ? fraction_runs(random) : random.next() & frac_mask;
     const std::uint32_t fields[] = {0, 1, 2, 3, 0x7FD, 0x7FE, 0x7FF};
     check_root(make(n % 5 == 4, fields[n % 7], f >> (n % 53)), edges);
   }
