@@ -15,23 +15,17 @@ every pass and the ring on each run's perigee. Exit status 0 when all hold,
 import math
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing"))
+from picture_checks import check, check_rendering, failures, renderer_or_skip  # noqa: E402
+
 SVG = "{http://www.w3.org/2000/svg}"
 STEPS = ["0.001", "0.0005", "0.00025", "0.000125"]
 DAYS_PER_TIME_UNIT = 4.35
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 def cells(line):
@@ -278,23 +272,10 @@ def content(program, work):
 
 
 def render(program, work):
-    renderer = shutil.which("rsvg-convert")
-    if renderer is None:
-        print("rsvg-convert not found (Debian: librsvg2-bin): not rendered")
-        sys.exit(77)
+    renderer = renderer_or_skip()
     svg, png = os.path.join(work, "a.svg"), os.path.join(work, "a.png")
     draw(program, svg)
-    run = subprocess.run([renderer, svg, "-o", png], capture_output=True, text=True)
-    check(run.returncode == 0 and run.stderr == "", f"rsvg-convert: {run.returncode} {run.stderr}")
-    if not check(os.path.exists(png), "a PNG comes out"):
-        return
-    with open(png, "rb") as f:
-        head = f.read(24)
-    check(head[:8] == b"\x89PNG\r\n\x1a\n", "a PNG comes out")
-    root = ET.parse(svg).getroot()
-    size = (int(float(root.get("width"))), int(float(root.get("height"))))
-    got = (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big"))
-    check(abs(got[0] - size[0]) <= 1 and abs(got[1] - size[1]) <= 1, f"PNG of {size}, got {got}")
+    check_rendering(renderer, svg, png)
 
 
 def main(args):

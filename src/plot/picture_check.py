@@ -24,6 +24,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing"))
+from picture_checks import check, check_rendering, failures, renderer_or_skip  # noqa: E402
+
 SVG = "{http://www.w3.org/2000/svg}"
 # The run's constants, as src/selvorin/constants.hpp holds them (the Moon's
 # radius is the picture's own, src/plot/picture.cpp).
@@ -34,14 +37,6 @@ MOON_RADIUS = 1080           # [miles]
 START = (1.2, 0.0)           # the run's start [distance units]
 TOLERANCE = 0.05             # [px]; coordinates are written with 2 decimals
 DAYS_PER_STEP = 4.35 / 1000  # a step of 0.001 time units [days]
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 def report_rows(text):
@@ -469,21 +464,10 @@ def content(program, whole, cuts, work):
 
 
 def render(program, whole, work):
-    renderer = shutil.which("rsvg-convert")
-    if renderer is None:
-        print("rsvg-convert not found (Debian: librsvg2-bin): not rendered")
-        sys.exit(77)
+    renderer = renderer_or_skip()
     svg, png = os.path.join(work, "p.svg"), os.path.join(work, "p.png")
     draw(program, whole, svg)
-    run = subprocess.run([renderer, svg, "-o", png], capture_output=True, text=True)
-    check(run.returncode == 0 and run.stderr == "", f"rsvg-convert: {run.returncode} {run.stderr}")
-    with open(png, "rb") as f:
-        head = f.read(24)
-    check(head[:8] == b"\x89PNG\r\n\x1a\n", "a PNG comes out")
-    root = ET.parse(svg).getroot()
-    size = (int(float(root.get("width"))), int(float(root.get("height"))))
-    got = (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big"))
-    check(abs(got[0] - size[0]) <= 1 and abs(got[1] - size[1]) <= 1, f"PNG of {size}, got {got}")
+    check_rendering(renderer, svg, png)
 
 
 def main(args):
