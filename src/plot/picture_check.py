@@ -25,7 +25,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing"))
-from picture_checks import check, check_rendering, failures, renderer_or_skip  # noqa: E402
+from picture_checks import check, check_rendering, failures, renderer_or_skip, summary  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
 # The run's constants, as src/selvorin/constants.hpp holds them (the Moon's
@@ -476,10 +476,7 @@ def main(args):
             render(args[1], args[2], work)
         else:
             content(args[0], args[1], args[2:], work)
-    for what in failures[:20]:
-        print("FAIL:", what)
-    print(f"{len(failures)} failed" if failures else "all checks hold")
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":

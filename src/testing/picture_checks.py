@@ -39,3 +39,11 @@ def check_rendering(renderer, svg, png):
     size = (int(float(root.get("width"))), int(float(root.get("height"))))
     got = (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big"))
     check(abs(got[0] - size[0]) <= 1 and abs(got[1] - size[1]) <= 1, f"PNG of {size}, got {got}")
+
+
+def summary():
+    """The failures (the first 20) and the test's exit status."""
+    for what in failures[:20]:
+        print("FAIL:", what)
+    print(f"{len(failures)} failed" if failures else "all checks hold")
+    return 1 if failures else 0
