@@ -57,7 +57,7 @@ int run(const matrix& start) {
   Searches searches;
   set_mass_fractions();
 
-  Report output;
+  ReportWriter output;
   if (!output.open(report_name)) {
     complain("cannot create the report", output.error());
     return status_report_failed;

@@ -6,13 +6,11 @@
 #include <cstdint>
 
 #include "dynamics/dynamics.hpp"
+#include "selvorin/constants.hpp"
 
 namespace selvorin {
 
-constexpr double step_size = 0.001;                          // h [time units]
-constexpr std::int16_t steps = 10000;                        // iterations of the run
-constexpr std::int16_t trace_interval = 10;                  // progress and trace every 10 steps
-constexpr std::int16_t state_slots = 5;                      // t, x, y, vx, vy
+constexpr std::int16_t state_slots = 5;  // t, x, y, vx, vy
 
 // Exit statuses besides 0 (and 3 for an arithmetic fault).
 constexpr int status_report_failed = 1;   // the report could not be created or written
