@@ -11,8 +11,8 @@ testdata=$4
 report=$testdata/reference/selvorin.txt
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-# shellcheck source=../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 has() { grep -qF -- "$2" "$1" || { echo "  $1: $(cat "$1")"; return 1; }; }
 # names DIR NAME...: DIR holds exactly these names (no temporary file left).
