@@ -31,7 +31,6 @@ constexpr double split_gap = 116;      // between B and C, room for C's axis
 constexpr double notes_top = 742;
 constexpr double note_line = 16;
 constexpr double notes_left = 24;
-constexpr std::size_t note_characters = 118;  // a line of notes, at about 6.7 px a character
 
 // Text [px].
 constexpr double title_size = 19;
@@ -71,20 +70,15 @@ void power_of_ten(Writer& w, double x, double y, const std::string& cls, int exp
   w.end("text");
 }
 
-// The words of `text` in lines of at most `most` characters (UTF-8
-// sequences counted as one).
-std::vector<std::string> wrapped(const std::string& text, std::size_t most) {
-  auto length = [](const std::string& s) {
-    std::size_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-  };
+// The words of `text` in lines of at most `most` px of notes' text.
+std::vector<std::string> wrapped(const std::string& text, double most) {
+  const auto width = [](const std::string& s) { return svg::text_width(s, note_size, false); };
   std::vector<std::string> lines(1);
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = std::min(text.find(' ', begin), text.size());
     const std::string word = text.substr(begin, end - begin);
-    if (!lines.back().empty() && length(lines.back()) + 1 + length(word) > most) lines.emplace_back();
+    if (!lines.back().empty() && width(lines.back() + " " + word) > most) lines.emplace_back();
     lines.back() += (lines.back().empty() ? "" : " ") + word;
     begin = end + 1;
   }
@@ -250,7 +244,7 @@ void legend(Writer& w, const std::vector<Run>& runs, double y) {
     line(w, x, y - 4, x + 26, y - 4, r.colour, {{"stroke-width", r.step == 0 ? 1.6 : 2.4}});
     w.element("circle", {{"cx", x + 13}, {"cy", y - 4}, {"r", "3.5"}, {"fill", r.colour}});
     text_at(w, x + 32, y, "legend", r.name);
-    x += 32 + 7.4 * static_cast<double>(r.name.size()) + 14;
+    x += 32 + svg::text_width(r.name, axis_title_size, false) + 14;
   }
   w.end("g");
 }
@@ -520,7 +514,7 @@ std::string draw_accuracy_picture(const Runs& runs) {
                "jumps at the three passes by the Earth, where the path bends hardest.");
   double y = notes_top;
   for (const std::string& paragraph : notes) {
-    for (const std::string& text : wrapped(paragraph, note_characters)) {
+    for (const std::string& text : wrapped(paragraph, width - 2 * notes_left)) {
       text_at(body, notes_left, y, "note", text);
       y += note_line;
     }
