@@ -15,8 +15,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build-deb}
-# shellcheck source=testlib.sh
-. tools/testlib.sh
+# shellcheck source=../tests/programs/testlib.sh
+. tests/programs/testlib.sh
 
 for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps readelf; do
   command -v "$tool" >/dev/null || {

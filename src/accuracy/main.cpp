@@ -11,7 +11,7 @@
 #include "accuracy/accuracy_picture.hpp"
 #include "accuracy/table.hpp"
 #include "common/standard_streams.hpp"
-#include "plot/output_file.hpp"
+#include "common/output_file.hpp"
 #include "selvorin_version.hpp"
 
 namespace {
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   if (!flushed_stdout()) return status_usage;
   if (options.picture.empty()) return 0;
   const std::string error =
-      plot::write_whole(options.picture, selvorin::accuracy::draw_accuracy_picture(runs));
+      common::write_whole(options.picture, selvorin::accuracy::draw_accuracy_picture(runs));
   if (error.empty()) return 0;
   std::fprintf(stderr, "selvorin-accuracy: cannot write the picture %s: %s\n",
                options.picture.c_str(), error.c_str());

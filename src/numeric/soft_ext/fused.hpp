@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/soft_ext/add.hpp"
 #include "numeric/soft_ext/mul_div_root.hpp"
 
@@ -36,7 +37,7 @@ template <int Exp2, class Trap>
 template <int Exp2 = 0, class Trap>
 [[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b, Trap trap) {
   static_assert(-64 <= Exp2 && Exp2 <= 64);
-  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+  const auto bitsA = bit_cast<std::uint64_t>(a), bitsB = bit_cast<std::uint64_t>(b);
   const std::uint32_t expA = double_exp(bitsA), expB = double_exp(bitsB);
   if (!normal_double_exp(expA) || !normal_double_exp(expB)) [[unlikely]]
     return mul_doubles_edge<Exp2>(a, b, trap);
@@ -63,7 +64,7 @@ template <bool TwiceB, class Trap>
 // bits: it is exact, only to be normalized. The rest goes the general way.
 template <bool TwiceB, class Trap>
 [[gnu::always_inline]] inline soft_ext sum_of_doubles(double a, double b, Trap trap) {
-  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+  const auto bitsA = bit_cast<std::uint64_t>(a), bitsB = bit_cast<std::uint64_t>(b);
   const std::uint32_t rawA = double_exp(bitsA), rawB = double_exp(bitsB);
   // Zeros, subnormals, infinities and NaNs the general way.
   if (!normal_double_exp(rawA) || !normal_double_exp(rawB)) [[unlikely]]
@@ -109,8 +110,8 @@ template <class Trap>
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext weighted_sum_of_doubles(double a, double b, double c,
                                                                double d, Trap trap) {
-  const auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b),
-             bitsC = std::bit_cast<std::uint64_t>(c), bitsD = std::bit_cast<std::uint64_t>(d);
+  const auto bitsA = bit_cast<std::uint64_t>(a), bitsB = bit_cast<std::uint64_t>(b),
+             bitsC = bit_cast<std::uint64_t>(c), bitsD = bit_cast<std::uint64_t>(d);
   const std::uint32_t rawA = double_exp(bitsA), rawB = double_exp(bitsB), rawC = double_exp(bitsC),
                       rawD = double_exp(bitsD);
   // Zeros, subnormals, infinities and NaNs the general way.
@@ -147,7 +148,7 @@ template <class Trap>
 // have to come within 2^-64 of a power of two.)
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext cube_of_double(double value, Trap trap) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = bit_cast<std::uint64_t>(value);
   const std::uint32_t expD = double_exp(bits);
   if (expD == 0x7FF) [[unlikely]] {
     trap(Fault::invalid);
@@ -191,12 +192,12 @@ struct double_root {
 // rounded up into the next binade (never when rounding to nearest, but the
 // hardware may be set to round otherwise).
 [[gnu::always_inline]] inline bool start_double_root(double value, double_root& z) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = bit_cast<std::uint64_t>(value);
   const auto expD = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
   if (!normal_double_exp(expD)) [[unlikely]] return false;
   const std::int32_t e = static_cast<std::int32_t>(expD) - double_bias;
   z.estimate = std::sqrt(value);
-  const auto rootBits = std::bit_cast<std::uint64_t>(z.estimate);
+  const auto rootBits = bit_cast<std::uint64_t>(z.estimate);
   if (static_cast<std::int32_t>(rootBits >> 52) - double_bias != (e >> 1)) [[unlikely]] return false;
   z.exp = e >> 1;
   // As in sqrt: a value sig 2^(e - 63) is rad 2^(e - 127) for odd e, rad
@@ -215,8 +216,8 @@ struct double_root {
   const auto miss = static_cast<std::int64_t>(
       wide::low(wide::shift_right_arithmetic(wide::sub(z.rad, wide::product(z.guess, z.guess)), 14)));
   // The estimate's 53-bit significand as a number, from 2^52 to 2^53.
-  const double sig53 = std::bit_cast<double>(
-      (std::bit_cast<std::uint64_t>(z.estimate) & double_frac_mask) | (std::uint64_t{double_bias + 52} << 52));
+  const double sig53 = bit_cast<double>(
+      (bit_cast<std::uint64_t>(z.estimate) & double_frac_mask) | (std::uint64_t{double_bias + 52} << 52));
   // The correction (rad - guess^2) / 2^14 * 4 / sig53, in double to within
   // 2^-38, raised by 2^11 to keep it positive and by 1/2 + 2^-20: truncated,
   // it gives round(s) or round(s) + 1, never less.

@@ -6,8 +6,9 @@
 // path that the arithmetic waits on.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+
+#include "numeric/bit_cast.hpp"
 
 namespace numeric::x87 {
 
@@ -19,8 +20,8 @@ namespace numeric::x87 {
 // A subnormal has the place of its lowest bit from exponent field 1, which
 // only helps. Infinities and NaNs are left to the x87.
 constexpr bool sum_is_exact(double a, double b) {
-  const auto ea = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF;
-  const auto eb = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(b) >> 52) & 0x7FF;
+  const auto ea = static_cast<std::uint32_t>(bit_cast<std::uint64_t>(a) >> 52) & 0x7FF;
+  const auto eb = static_cast<std::uint32_t>(bit_cast<std::uint64_t>(b) >> 52) & 0x7FF;
   return ea - eb + 10 <= 20 && ea < 0x7FF && eb < 0x7FF;
 }
 
@@ -43,13 +44,13 @@ constexpr bool sum_is_exact(double a, double b) {
 // value's exponent modulo 2; modulo 2^64 that is value's bits shifted by as
 // much: the exponent field and the leading bit drop out.
 constexpr bool root_is_exact(double value, double root) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = bit_cast<std::uint64_t>(value);
   const auto field = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
   if (field - 1 >= 0x7FE) return false;
   const std::uint32_t k = ~field & 1;  // (field - 1023) mod 2
   constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
   const std::uint64_t R =
-      (std::bit_cast<std::uint64_t>(root) & frac_mask) | (std::uint64_t{1} << 52);
+      (bit_cast<std::uint64_t>(root) & frac_mask) | (std::uint64_t{1} << 52);
   const std::uint64_t M = (bits << (52 + k)) - R * R;  // two's complement, modulo 2^64
   const std::uint64_t B = R - ((R + 0x400 + 0x7FF) >> 11);
   return M + B <= 2 * B;  // -B <= M <= B

@@ -7,8 +7,8 @@ testdata=$2
 report=$testdata/reference/selvorin.txt
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-# shellcheck source=../../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 # run DIR ARGS...: runs the program in DIR; sets status, and DIR/out, DIR/err.
 # A run that hangs is stopped after a minute (status 124).

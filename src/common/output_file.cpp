@@ -1,4 +1,4 @@
-#include "plot/output_file.hpp"
+#include "common/output_file.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include <sys/vfs.h>
 #endif
 
-namespace plot {
+namespace common {
 
 namespace {
 
@@ -270,4 +270,4 @@ std::string write_to_descriptor(int fd, std::string_view content) {
   return write_all(fd, content) ? "" : std::strerror(errno);
 }
 
-}  // namespace plot
+}  // namespace common

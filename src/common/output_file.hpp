@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace plot {
+namespace common {
 
 // Writes `content` to `path`. Returns an empty string on success, otherwise
 // the reason, as strerror gives it.
@@ -30,4 +30,4 @@ std::string write_whole(const std::string& path, std::string_view content,
 // success, otherwise the reason.
 std::string write_to_descriptor(int fd, std::string_view content);
 
-}  // namespace plot
+}  // namespace common

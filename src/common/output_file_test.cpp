@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/output_file.hpp"
+#include "common/output_file.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace {
@@ -50,14 +50,14 @@ mode_t mode_of(const fs::path& path) {
 
 TEST_F(OutputFile, WritesANewFileAndReplacesAnOldOne) {
   const fs::path out = dir_ / "p.svg";
-  EXPECT_EQ(plot::write_whole(out.string(), "first"), "");
+  EXPECT_EQ(common::write_whole(out.string(), "first"), "");
   EXPECT_EQ(read_bytes(out), "first");
-  EXPECT_EQ(plot::write_whole(out.string(), "second, longer"), "");
+  EXPECT_EQ(common::write_whole(out.string(), "second, longer"), "");
   EXPECT_EQ(read_bytes(out), "second, longer");
   EXPECT_EQ(names(), std::vector<std::string>{"p.svg"});
   // Readable by others as a file made under the usual umask 022 would be.
   const mode_t mask = ::umask(022);
-  EXPECT_EQ(plot::write_whole(out.string(), "third"), "");
+  EXPECT_EQ(common::write_whole(out.string(), "third"), "");
   ::umask(mask);
   EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -73,8 +73,8 @@ TEST_F(OutputFile, TheLongestNamesAreWritten) {
     SCOPED_TRACE(length);
     const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'n') + ".svg";
     const fs::path out = dir_ / name;
-    EXPECT_EQ(plot::write_whole(out.string(), "first"), "");
-    EXPECT_EQ(plot::write_whole(out.string(), "second"), "");
+    EXPECT_EQ(common::write_whole(out.string(), "first"), "");
+    EXPECT_EQ(common::write_whole(out.string(), "second"), "");
     EXPECT_EQ(read_bytes(out), "second");
     EXPECT_EQ(names(), std::vector<std::string>{name});
     fs::remove(out);
@@ -95,7 +95,7 @@ TEST_F(OutputFile, AFailureLeavesTheOldFileAndNoTemporary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(plot::write_whole(c.path.string(), "new picture"), c.reason);
+    EXPECT_EQ(common::write_whole(c.path.string(), "new picture"), c.reason);
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "taken.svg"));
   EXPECT_EQ(read_bytes(dir_ / "old.svg"), "old picture");
@@ -117,7 +117,7 @@ std::optional<std::string> write_whole_as_nobody(const fs::path& out, const std:
       ::_exit(20);
     }
     if (::access(out.parent_path().c_str(), R_OK | X_OK) != 0) ::_exit(21);
-    const std::string error = plot::write_whole(out.string(), bytes);
+    const std::string error = common::write_whole(out.string(), bytes);
     const bool sent = ::write(pipe_ends[1], error.data(), error.size()) ==
                       static_cast<ssize_t>(error.size());
     ::_exit(sent ? 0 : 22);
@@ -156,7 +156,7 @@ TEST_F(OutputFile, AReadOnlyFolderLeavesTheOldFile) {
     error = *answer;
   } else {
     if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
-    error = plot::write_whole(old.string(), "new picture");
+    error = common::write_whole(old.string(), "new picture");
   }
   EXPECT_EQ(error, "Permission denied");
   EXPECT_EQ(read_bytes(old), "old picture");
@@ -174,7 +174,7 @@ TEST_F(OutputFile, AReplacedFileKeepsItsPermissionBits) {
     const fs::path out = dir_ / "p.svg";
     std::ofstream(out) << "old";
     ASSERT_EQ(::chmod(out.c_str(), mode), 0);
-    EXPECT_EQ(plot::write_whole(out.string(), "new"), "");
+    EXPECT_EQ(common::write_whole(out.string(), "new"), "");
     EXPECT_EQ(read_bytes(out), "new");
     EXPECT_EQ(mode_of(out), mode);
     fs::remove(out);
@@ -204,7 +204,7 @@ TEST_F(OutputFile, ALinkWritesTheFileItNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
     const fs::path link = dir_ / "links" / c.link;
-    EXPECT_EQ(plot::write_whole(link.string(), std::string("through ") + c.link), "");
+    EXPECT_EQ(common::write_whole(link.string(), std::string("through ") + c.link), "");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_bytes(c.written), std::string("through ") + c.link);
   }
@@ -215,7 +215,7 @@ TEST_F(OutputFile, ALinkWritesTheFileItNames) {
   // Links in a ring name no file.
   fs::create_symlink("b.svg", dir_ / "a.svg");
   fs::create_symlink("a.svg", dir_ / "b.svg");
-  EXPECT_EQ(plot::write_whole((dir_ / "a.svg").string(), "x"), "Too many levels of symbolic links");
+  EXPECT_EQ(common::write_whole((dir_ / "a.svg").string(), "x"), "Too many levels of symbolic links");
 }
 
 // A named pipe and a device are written through, not replaced by a file.
@@ -224,12 +224,12 @@ TEST_F(OutputFile, WhatIsNotARegularFileIsWrittenInPlace) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   std::string got;
   std::thread reader([&] { got = read_bytes(fifo); });
-  EXPECT_EQ(plot::write_whole(fifo.string(), "through the pipe"), "");
+  EXPECT_EQ(common::write_whole(fifo.string(), "through the pipe"), "");
   reader.join();
   EXPECT_EQ(got, "through the pipe");
   EXPECT_TRUE(fs::is_fifo(fifo));
   // As root, a replaced /dev/null would be a regular file from then on.
-  EXPECT_EQ(plot::write_whole("/dev/null", "nothing"), "");
+  EXPECT_EQ(common::write_whole("/dev/null", "nothing"), "");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_EQ(names(), std::vector<std::string>{"pipe.svg"});
 }
@@ -252,7 +252,7 @@ TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       if (c.ignored) std::signal(c.signal_number, SIG_IGN);
-      const std::string result = plot::write_whole(out.string(), "new picture",
+      const std::string result = common::write_whole(out.string(), "new picture",
                                                    [&](const std::string& temporary) {
         // The temporary file is whole here; the signal comes now.
         if (::access(temporary.c_str(), F_OK) != 0) ::_exit(10);
