@@ -175,7 +175,7 @@ if [ "$direct" = 0 ]; then
   line_end=lf
   [ "$windows" = 1 ] && line_end=crlf
   if [ "$x87_untrapped" = 0 ]; then
-    bash src/numeric/fault_program_test.sh "$scratch/fault_probe" "$line_end" || status=1
+    bash tests/programs/fault_program_test.sh "$scratch/fault_probe" "$line_end" || status=1
   fi
   # The end-to-end tests of the program lean on POSIX files and streams
   # (/dev/full, a directory without write permission, a closed pipe, a
@@ -183,10 +183,10 @@ if [ "$direct" = 0 ]; then
   # tried under qemu, whose own files would take their descriptors.
   if [ "$windows" = 0 ]; then
     wrap selvorin "$program"
-    bash src/selvorin/program_test.sh "$scratch/selvorin" "$root/testdata/reference" || status=1
+    bash tests/programs/program_test.sh "$scratch/selvorin" "$root/testdata/reference" || status=1
     wrap selvorin_start_from "$build/project/src/selvorin/selvorin_start_from"
     if [ "$x87_untrapped" = 0 ]; then
-      bash src/selvorin/fault_test.sh "$scratch/selvorin_start_from" "$root/testdata/reference" ||
+      bash tests/programs/fault_test.sh "$scratch/selvorin_start_from" "$root/testdata/reference" ||
         status=1
     fi
   fi
@@ -194,7 +194,7 @@ if [ "$direct" = 0 ]; then
     wrap_text "selvorin-$tool" "$build/project/src/$tool/selvorin-$tool$exe"
   done
   version=$(sed -n 's/^project(selvorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  bash tests/options_test.sh "$scratch/selvorin-plot" "$scratch/selvorin-accuracy" "$version" \
+  bash tests/programs/options_test.sh "$scratch/selvorin-plot" "$scratch/selvorin-accuracy" "$version" \
     "$root/man" || status=1
 fi
 

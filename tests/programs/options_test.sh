@@ -9,8 +9,8 @@ version=$3
 man_dir=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 # run PROGRAM ARGS...: runs it in the scratch folder; sets status, out, err.
 run() {

@@ -24,7 +24,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from picture_checks import check, check_rendering, failures, renderer_or_skip, summary  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"

@@ -6,8 +6,8 @@ program=$1
 golden=$2/selvorin.txt
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-# shellcheck source=../../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 expected_console() {
   for ((i = 10; i <= 10000; i += 10)); do printf 'at i = %d\n' "$i"; done

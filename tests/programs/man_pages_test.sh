@@ -5,8 +5,8 @@
 #   man_pages_test.sh MAN_DIR
 set -u
 man_dir=$1
-# shellcheck source=../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 if ! command -v groff >/dev/null; then
   echo "groff is not installed (Debian: groff-base): the pages are not checked"

@@ -11,8 +11,8 @@ testdata=$4
 golden=$testdata/reference/selvorin.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 # start DIR STREAM WAY PROGRAM ARGS...: runs PROGRAM in DIR with STREAM (in,
 # out or err) closed (WAY closed) or on its twin (WAY twin); the streams not

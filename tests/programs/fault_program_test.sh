@@ -12,8 +12,8 @@ case $2 in
 esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 for fault in 'invalid:Stack fault' 'divide:Divide by 0' 'overflow:Overflow'; do
   kind=${fault%%:*}

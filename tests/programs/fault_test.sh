@@ -7,8 +7,8 @@ program=$1
 reference=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../../tools/testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tools/testlib.sh"
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 # whole_blocks FILE BLOCK: what a stream that put FILE and was never flushed
 # leaves: FILE up to its last whole block.
