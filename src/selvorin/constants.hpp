@@ -27,6 +27,9 @@ constexpr std::int16_t trace_interval = 10;  // a progress line and a trace row 
 // has to leave the start.
 constexpr std::int16_t return_after = 1000;
 
+// Both searches start above any distance the run can have [distance units].
+constexpr double search_start = 10.0;
+
 // Units, as the report states them.
 constexpr double miles_per_distance_unit = 238000;  // the Earth-Moon distance [miles]
 constexpr double days_per_time_unit = 4.35;         // [days]

@@ -16,7 +16,7 @@ constexpr std::int16_t state_slots = 5;  // t, x, y, vx, vy
 constexpr int status_report_failed = 1;   // the report could not be created or written
 constexpr int status_console_failed = 2;  // the console could not be written (not a closed pipe)
 
-// mu = 1/82.45; mustar = 1 - mu.
+// The run's mass fractions: mu = earth_moon_mu; mustar = 1 - mu.
 void set_mass_fractions();
 
 // The built-in initial state: t = 0, (x, y) = (1.2, 0), (vx, vy) = (0, -1.04935751).

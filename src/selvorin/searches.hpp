@@ -11,8 +11,6 @@
 
 namespace selvorin {
 
-constexpr double search_start = 10.0;  // start value of both searches [distance units]
-
 // Both searches so far, with the steps counted in Step: 16 bits in the run,
 // as the report prints them; wider in the accuracy tool's longer runs.
 template <class Step>
