@@ -47,8 +47,8 @@ while IFS='|' read -r name args want_status want_out want_err; do
 done <<'EOF_TABLE'
 plot|--version|0|selvorin-plot @VERSION@|
 accuracy|--version|0|selvorin-accuracy @VERSION@|
-plot|--help|0|  --version   show the version and end|
-accuracy|--help|0|Usage: selvorin-accuracy [--svg FILE]|
+plot|--help|0|  --version     show the version and end|
+accuracy|--help|0|Usage: selvorin-accuracy [--picture FILE] [--format |
 accuracy|-h|0|Exit status: 0 the tables (and the picture) are written; 1 the command line|
 plot|--versions|1||selvorin-plot: unknown option '--versions'
 accuracy|-x|1||selvorin-accuracy: unknown option '-x'
@@ -56,7 +56,14 @@ accuracy|--version=2|1||selvorin-accuracy: unknown option '--version=2'
 accuracy|--help extra|1||selvorin-accuracy: unexpected argument 'extra'
 accuracy|selvorin.txt|1||selvorin-accuracy: unexpected argument 'selvorin.txt'
 accuracy|--svg|1||selvorin-accuracy: --svg needs the name of the picture to write
-accuracy|--svg a.svg --svg b.svg|1||selvorin-accuracy: --svg is given more than once
+accuracy|--svg a.svg --svg b.svg|1||selvorin-accuracy: --picture is given more than once
+accuracy|--picture a.svg --svg b.svg|1||selvorin-accuracy: --picture is given more than once
+accuracy|--picture|1||selvorin-accuracy: --picture needs the name of the picture to write
+accuracy|--format png|1||selvorin-accuracy: --format is for the picture: give --picture FILE
+accuracy|--picture a.png --format gif|1||selvorin-accuracy: --format 'gif': svg, png or pdf
+plot|--format|1||selvorin-plot: --format needs svg, png or pdf
+plot|--format jpeg|1||selvorin-plot: --format 'jpeg': svg, png or pdf
+plot|--format png --format pdf|1||selvorin-plot: --format is given more than once
 accuracy|--svg -|1||selvorin-accuracy: --svg -: standard output carries the tables; give the picture a file name (./- for a file named -)
 EOF_TABLE
 
