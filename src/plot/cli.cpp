@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "plot/output_file.hpp"
+#include "common/output_file.hpp"
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
 #include "selvorin_version.hpp"
@@ -149,8 +149,9 @@ int draw(const Options& options) {
   }
   const std::string picture = draw_picture(report, options.report);
   const bool on_console = to_standard_output(options.out);
-  const std::string failure = options.out == "-" ? write_to_descriptor(STDOUT_FILENO, picture)
-                                                 : write_whole(options.out, picture);
+  const std::string failure = options.out == "-"
+                                  ? common::write_to_descriptor(STDOUT_FILENO, picture)
+                                  : common::write_whole(options.out, picture);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
   if (!failure.empty()) {
     complain("cannot write the picture " + out_name + ": " + failure);

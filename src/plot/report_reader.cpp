@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "common/number_text.hpp"
+
 namespace plot {
 
 namespace {
@@ -110,7 +112,7 @@ bool parse_fixed5(std::string_view text, double& value) {
   for (const char c : decimals) {
     if (c < '0' || c > '9') return false;
   }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) {
     value = negative ? -HUGE_VAL : HUGE_VAL;
     return true;

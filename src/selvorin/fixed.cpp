@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/number_text.hpp"
+
 namespace selvorin {
 
 namespace {
@@ -42,8 +44,8 @@ std::string magnitude_text(double magnitude) {
   char buffer[400];
   // 18 significant digits, exactly rounded; the exponent after rounding tells
   // which of the two rounding places is the coarser.
-  const auto sci = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific, max_significant - 1);
+  const auto sci = common::format_scientific(buffer, buffer + sizeof buffer, magnitude,
+                                            max_significant - 1);
   const std::string_view sci_text(buffer, static_cast<std::size_t>(sci.ptr - buffer));
   const std::size_t e = sci_text.find('e');
   int exponent = 0;
@@ -53,8 +55,7 @@ std::string magnitude_text(double magnitude) {
   if (exponent >= max_significant - decimals) {
     return large_magnitude(sci_text.substr(0, e), exponent);
   }
-  const auto fix = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::fixed, decimals);
+  const auto fix = common::format_fixed(buffer, buffer + sizeof buffer, magnitude, decimals);
   return std::string(buffer, fix.ptr);
 }
 

@@ -39,6 +39,9 @@ run() {
   status=$?
 }
 
+# has FILE TEXT: FILE holds TEXT; shows the file where it does not.
+has() { grep -qF -- "$2" "$1" || { echo "  $1: $(cat "$1")"; return 1; }; }
+
 check() {  # check NAME COMMAND...: one expectation
   local name=$1
   shift

@@ -4,7 +4,6 @@
 // around the two places where a check can go wrong: the exponent distance at
 // which a sum stops being exact in 64 bits, and the roots whose 64-bit
 // rounding lands on or next to a halfway point between two doubles.
-#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/ext.hpp"
 #include "numeric/x87/shortcuts.hpp"
 #include "soft_ext/random.hpp"
@@ -38,8 +38,8 @@ std::uint64_t fraction_runs(Random& random) {
   return flips & frac_mask;
 }
 
-double from_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
-std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
+double from_bits(std::uint64_t bits) { return numeric::bit_cast<double>(bits); }
+std::uint64_t bits_of(double d) { return numeric::bit_cast<std::uint64_t>(d); }
 double make(bool sign, std::uint32_t field, std::uint64_t frac) {
   return from_bits((std::uint64_t{sign} << 63) | (std::uint64_t{field} << 52) | (frac & frac_mask));
 }

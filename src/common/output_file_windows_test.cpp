@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/output_file.hpp"
+#include "common/output_file.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace {
@@ -31,9 +31,9 @@ class OutputFile : public testing_files::ScratchDir {
 
 TEST_F(OutputFile, WritesANewFileAndReplacesAnOldOne) {
   const fs::path out = dir_ / "p.svg";
-  EXPECT_EQ(plot::write_whole(out.string(), "first\n"), "");
+  EXPECT_EQ(common::write_whole(out.string(), "first\n"), "");
   EXPECT_EQ(read_bytes(out), "first\n");  // no CR added
-  EXPECT_EQ(plot::write_whole(out.string(), "second, longer"), "");
+  EXPECT_EQ(common::write_whole(out.string(), "second, longer"), "");
   EXPECT_EQ(read_bytes(out), "second, longer");
   EXPECT_EQ(names(), std::vector<std::string>{"p.svg"});
 }
@@ -41,9 +41,9 @@ TEST_F(OutputFile, WritesANewFileAndReplacesAnOldOne) {
 TEST_F(OutputFile, AFailureLeavesTheOldFileAndNoTemporary) {
   fs::create_directory(dir_ / "taken.svg");
   std::ofstream(dir_ / "old.svg") << "old picture";
-  EXPECT_EQ(plot::write_whole((dir_ / "no-folder" / "p.svg").string(), "new"),
+  EXPECT_EQ(common::write_whole((dir_ / "no-folder" / "p.svg").string(), "new"),
             "No such file or directory");
-  EXPECT_EQ(plot::write_whole((dir_ / "taken.svg").string(), "new"),
+  EXPECT_EQ(common::write_whole((dir_ / "taken.svg").string(), "new"),
             testing_files::directory_reason());
   EXPECT_TRUE(fs::is_directory(dir_ / "taken.svg"));
   EXPECT_EQ(read_bytes(dir_ / "old.svg"), "old picture");

@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <string>
 
-#include "plot/output_file.hpp"
+#include "common/output_file.hpp"
 
-namespace plot {
+namespace common {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string write_to_descriptor(int fd, std::string_view content) {
   return write_all(fd, content) ? "" : std::strerror(errno);
 }
 
-}  // namespace plot
+}  // namespace common
