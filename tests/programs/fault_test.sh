@@ -3,12 +3,9 @@
 # independent computation of the same starts (testdata/reference/start_*):
 #   fault_test.sh PATH/TO/selvorin_start_from DIR/WITH/REFERENCE
 set -u
-program=$1
-reference=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments program reference -- "$@"
 
 # whole_blocks FILE BLOCK: what a stream that put FILE and was never flushed
 # leaves: FILE up to its last whole block.

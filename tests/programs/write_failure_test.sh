@@ -5,12 +5,10 @@
 #   write_failure_test.sh PATH/TO/selvorin DIR/WITH/REFERENCE
 # Skipped (status 77) where strace cannot run.
 set -u
-program=$1
-golden=$2/selvorin.txt
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments program reference -- "$@"
+golden=$reference/selvorin.txt
 
 if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
   echo "strace cannot run here: skipped"
