@@ -3,6 +3,7 @@
 // Jacobi-constant drift, the end point, the perigee and the closest return of
 // each, side by side; with --svg FILE also draws them.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,9 +11,14 @@
 
 #include "accuracy/accuracy_picture.hpp"
 #include "accuracy/table.hpp"
-#include "common/standard_streams.hpp"
 #include "common/output_file.hpp"
+#include "common/standard_streams.hpp"
 #include "selvorin_version.hpp"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -38,8 +44,11 @@ constexpr int status_usage = 1;
 constexpr int status_picture_failed = 2;
 
 // Flushes standard output; a failure is said on standard error (status 1).
+// A reader that closed its pipe early (as `| head` does) is no failure: it
+// wanted no more.
 bool flushed_stdout() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  if (errno == EPIPE) return true;
   std::fprintf(stderr, "selvorin-accuracy: cannot write to standard output: %s\n",
                std::strerror(errno));
   return false;
@@ -90,10 +99,30 @@ bool parse_options(int argc, char** argv, Options& options) {
   return true;
 }
 
+#if defined(_WIN32)
+bool is_standard_output(const std::string&) { return false; }
+#else
+// True when `path` names the file standard output writes (through links,
+// /dev/stdout among them): the picture would replace the tables. A terminal
+// or /dev/null, where nothing is kept, is not counted.
+bool is_standard_output(const std::string& path) {
+  struct stat out {};
+  struct stat named {};
+  return ::fstat(STDOUT_FILENO, &out) == 0 && !S_ISCHR(out.st_mode) &&
+         ::stat(path.c_str(), &named) == 0 && out.st_dev == named.st_dev &&
+         out.st_ino == named.st_ino;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!common::standard_streams_open("selvorin-accuracy")) return status_usage;
+#if defined(SIGPIPE)
+  // A closed pipe is an error of the write (EPIPE), not the end of the
+  // program: the picture is still written.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   Options options;
   if (!parse_options(argc, argv, options)) {
     std::fputs("Try 'selvorin-accuracy --help'.\n", stderr);
@@ -106,6 +135,13 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("selvorin-accuracy %s\n", selvorin::version);
     return flushed_stdout() ? 0 : status_usage;
+  }
+  if (!options.picture.empty() && is_standard_output(options.picture)) {
+    std::fprintf(stderr,
+                 "selvorin-accuracy: the picture %s is standard output, which carries the "
+                 "tables; give the picture another file\n",
+                 options.picture.c_str());
+    return status_usage;
   }
   const selvorin::accuracy::Runs runs = selvorin::accuracy::make_runs();
   selvorin::accuracy::print_accuracy(stdout, runs);

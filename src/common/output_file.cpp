@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,10 +47,26 @@ bool write_all(int fd, std::string_view content) {
 // ---- where the picture goes -------------------------------------------------
 
 struct Destination {
-  std::string path;    // the file to write, links followed
-  bool in_place;       // not a regular file: written through, not replaced
-  mode_t mode;         // of the regular file it replaces, or of a new one
+  enum class Kind {
+    replace,     // a new file, or a regular file replaced whole
+    in_place,    // not a regular file, or one in a folder the user may not write
+    descriptor,  // a name of one of this program's open descriptors
+    refused,     // nothing is written, for the reason in `refusal`
+  };
+  Kind kind = Kind::replace;
+  std::string path;      // the file to write, links followed
+  mode_t mode = 0;       // of the regular file it replaces, or of a new one
+  bool existed = false;  // a regular file is replaced: its owner and group below
+  uid_t owner = 0;
+  gid_t group = 0;
+  int fd = -1;           // for Kind::descriptor
+  std::string refusal;   // for Kind::refused
 };
+
+std::string folder_of(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
 
 // True for a link in /proc, as /dev/stdout leads to: its target names an
 // open descriptor ("pipe:[1234]", a file that may be gone), not a path.
@@ -56,12 +74,43 @@ bool names_a_descriptor(const std::string& link) {
 #ifdef __linux__
   constexpr long proc_magic = 0x9fa0;  // PROC_SUPER_MAGIC
   struct statfs fs {};
-  const std::string folder = std::filesystem::path(link).parent_path().string();
-  return ::statfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_type == proc_magic;
+  return ::statfs(folder_of(link).c_str(), &fs) == 0 && fs.f_type == proc_magic;
 #else
   (void)link;  // elsewhere /dev/fd holds devices, written in place anyway
   return false;
 #endif
+}
+
+// The number N when `link` (in /proc) is /proc/PID/fd/N or
+// /proc/PID/task/TID/fd/N of this process, as /dev/stdout and /dev/fd/1 are:
+// the descriptor itself is written then, at its offset and in its mode, as
+// the shell does. Opening the name again would start a regular file afresh,
+// even one the shell opened for appending.
+std::optional<int> own_descriptor(const std::string& link) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(folder_of(link), error);
+  if (error) return std::nullopt;
+  const std::string own = "/proc/" + std::to_string(::getpid());
+  const std::string name = std::filesystem::path(link).filename().string();
+  const std::string f = folder.string();
+  const bool ours = f == own + "/fd" ||
+                    (f.rfind(own + "/task/", 0) == 0 && f.size() > 3 && f.ends_with("/fd"));
+  if (!ours || name.empty() || name.size() > 9 ||
+      name.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(name);
+}
+
+// A link in a folder with the sticky bit that others may write is followed
+// only where the kernel follows one (fs.protected_symlinks): the link is the
+// user's own or the folder owner's. Another user's link planted there could
+// send the picture over any file this user may write.
+bool planted_link(const std::string& link, const struct stat& link_status) {
+  struct stat folder {};
+  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return shared && link_status.st_uid != ::geteuid() && link_status.st_uid != folder.st_uid;
 }
 
 std::optional<std::string> link_target(const std::string& link) {
@@ -80,33 +129,82 @@ std::optional<std::string> link_target(const std::string& link) {
   return (std::filesystem::path(link).parent_path() / to).string();
 }
 
-// Follows `path` through its links; errno set when it fails.
-std::optional<Destination> destination(const std::string& path) {
+// May this user (by the effective ids) write `path`? Root may write any file,
+// as the shell's redirection does.
+bool writable(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+Destination refused(std::string reason) {
+  Destination to;
+  to.kind = Destination::Kind::refused;
+  to.refusal = std::move(reason);
+  return to;
+}
+
+// An existing regular file: replaced whole where its folder allows it;
+// written in place where only the file may be written; refused where the
+// file's mode forbids this user to write it (as the shell and cp refuse).
+Destination existing_file(const std::string& path, const struct stat& st) {
+  if (!writable(path)) return refused(std::strerror(errno));
+  Destination to;
+  to.path = path;
+  to.mode = static_cast<mode_t>(st.st_mode & 07777);
+  to.existed = true;
+  to.owner = st.st_uid;
+  to.group = st.st_gid;
+  const std::string folder = folder_of(path);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    to.kind = Destination::Kind::in_place;
+  }
+  return to;
+}
+
+// Follows `path` through its links.
+Destination destination(const std::string& path) {
   std::string current = path;
   for (int links = 0; links <= most_links; ++links) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) return std::nullopt;
-      return Destination{current, false, new_file_mode()};  // a new file
+      if (errno != ENOENT) return refused(std::strerror(errno));
+      Destination to;  // a new file
+      to.path = current;
+      to.mode = new_file_mode();
+      return to;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (names_a_descriptor(current)) return Destination{current, true, 0};
+      if (planted_link(current, st)) {
+        return refused("the link " + current + " belongs to another user in the shared folder " +
+                       folder_of(current) + ": not followed");
+      }
+      if (names_a_descriptor(current)) {
+        Destination to;
+        to.path = current;
+        const std::optional<int> fd = own_descriptor(current);
+        to.kind = fd ? Destination::Kind::descriptor : Destination::Kind::in_place;
+        to.fd = fd.value_or(-1);
+        return to;
+      }
       const std::optional<std::string> next = link_target(current);
-      if (!next) return std::nullopt;
+      if (!next) return refused(std::strerror(errno));
       current = *next;
       continue;
     }
-    if (!S_ISREG(st.st_mode)) return Destination{current, true, 0};
-    return Destination{current, false, static_cast<mode_t>(st.st_mode & 07777)};
+    if (!S_ISREG(st.st_mode)) {
+      Destination to;
+      to.kind = Destination::Kind::in_place;
+      to.path = current;
+      return to;
+    }
+    return existing_file(current, st);
   }
-  errno = ELOOP;
-  return std::nullopt;
+  return refused(std::strerror(ELOOP));
 }
 
 std::string write_in_place(const std::string& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
-  // A regular file reached through a descriptor's name starts empty.
+  // A regular file written in place starts empty.
   struct stat st {};
   const bool written = ::fstat(fd, &st) == 0 &&
                        (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0) && write_all(fd, content);
@@ -122,7 +220,7 @@ std::string write_in_place(const std::string& path, std::string_view content) {
 std::atomic<const char*> pending_temporary{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 sigset_t ending_set() {
   sigset_t set;
@@ -140,9 +238,9 @@ extern "C" void remove_temporary_and_end(int signal_number) {
   std::raise(signal_number);
 }
 
-// ".NAME.XXXXXX" beside the destination (NAME cut short if need be). While it exists, SIGINT, SIGTERM
-// and SIGHUP remove it before they end the program (a signal that was
-// ignored stays ignored).
+// ".NAME.XXXXXX" beside the destination (NAME cut short if need be). While
+// it exists, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove it before they end
+// the program (a signal that was ignored stays ignored).
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& destination) : name_(temporary_name(destination)) {
@@ -237,10 +335,27 @@ class TemporaryFile {
   struct sigaction previous_[std::size(ending_signals)] {};
 };
 
+// Why no temporary file could be made beside `path`.
+std::string temporary_failure(const std::string& path, int error) {
+  struct stat folder {};
+  const std::string where = folder_of(path);
+  // A folder that exists yet takes no new file, as those of /proc.
+  if (error == ENOENT && ::stat(where.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+    return "no new file can be made in " + where + ", so it cannot be replaced";
+  }
+  return std::strerror(error);
+}
+
 std::string replace_whole(const Destination& to, std::string_view content,
                           const std::function<void(const std::string&)>& on_temporary) {
   TemporaryFile temporary(to.path);
-  if (temporary.fd() < 0) return std::strerror(temporary.error());
+  if (temporary.fd() < 0) return temporary_failure(to.path, temporary.error());
+  // The owner and group of the file it replaces, where this user may set
+  // them (root any; an owner a group they belong to); otherwise the
+  // user's own. Before the mode: a change of owner clears set-id bits.
+  if (to.existed && ::fchown(temporary.fd(), to.owner, to.group) != 0) {
+    (void)::fchown(temporary.fd(), static_cast<uid_t>(-1), to.group);
+  }
   const bool written = ::fchmod(temporary.fd(), to.mode) == 0 &&
                        write_all(temporary.fd(), content) && ::fsync(temporary.fd()) == 0;
   const int write_error = errno;
@@ -260,10 +375,18 @@ std::string write_whole(const std::string& path, std::string_view content) {
 
 std::string write_whole(const std::string& path, std::string_view content,
                         const std::function<void(const std::string&)>& on_temporary) {
-  const std::optional<Destination> to = destination(path);
-  if (!to) return std::strerror(errno);
-  if (to->in_place) return write_in_place(to->path, content);
-  return replace_whole(*to, content, on_temporary);
+  const Destination to = destination(path);
+  switch (to.kind) {
+    case Destination::Kind::refused:
+      return to.refusal;
+    case Destination::Kind::replace:
+      return replace_whole(to, content, on_temporary);
+    case Destination::Kind::in_place:
+      return write_in_place(to.path, content);
+    case Destination::Kind::descriptor:
+      return write_to_descriptor(to.fd, content);
+  }
+  return "";
 }
 
 std::string write_to_descriptor(int fd, std::string_view content) {

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,18 +103,22 @@ TEST_F(OutputFile, AFailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(names(), (std::vector<std::string>{"old.svg", "taken.svg"}));
 }
 
+constexpr uid_t nobody = 65534;  // and nogroup, gid 65534
+constexpr gid_t users = 100;     // a group nobody is given below
+
 // What write_whole says, asked by an ordinary user: root may write anywhere,
-// so a forked child gives up root for nobody's ids (65534) first. Nothing
-// when the ids cannot be given up or the folder is out of that user's reach.
+// so a forked child gives up root for nobody's ids (65534, with the one
+// supplementary group `users`) first. Nothing when the ids cannot be given up
+// (not root) or the folder is out of that user's reach.
 std::optional<std::string> write_whole_as_nobody(const fs::path& out, const std::string& bytes,
                                                  std::string& why_not) {
-  constexpr uid_t nobody = 65534;
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) return std::nullopt;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_ends[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+    const gid_t groups[] = {users};
+    if (::setgroups(1, groups) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
       ::_exit(20);
     }
     if (::access(out.parent_path().c_str(), R_OK | X_OK) != 0) ::_exit(21);
@@ -136,40 +141,195 @@ std::optional<std::string> write_whole_as_nobody(const fs::path& out, const std:
   return error;
 }
 
-TEST_F(OutputFile, AReadOnlyFolderLeavesTheOldFile) {
-  const fs::path old = dir_ / "old.svg";
-  std::ofstream(old) << "old picture";
-  const bool root = ::geteuid() == 0;
-  // Root hands the folder and the file to nobody, who may then write the
-  // file itself but not the folder: only the folder stands in the way.
-  if (root) {
-    ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown(old.c_str(), 65534, 65534), 0);
-  }
-  fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  std::string error;
-  if (root) {
-    std::string why_not;
-    const std::optional<std::string> answer = write_whole_as_nobody(old, "new picture", why_not);
-    if (!answer) GTEST_SKIP() << why_not;
-    error = *answer;
-  } else {
-    if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
-    error = common::write_whole(old.string(), "new picture");
-  }
-  EXPECT_EQ(error, "Permission denied");
-  EXPECT_EQ(read_bytes(old), "old picture");
-  EXPECT_EQ(names(), std::vector<std::string>{"old.svg"});
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+};
+
+Owner owner_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return {st.st_uid, st.st_gid};
 }
 
-}  // namespace
+// An old file nobody meets, in a folder of theirs, by its mode and the
+// folder's: replaced where both allow it, written in place where only the
+// file may be written, refused where the file's mode forbids it.
+TEST_F(OutputFile, AnOrdinaryUserWritesWhatTheModesAllow) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as nobody";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    mode_t file_mode;
+    const char* reason;  // "" when written
+    bool replaced;       // a new file (new inode) rather than the old one rewritten
+  };
+  const Case cases[] = {
+      {"both writable", 0755, 0644, "", true},
+      {"a read-only folder, a writable file", 0555, 0644, "", false},
+      {"a read-only file", 0755, 0444, "Permission denied", false},
+      {"both read-only", 0555, 0444, "Permission denied", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / "f";
+    fs::create_directory(folder);
+    const fs::path old = folder / "old.svg";
+    std::ofstream(old) << "old picture, longer than the new";
+    ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(old.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(old.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(old.c_str(), &before), 0);
+    std::string why_not;
+    const std::optional<std::string> error = write_whole_as_nobody(old, "new picture", why_not);
+    if (!error) GTEST_SKIP() << why_not;
+    EXPECT_EQ(*error, c.reason);
+    EXPECT_EQ(read_bytes(old), error->empty() ? "new picture" : "old picture, longer than the new");
+    struct stat st {};
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino != before.st_ino, c.replaced);
+    EXPECT_EQ(st.st_mode & 07777, c.file_mode);
+    EXPECT_EQ(names(folder), std::vector<std::string>{"old.svg"});
+    ::chmod(folder.c_str(), 0755);
+    fs::remove_all(folder);
+  }
+}
 
-namespace {
+// A replaced file keeps its owner and group where the user may set them:
+// root any; nobody a group they belong to, else their own.
+TEST_F(OutputFile, AReplacedFileKeepsItsOwnerAndGroupWherePermitted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make files of others";
+  struct Case {
+    const char* what;
+    bool as_nobody;
+    Owner before;
+    Owner after;
+  };
+  const Case cases[] = {
+      {"root replaces nobody's file", false, {nobody, nobody}, {nobody, nobody}},
+      {"root replaces a file of nobody's and users", false, {nobody, users}, {nobody, users}},
+      {"nobody, a group of theirs", true, {nobody, users}, {nobody, users}},
+      {"nobody, a group not theirs", true, {nobody, 0}, {nobody, nobody}},
+  };
+  ASSERT_EQ(::chown(dir_.c_str(), nobody, nobody), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path out = dir_ / "p.svg";
+    std::ofstream(out) << "old";
+    ASSERT_EQ(::chown(out.c_str(), c.before.uid, c.before.gid), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    std::string error;
+    if (c.as_nobody) {
+      std::string why_not;
+      const std::optional<std::string> answer = write_whole_as_nobody(out, "new", why_not);
+      if (!answer) GTEST_SKIP() << why_not;
+      error = *answer;
+    } else {
+      error = common::write_whole(out.string(), "new");
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(read_bytes(out), "new");
+    EXPECT_EQ(owner_of(out).uid, c.after.uid);
+    EXPECT_EQ(owner_of(out).gid, c.after.gid);
+    EXPECT_EQ(mode_of(out), 0640U);
+    fs::remove(out);
+  }
+}
+
+// In a sticky folder others may write, a link is followed only where the
+// kernel would follow it: it belongs to the writer or to the folder's owner.
+// Otherwise nothing is written, and the file it names is left as it was (or
+// not made).
+TEST_F(OutputFile, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make links of others";
+  constexpr uid_t root = 0;
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool writer_is_nobody;
+    bool target_exists;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"nobody's link, root writes", 01777, root, nobody, false, true, false},
+      {"nobody's dangling link, root writes", 01777, root, nobody, false, false, false},
+      {"root's link, nobody writes", 01777, root, root, true, true, true},
+      {"nobody's own link", 01777, root, nobody, true, true, true},
+      {"the folder owner's link", 01777, nobody, nobody, false, true, true},
+      {"not sticky", 00777, root, nobody, false, true, true},
+      {"sticky, not writable by others", 01775, root, nobody, false, true, true},
+  };
+  const fs::path victim_folder = dir_ / "victim";
+  const fs::path victim = victim_folder / "secret.conf";
+  const fs::path shared = dir_ / "shared";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directory(victim_folder);
+    fs::create_directory(shared);
+    // nobody may write the file the link names (and make it), so that only
+    // the link's place decides.
+    ASSERT_EQ(::chown(victim_folder.c_str(), nobody, nobody), 0);
+    if (c.target_exists) {
+      std::ofstream(victim) << "secret";
+      ASSERT_EQ(::chown(victim.c_str(), nobody, nobody), 0);
+    }
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    const fs::path link = shared / "orbit.svg";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    std::string error;
+    if (c.writer_is_nobody) {
+      std::string why_not;
+      const std::optional<std::string> answer = write_whole_as_nobody(link, "picture", why_not);
+      if (!answer) GTEST_SKIP() << why_not;
+      error = *answer;
+    } else {
+      error = common::write_whole(link.string(), "picture");
+    }
+    if (c.followed) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(read_bytes(victim), "picture");
+    } else {
+      EXPECT_EQ(error, "the link " + link.string() + " belongs to another user in the shared folder " +
+                           shared.string() + ": not followed");
+      EXPECT_EQ(fs::exists(victim), c.target_exists);
+      if (c.target_exists) {
+        EXPECT_EQ(read_bytes(victim), "secret");
+      }
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(names(shared), std::vector<std::string>{"orbit.svg"});
+    fs::remove_all(victim_folder);
+    fs::remove_all(shared);
+  }
+}
+
+// A name of one of the program's descriptors writes that descriptor as it
+// stands: a file opened for appending keeps what it held.
+TEST_F(OutputFile, ANameOfAnOpenDescriptorWritesTheDescriptor) {
+  const fs::path log = dir_ / "log.txt";
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    SCOPED_TRACE(prefix);
+    if (!fs::exists(prefix)) GTEST_SKIP() << "no " << prefix;
+    std::ofstream(log) << "precious\n";
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(common::write_whole(prefix + std::to_string(fd), "picture"), "");
+    ::close(fd);
+    EXPECT_EQ(read_bytes(log), "precious\npicture");
+    EXPECT_EQ(names(), std::vector<std::string>{"log.txt"});
+  }
+}
 
 TEST_F(OutputFile, AReplacedFileKeepsItsPermissionBits) {
   const mode_t mask = ::umask(022);
-  for (const mode_t mode : {0600, 0640, 0664, 0755, 0444}) {
+  for (const mode_t mode : {0600, 0640, 0664, 0755}) {
     SCOPED_TRACE(mode);
     const fs::path out = dir_ / "p.svg";
     std::ofstream(out) << "old";
@@ -234,7 +394,7 @@ TEST_F(OutputFile, WhatIsNotARegularFileIsWrittenInPlace) {
   EXPECT_EQ(names(), std::vector<std::string>{"pipe.svg"});
 }
 
-// SIGINT, SIGTERM or SIGHUP while the temporary file exists: the program
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT while the temporary file exists: the program
 // ends by that signal and leaves the old picture and no temporary file. A
 // signal that was ignored stays ignored.
 TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
@@ -242,7 +402,8 @@ TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
     int signal_number;
     bool ignored;
   };
-  const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+  const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
+                        {SIGQUIT, false}, {SIGHUP, true}};
   const fs::path out = dir_ / "p.svg";
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
@@ -251,6 +412,8 @@ TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const struct rlimit no_core {0, 0};  // SIGQUIT would leave one
+      ::setrlimit(RLIMIT_CORE, &no_core);
       if (c.ignored) std::signal(c.signal_number, SIG_IGN);
       const std::string result = common::write_whole(out.string(), "new picture",
                                                    [&](const std::string& temporary) {

@@ -1,5 +1,7 @@
 #include "common/standard_streams.hpp"
 
+#include <csignal>
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +13,12 @@
 namespace common {
 
 bool standard_streams_open([[maybe_unused]] const char* program) {
+#if defined(SIGXFSZ)
+  // A file-size limit (ulimit -f) makes the write that passes it fail with
+  // EFBIG, an error each program reports, instead of ending the program
+  // with no word and a temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 #if defined(__unix__) || defined(__APPLE__)
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;  // open

@@ -13,6 +13,9 @@ namespace common {
 // naming the program on standard error, when /dev/null cannot be opened: the
 // program must then open no file. Does nothing where there are no POSIX
 // descriptors.
+//
+// It also ignores SIGXFSZ, so that a write past a file-size limit is an
+// ordinary write error ("File too large").
 bool standard_streams_open(const char* program);
 
 }  // namespace common

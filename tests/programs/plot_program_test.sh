@@ -124,9 +124,9 @@ done <<'EOF'
 no-folder/p.svg|selvorin-plot: cannot write the picture no-folder/p.svg: No such file or directory
 taken.svg|selvorin-plot: cannot write the picture taken.svg: Is a directory
 EOF
-# A write of the temporary file fails (a file size limit of 8 KiB, the
-# signal ignored so that the write reports it).
-(cd "$work/fail" && trap '' XFSZ && ulimit -f 8 && "$program" -o old.svg >out 2>err)
+# A write of the temporary file fails (a file size limit of 8 KiB: the
+# program ignores the signal, so that the write reports it).
+(cd "$work/fail" && ulimit -f 8 && "$program" -o old.svg >out 2>err)
 status=$?
 check "write fails: status 4" test "$status" -eq 4
 check "write fails: message" has "$work/fail/err" \
@@ -200,17 +200,22 @@ check "-o the report: status 1" test "$status" -eq 1
 check "-o the report: message" has "$work/same/err" "the picture ./r.txt would replace the report"
 check "-o the report: report intact" cmp -s "$work/same/r.txt" "$report"
 
-# A folder that cannot be written (root may write anyway: then skip).
+# A folder that cannot be written (root may write anyway: then skip): no
+# new picture can be made there, but the user's own old picture is written
+# in place, as the shell would write it.
 mkdir "$work/ro"
 cp "$report" "$work/ro/selvorin.txt"
 printf 'old picture\n' >"$work/ro/selvorin.svg"
 chmod a-w "$work/ro"
 if ! touch "$work/ro/probe" 2>/dev/null; then
+  (cd "$work/ro" && "$program" -o new.svg >"$work/ro.out" 2>"$work/ro.err")
+  check "read-only folder, a new name: status 4" test $? -eq 4
+  check "read-only folder, a new name: message" has "$work/ro.err" \
+    "cannot write the picture new.svg: Permission denied"
   (cd "$work/ro" && "$program" >"$work/ro.out" 2>"$work/ro.err")
-  check "read-only folder: status 4" test $? -eq 4
-  check "read-only folder: message" has "$work/ro.err" \
-    "cannot write the picture selvorin.svg: Permission denied"
-  check "read-only folder: old picture" has "$work/ro/selvorin.svg" "old picture"
+  check "read-only folder, an old picture: status 0" test $? -eq 0
+  check "read-only folder, an old picture: written in place" \
+    cmp -s "$work/ro/selvorin.svg" "$work/plain/selvorin.svg"
 fi
 
 finish
