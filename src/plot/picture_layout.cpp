@@ -434,9 +434,7 @@ class Layouter {
     const double days = k == perigee_pass()
                             ? report_.summary->perigee.days.value
                             : passes_[k].step * days_per_time_unit / steps_per_time_unit;
-    char text[64];
-    std::snprintf(text, sizeof text, "pass %zu, day %.2f", k + 1, days);
-    return text;
+    return "pass " + std::to_string(k + 1) + ", day " + decimal_text(days, 2);
   }
 
   // The square about the Earth: each pass near it in its own colour, the
