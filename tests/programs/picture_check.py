@@ -448,16 +448,27 @@ def content(program, whole, cuts, work):
     check(stderr == "", f"no warning for the whole report: {stderr}")
     if os.path.exists(out):
         check_picture(out, read_text(whole), True)
-    # A report whose name is not UTF-8 still gives a well-formed document.
-    odd = os.path.join(work.encode(), b"r\xe9port.txt")
-    shutil.copyfile(whole, odd)
-    out = os.path.join(work, "odd.svg")
-    run = subprocess.run([program, odd, "-o", out], capture_output=True)
-    check(run.returncode == 0, f"a report named in Latin-1: status {run.returncode}")
-    try:
-        ET.parse(out)
-    except (ET.ParseError, OSError) as error:
-        check(False, f"a report named in Latin-1: {error}")
+    # A report whose name is not well-formed UTF-8 still gives a well-formed
+    # document, the name's good characters kept and each bad byte shown as "?".
+    names = [
+        (b"r\xe9port.txt", "r?port.txt", "Latin-1"),
+        (b"orbit\xed\xa0\x80.txt", "orbit???.txt", "a surrogate"),
+        (b"orbit\xe0\x80\x80.txt", "orbit???.txt", "an overlong form"),
+        (b"orbit\xf4\x90\x80\x80.txt", "orbit????.txt", "above U+10FFFF"),
+        (b"\xc3\xa9t\xc3\xa9 <&>.txt", "\u00e9t\u00e9 <&>.txt", "UTF-8 and markup"),
+    ]
+    for name, shown, kind in names:
+        odd = os.path.join(work.encode(), name)
+        shutil.copyfile(whole, odd)
+        out = os.path.join(work, "odd.svg")
+        run = subprocess.run([program, odd, "-o", out], capture_output=True)
+        check(run.returncode == 0, f"a report named with {kind}: status {run.returncode}")
+        try:
+            title = ET.parse(out).getroot().find(f"{SVG}title").text
+            check(title.endswith("from " + shown), f"a report named with {kind}: {title}")
+        except (ET.ParseError, OSError, AttributeError) as error:
+            check(False, f"a report named with {kind}: {error}")
+        os.remove(odd)
     # Reports cut short, among them some far out.
     for cut in cuts:
         out = os.path.join(work, "cut.svg")
