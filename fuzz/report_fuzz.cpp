@@ -120,7 +120,7 @@ void check_reads_back(std::string_view text, double value, int decimals) {
   if (!good) __builtin_trap();
 }
 
-void check_picture(const plot::Report& report, const std::string& svg) {
+void check_picture(const plot::ParsedReport& report, const std::string& svg) {
   // The picture's own words hold neither; a coordinate that overflowed does.
   if (svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos) {
     __builtin_trap();
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     name = std::string(text.substr(nul + 1, longest_name));
     text = text.substr(0, nul);
   }
-  plot::Report report;
+  plot::ParsedReport report;
   try {
     report = plot::parse_report(text, name);
   } catch (const plot::ReportError&) {

@@ -45,8 +45,7 @@ set +e
 [ -f "$deb" ] || { echo "check-deb: FAIL: cpack made no $deb" >&2; exit 1; }
 echo "check-deb: $deb"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+scratch=$work  # made, and removed at the end, by testlib.sh
 
 # The fields of the package.
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -73,7 +72,8 @@ check "/usr/share/doc/selvorin/copyright" has_file -rw-r--r-- usr/share/doc/selv
 check "/usr/share/doc/selvorin/changelog.Debian.gz" \
   has_file -rw-r--r-- usr/share/doc/selvorin/changelog.Debian.gz
 check "every folder drwxr-xr-x" test -z "$(awk '/^d/ && $1 != "drwxr-xr-x"' "$scratch/listing")"
-# Every picture the README shows, where its link looks for it.
+# Every picture and document of docs/ the README links, where its link
+# looks for it.
 for picture in $(grep -oE '\]\(docs/[^)]+\)' README.md | sed 's/^](//; s/)$//'); do
   check "/usr/share/doc/selvorin/$picture" has_file -rw-r--r-- "usr/share/doc/selvorin/$picture"
 done

@@ -1,11 +1,12 @@
 // selvorin-accuracy: what the report's figures are worth. Runs the built-in
 // start at the built-in step and at 1/2, 1/4 and 1/8 of it and prints the
 // Jacobi-constant drift, the end point, the perigee and the closest return of
-// each, side by side; with --svg FILE also draws them.
+// each, side by side; with --picture FILE also draws them.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "accuracy/table.hpp"
 #include "common/output_file.hpp"
 #include "common/standard_streams.hpp"
+#include "render/render.hpp"
 #include "selvorin_version.hpp"
 
 #if !defined(_WIN32)
@@ -23,18 +25,20 @@
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: selvorin-accuracy [--svg FILE]\n"
+    "Usage: selvorin-accuracy [--picture FILE] [--format svg|png|pdf]\n"
     "Shows what the figures of the Selvorin report are worth: runs the built-in\n"
     "start with the program's own stepper at the built-in step and at 1/2, 1/4\n"
     "and 1/8 of it and, where built with Boost.Odeint, an independent converged\n"
     "run, and prints the drift of the Jacobi constant, the end point, the perigee\n"
     "and the closest return of each as Markdown tables on standard output.\n"
     "\n"
-    "  --svg FILE  also draw the drift, the order and the passes by the Earth\n"
-    "              as an SVG picture (a file: - is refused, the tables go to\n"
-    "              standard output; ./- names a file -)\n"
-    "  -h, --help  show this help and end\n"
-    "  --version   show the version and end\n"
+    "  --picture FILE  also draw the drift, the order and the passes by the Earth\n"
+    "                  as a picture: SVG, or PNG or PDF for a name ending in .png\n"
+    "                  or .pdf (a file: - is refused, the tables go to standard\n"
+    "                  output; ./- names a file -); --svg FILE is the same\n"
+    "  --format FMT    svg, png or pdf, whatever the name's ending\n"
+    "  -h, --help      show this help and end\n"
+    "  --version       show the version and end\n"
     "\n"
     "Exit status: 0 the tables (and the picture) are written; 1 the command line\n"
     "is wrong or standard output cannot be written; 2 the picture cannot be\n"
@@ -57,7 +61,8 @@ bool flushed_stdout() {
 struct Options {
   bool help = false;
   bool version = false;
-  std::string picture;  // the file for --svg, if asked for
+  std::string picture;  // the file for --picture, if asked for
+  std::optional<render::Format> format;  // --format's, else by the name
 };
 
 // Reads the command line into options; false after a complaint about it.
@@ -68,26 +73,43 @@ bool parse_options(int argc, char** argv, Options& options) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--svg") {
+    } else if (arg == "--picture" || arg == "--svg") {
       if (k + 1 == argc) {
-        std::fprintf(stderr, "selvorin-accuracy: --svg needs the name of the picture to write\n");
+        std::fprintf(stderr, "selvorin-accuracy: %s needs the name of the picture to write\n",
+                     argv[k]);
         return false;
       }
       if (!options.picture.empty()) {
-        std::fprintf(stderr, "selvorin-accuracy: --svg is given more than once\n");
+        std::fprintf(stderr, "selvorin-accuracy: --picture is given more than once\n");
         return false;
       }
       options.picture = argv[++k];
       if (options.picture.empty()) {
-        std::fprintf(stderr, "selvorin-accuracy: --svg needs the name of the picture to write\n");
+        std::fprintf(stderr, "selvorin-accuracy: %s needs the name of the picture to write\n",
+                     argv[k - 1]);
         return false;
       }
       // Standard output carries the tables: "-" would mix the two (and to
       // selvorin-plot, "-" is standard output, not a file of that name).
       if (options.picture == "-") {
         std::fprintf(stderr,
-                     "selvorin-accuracy: --svg -: standard output carries the tables; give the "
-                     "picture a file name (./- for a file named -)\n");
+                     "selvorin-accuracy: %s -: standard output carries the tables; give the "
+                     "picture a file name (./- for a file named -)\n",
+                     argv[k - 1]);
+        return false;
+      }
+    } else if (arg == "--format") {
+      if (k + 1 == argc) {
+        std::fprintf(stderr, "selvorin-accuracy: --format needs svg, png or pdf\n");
+        return false;
+      }
+      if (options.format) {
+        std::fprintf(stderr, "selvorin-accuracy: --format is given more than once\n");
+        return false;
+      }
+      options.format = render::parse_format(argv[++k]);
+      if (!options.format) {
+        std::fprintf(stderr, "selvorin-accuracy: --format '%s': svg, png or pdf\n", argv[k]);
         return false;
       }
     } else {
@@ -95,6 +117,17 @@ bool parse_options(int argc, char** argv, Options& options) {
       std::fprintf(stderr, "selvorin-accuracy: %s '%s'\n", what, argv[k]);
       return false;
     }
+  }
+  if (options.format && options.picture.empty() && !options.help && !options.version) {
+    std::fprintf(stderr, "selvorin-accuracy: --format is for the picture: give --picture FILE\n");
+    return false;
+  }
+  const render::Format format =
+      options.format.value_or(render::format_of_name(options.picture));
+  if (!options.picture.empty() && format != render::Format::svg && !render::available() &&
+      !options.help && !options.version) {
+    std::fprintf(stderr, "selvorin-accuracy: %s\n", render::unavailable_reason().c_str());
+    return false;
   }
   return true;
 }
@@ -147,8 +180,11 @@ int main(int argc, char** argv) {
   selvorin::accuracy::print_accuracy(stdout, runs);
   if (!flushed_stdout()) return status_usage;
   if (options.picture.empty()) return 0;
+  const render::Rendered picture =
+      render::render(selvorin::accuracy::draw_accuracy_picture(runs),
+                     options.format.value_or(render::format_of_name(options.picture)));
   const std::string error =
-      common::write_whole(options.picture, selvorin::accuracy::draw_accuracy_picture(runs));
+      picture.error.empty() ? common::write_whole(options.picture, picture.bytes) : picture.error;
   if (error.empty()) return 0;
   std::fprintf(stderr, "selvorin-accuracy: cannot write the picture %s: %s\n",
                options.picture.c_str(), error.c_str());

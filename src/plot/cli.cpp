@@ -15,6 +15,7 @@
 #include "common/output_file.hpp"
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
+#include "render/render.hpp"
 #include "selvorin_version.hpp"
 
 namespace plot {
@@ -22,13 +23,15 @@ namespace plot {
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: selvorin-plot [REPORT] [-o OUT]\n"
-    "Draws the trajectory of a Selvorin report as an SVG picture.\n"
+    "Usage: selvorin-plot [REPORT] [-o OUT] [--format svg|png|pdf]\n"
+    "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
-    "  REPORT      the report to read (default: selvorin.txt)\n"
-    "  -o OUT      the picture to write (default: selvorin.svg; -: standard output)\n"
-    "  -h, --help  show this help and end\n"
-    "  --version   show the version and end\n"
+    "  REPORT        the report to read (default: selvorin.txt)\n"
+    "  -o OUT        the picture to write (default: selvorin.svg; -: standard output);\n"
+    "                a name ending in .png or .pdf asks for that format\n"
+    "  --format FMT  svg, png or pdf, whatever the name's ending\n"
+    "  -h, --help    show this help and end\n"
+    "  --version     show the version and end\n"
     "\n"
     "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
     "and the Moon to scale, the start, the perigee and the closest return to the\n"
@@ -43,6 +46,7 @@ constexpr const char* usage_text =
 struct Options {
   std::string report = "selvorin.txt";
   std::string out = "selvorin.svg";
+  render::Format format = render::Format::svg;  // by the name, or --format
   bool help = false;
   bool version = false;
 };
@@ -51,11 +55,28 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-plot: %s\n", what.c_str());
 }
 
+// The format: --format's, else the name's ending. Without -o, the default
+// name takes the format's ending. Nothing after a complaint when this build
+// cannot write it.
+std::optional<Options> with_format(Options options, bool have_out,
+                                   std::optional<render::Format> format) {
+  options.format = format.value_or(render::format_of_name(options.out));
+  if (!have_out && options.format == render::Format::png) options.out = "selvorin.png";
+  if (!have_out && options.format == render::Format::pdf) options.out = "selvorin.pdf";
+  if (options.format != render::Format::svg && !render::available() && !options.help &&
+      !options.version) {
+    complain(render::unavailable_reason());
+    return std::nullopt;
+  }
+  return options;
+}
+
 // The options, or nothing after a complaint about the command line.
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
   bool have_report = false;
   bool have_out = false;
+  std::optional<render::Format> format;
   bool options_end = false;
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
@@ -78,6 +99,20 @@ std::optional<Options> parse_options(int argc, char** argv) {
         return std::nullopt;
       }
       have_out = true;
+    } else if (!options_end && arg == "--format") {
+      if (k + 1 == argc) {
+        complain("--format needs svg, png or pdf");
+        return std::nullopt;
+      }
+      if (format) {
+        complain("--format is given more than once");
+        return std::nullopt;
+      }
+      format = render::parse_format(argv[++k]);
+      if (!format) {
+        complain("--format '" + std::string(argv[k]) + "': svg, png or pdf");
+        return std::nullopt;
+      }
     } else if (!options_end && arg == "--") {
       options_end = true;
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
@@ -92,7 +127,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
       have_report = true;
     }
   }
-  return options;
+  return with_format(options, have_out, format);
 }
 
 #if defined(_WIN32)
@@ -135,7 +170,7 @@ int flushed_console() {
 }
 
 int draw(const Options& options) {
-  Report report;
+  ParsedReport report;
   try {
     report = read_report(options.report);
   } catch (const ReportError& error) {
@@ -147,12 +182,14 @@ int draw(const Options& options) {
     complain("the picture " + options.out + " would replace the report; choose another name");
     return status_usage;
   }
-  const std::string picture = draw_picture(report, options.report);
+  const render::Rendered picture =
+      render::render(draw_picture(report, options.report), options.format);
   const bool on_console = to_standard_output(options.out);
-  const std::string failure = options.out == "-"
-                                  ? common::write_to_descriptor(STDOUT_FILENO, picture)
-                                  : common::write_whole(options.out, picture);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
+  const std::string failure = !picture.error.empty() ? picture.error
+                              : options.out == "-"
+                                  ? common::write_to_descriptor(STDOUT_FILENO, picture.bytes)
+                                  : common::write_whole(options.out, picture.bytes);
   if (!failure.empty()) {
     complain("cannot write the picture " + out_name + ": " + failure);
     return status_cannot_write;

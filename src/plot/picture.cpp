@@ -408,7 +408,7 @@ class Emitter {
 
 }  // namespace
 
-std::string draw_picture(const Report& report, const std::string& source_name) {
+std::string draw_picture(const ParsedReport& report, const std::string& source_name) {
   return Emitter(lay_out_picture(report, source_name)).write();
 }
 

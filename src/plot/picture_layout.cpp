@@ -82,7 +82,7 @@ double bar_miles(double scale, double longest, double largest) {
 
 class Layouter {
  public:
-  Layouter(const Report& report, const std::string& source_name) : report_(report) {
+  Layouter(const ParsedReport& report, const std::string& source_name) : report_(report) {
     out_.source = svg::readable(std::filesystem::path(source_name).filename().string());
   }
 
@@ -623,7 +623,7 @@ class Layouter {
     out_.height = std::max(out_.height, y + margin_bottom / 2);
   }
 
-  const Report& report_;
+  const ParsedReport& report_;
   PictureLayout out_{};
   Scene scene_;
   std::vector<Pass> passes_;                  // by the Earth
@@ -638,7 +638,7 @@ class Layouter {
 
 }  // namespace
 
-PictureLayout lay_out_picture(const Report& report, const std::string& source_name) {
+PictureLayout lay_out_picture(const ParsedReport& report, const std::string& source_name) {
   return Layouter(report, source_name).run();
 }
 

@@ -118,6 +118,6 @@ struct PictureLayout {
 
 // The layout of the picture of `report`; `source_name` names the report in
 // the subtitle.
-PictureLayout lay_out_picture(const Report& report, const std::string& source_name);
+PictureLayout lay_out_picture(const ParsedReport& report, const std::string& source_name);
 
 }  // namespace plot

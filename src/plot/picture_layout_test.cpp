@@ -40,7 +40,7 @@ const Drawn reports[] = {
 
 TEST(PictureLayout, LabelsInsideTheirFrameAndApart) {
   for (const Drawn& d : reports) {
-    const plot::Report report = plot::read_report(d.path);
+    const plot::ParsedReport report = plot::read_report(d.path);
     const PictureLayout l = plot::lay_out_picture(report, d.path);
     const Rect plot_area{l.frame.left, l.frame.top, l.frame.width(), l.frame.height()};
     std::vector<Rect> boxes;
@@ -70,7 +70,7 @@ TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
   const double earth_x = -selvorin::earth_moon_mu;
   const double earth_radius = selvorin::earth_radius_miles / selvorin::miles_per_distance_unit;
   for (const Drawn& d : reports) {
-    const plot::Report report = plot::read_report(d.path);
+    const plot::ParsedReport report = plot::read_report(d.path);
     const PictureLayout l = plot::lay_out_picture(report, d.path);
     // The nearest row to the Earth, found here from the rows themselves
     // (a pass is a row nearer than both neighbours; the last row is none).
