@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: builds it with CPack, checks its
-# fields and its contents, unpacks it into a scratch folder and runs the
-# installed programs there (the report byte for byte against the reference).
+# The Debian package as a user gets it: builds it with CPack (with the
+# distribution's hardening, and a group-writable umask, which must not reach
+# the package), checks its fields and its contents, runs lintian on it where
+# that is installed (an error or a warning fails), unpacks it into a scratch
+# folder and runs the installed programs there (the report byte for byte
+# against the reference).
 #
 #   tools/check-deb.sh [BUILD_DIR]     (default: build-deb)
 #
 # Needs cmake, a C++ compiler and dpkg-dev (dpkg-shlibdeps lists the
-# package's dependencies); man-db to check that the installed pages render.
+# package's dependencies); readelf (binutils) for the hardening, man-db to
+# check that the installed pages render, lintian.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -14,20 +18,25 @@ build=${1:-build-deb}
 # shellcheck source=../tests/programs/testlib.sh
 . tests/programs/testlib.sh
 
-for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps; do
+for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps readelf; do
   command -v "$tool" >/dev/null || {
     echo "check-deb: $tool is missing (Debian: apt install cmake dpkg-dev)" >&2
     exit 1
   }
 done
 
-# The version as project() gives it, and the package's name from it.
+# The version as project() gives it, the package's revision, and the
+# package's name from them.
 version=$(sed -n 's/^project(selvorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+release=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_RELEASE \([0-9]*\))$/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
-deb=$build/selvorin_${version}_${arch}.deb
+deb=$build/selvorin_${version}-${release}_${arch}.deb
 
+# Folders and files made with a group-writable umask, as on many desktops:
+# the package must have its own modes all the same.
+umask 0002
 set -e
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSELVORIN_WERROR=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSELVORIN_WERROR=ON -DSELVORIN_HARDENING=ON \
   -DSELVORIN_TESTS=OFF -DSELVORIN_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 rm -f "$build"/selvorin_*.deb
@@ -42,7 +51,7 @@ trap 'rm -rf "$scratch"' EXIT
 # The fields of the package.
 field() { dpkg-deb -f "$deb" "$1"; }
 check "Package is selvorin" test "$(field Package)" = selvorin
-check "Version is $version" test "$(field Version)" = "$version"
+check "Version is $version-$release" test "$(field Version)" = "$version-$release"
 check "Architecture is $arch" test "$(field Architecture)" = "$arch"
 check "a Maintainer" grep -q '^[^<]\+ <[^@>]\+@[^>]\+>$' <<<"$(field Maintainer)"
 check "a short and a long Description" test "$(field Description | wc -l)" -ge 3
@@ -60,6 +69,10 @@ for program in selvorin selvorin-plot selvorin-accuracy; do
   check "/usr/share/man/man1/$program.1.gz" has_file -rw-r--r-- "usr/share/man/man1/$program.1.gz"
 done
 check "/usr/share/doc/selvorin/README.md" has_file -rw-r--r-- usr/share/doc/selvorin/README.md
+check "/usr/share/doc/selvorin/copyright" has_file -rw-r--r-- usr/share/doc/selvorin/copyright
+check "/usr/share/doc/selvorin/changelog.Debian.gz" \
+  has_file -rw-r--r-- usr/share/doc/selvorin/changelog.Debian.gz
+check "every folder drwxr-xr-x" test -z "$(awk '/^d/ && $1 != "drwxr-xr-x"' "$scratch/listing")"
 # Every picture the README shows, where its link looks for it.
 for picture in $(grep -oE '\]\(docs/[^)]+\)' README.md | sed 's/^](//; s/)$//'); do
   check "/usr/share/doc/selvorin/$picture" has_file -rw-r--r-- "usr/share/doc/selvorin/$picture"
@@ -69,6 +82,41 @@ check "nothing outside /usr" test -z "$(awk '$6 != "./" && $6 !~ /^\.\/usr\//' "
 # Unpacked into a scratch folder, the programs run as installed.
 dpkg-deb -x "$deb" "$scratch/root"
 bin=$scratch/root/usr/bin
+doc=$scratch/root/usr/share/doc/selvorin
+
+# The copyright file carries LICENSE's holder and text, and the changelog's
+# latest entry is this version.
+copyright_text() {  # the licence's text as LICENSE has it, from the copyright file
+  sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//'
+}
+check "copyright: machine-readable, the Expat licence" \
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+check "copyright: LICENSE's holder" grep -qxF \
+  "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$doc/copyright"
+check "copyright: LICENSE's text" cmp <(copyright_text) <(sed '1,/^Copyright (c)/d' LICENSE | sed 1d)
+check "changelog: the latest entry is $version-$release" \
+  test "$(gzip -dc "$doc/changelog.Debian.gz" | head -1 | cut -d' ' -f2)" = "($version-$release)"
+
+# The hardening of each program: position-independent, full RELRO (the
+# relocations read-only, bound at start), a stack protector, the checked
+# forms of libc's formatting functions (each program formats numbers).
+for program in selvorin selvorin-plot selvorin-accuracy; do
+  check "$program: position-independent" \
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$bin/$program")"
+  check "$program: RELRO" grep -q GNU_RELRO <<<"$(readelf -lW "$bin/$program")"
+  check "$program: bind-now" grep -q 'FLAGS.*BIND_NOW' <<<"$(readelf -dW "$bin/$program")"
+  check "$program: stack protector" grep -q __stack_chk_fail <<<"$(readelf --dyn-syms -W "$bin/$program")"
+  check "$program: fortified functions" grep -q '__[a-z]*printf_chk' <<<"$(readelf --dyn-syms -W "$bin/$program")"
+done
+
+# Debian's own checks of a package: no error and no warning.
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1
+  sed 's/^/  lintian: /' "$scratch/lintian"
+  check "lintian: no error or warning" bash -c '! grep -q "^[EW]: " "$1"' _ "$scratch/lintian"
+else
+  echo "check-deb: lintian is not installed: not run (Debian: apt install lintian)"
+fi
 mkdir "$scratch/run"
 (cd "$scratch/run" && "$bin/selvorin" </dev/null >console.txt 2>errors.txt)
 check "installed selvorin: status 0" test $? -eq 0

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "plot/frame.hpp"
+#include "svg/number.hpp"
+#include "svg/shapes.hpp"
+#include "svg/text.hpp"
+#include "svg/ticks.hpp"
+#include "svg/writer.hpp"
 #include "selvorin/constants.hpp"
 #include "selvorin/run.hpp"
 
@@ -27,7 +31,6 @@ constexpr double split_gap = 116;      // between B and C, room for C's axis
 constexpr double notes_top = 742;
 constexpr double note_line = 16;
 constexpr double notes_left = 24;
-constexpr std::size_t note_characters = 118;  // a line of notes, at about 6.7 px a character
 
 // Text [px].
 constexpr double title_size = 19;
@@ -45,56 +48,37 @@ constexpr const char* pass_line_colour = "#9aa3ad";
 
 // ---- text ---------------------------------------------------------------------
 
-std::string num(double value) {  // a coordinate [px]
-  char text[48];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return std::string_view(text) == "-0.00" ? "0.00" : text;
+using svg::Attributes;
+using svg::line;
+using svg::num;
+using svg::printed;
+using svg::Writer;
+
+void text_at(Writer& w, double x, double y, std::string_view cls, std::string_view content,
+             const Attributes& more = {}) {
+  svg::text(w, x, y, cls, content, more);
 }
 
-std::string printed(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
-
-// Our own text only: & and < are the only characters XML would misread.
-std::string text_at(double x, double y, std::string_view cls, std::string_view content,
-                    std::string_view extra = "") {
-  std::string out = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" class=\"" +
-                    std::string(cls) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  return out + ">" + std::string(content) + "</text>\n";
-}
-
-std::string line(double x1, double y1, double x2, double y2, std::string_view colour,
-                 std::string_view extra = "") {
-  std::string out = "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) +
-                    "\" y2=\"" + num(y2) + "\" stroke=\"" + std::string(colour) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  return out + "/>\n";
-}
-
-// 10 with the exponent raised, as a tspan: "10<sup>-6</sup>".
-std::string power_of_ten(int exponent) {
+// 10 with the exponent raised, as a tspan: "10<sup>-6</sup>", in a text
+// element of class `cls` at (x, y).
+void power_of_ten(Writer& w, double x, double y, const std::string& cls, int exponent,
+                  const Attributes& more) {
   const std::string sign = exponent < 0 ? "\u2212" : "";
-  return "10<tspan dy=\"-5\" font-size=\"9\">" + sign + std::to_string(std::abs(exponent)) +
-         "</tspan>";
+  w.start_text("text", svg::joined({{"x", x}, {"y", y}, {"class", cls}}, more));
+  w.text("10");
+  w.element("tspan", {{"dy", "-5"}, {"font-size", "9"}}, sign + std::to_string(std::abs(exponent)));
+  w.end("text");
 }
 
-// The words of `text` in lines of at most `most` characters (UTF-8
-// sequences counted as one).
-std::vector<std::string> wrapped(const std::string& text, std::size_t most) {
-  auto length = [](const std::string& s) {
-    std::size_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-  };
+// The words of `text` in lines of at most `most` px of notes' text.
+std::vector<std::string> wrapped(const std::string& text, double most) {
+  const auto width = [](const std::string& s) { return svg::text_width(s, note_size, false); };
   std::vector<std::string> lines(1);
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = std::min(text.find(' ', begin), text.size());
     const std::string word = text.substr(begin, end - begin);
-    if (!lines.back().empty() && length(lines.back()) + 1 + length(word) > most) lines.emplace_back();
+    if (!lines.back().empty() && width(lines.back() + " " + word) > most) lines.emplace_back();
     lines.back() += (lines.back().empty() ? "" : " ") + word;
     begin = end + 1;
   }
@@ -128,88 +112,93 @@ struct Panel {
 };
 
 // A tick of axis `name` ("x" or "y") of the panel with its value in
-// data-value, so that a reader of the document can map it back.
-std::string tick(const Panel& p, char name, double value, const std::string& label, bool grid) {
-  std::string out;
+// data-value, so that a reader of the document can map it back; labelled
+// `label`, or 10 to the power `exponent` where the label is empty.
+void tick(Writer& w, const Panel& p, char name, double value, const std::string& label, bool grid,
+          int exponent = 0) {
   const std::string cls = p.id + "-" + name + "-tick tick";
-  const std::string data = "data-value=\"" + printed("%.17g", value) + "\"";
+  const std::string data = printed("%.17g", value);
+  double x, y;
+  std::string anchor;
   if (name == 'x') {
     const double px = p.x.at(value);
-    if (grid) out += line(px, p.y.to, px, p.y.from, "#e6e9ee");
-    out += line(px, p.y.from, px, p.y.from + 5, "#444444");
-    out += text_at(px, p.y.from + 19, cls, label, "text-anchor=\"middle\" " + data);
+    if (grid) line(w, px, p.y.to, px, p.y.from, "#e6e9ee");
+    line(w, px, p.y.from, px, p.y.from + 5, "#444444");
+    x = px, y = p.y.from + 19, anchor = "middle";
   } else {
     const double py = p.y.at(value);
-    if (grid) out += line(p.x.from, py, p.x.to, py, "#e6e9ee");
-    out += line(p.x.from - 5, py, p.x.from, py, "#444444");
-    out += text_at(p.x.from - 8, py + 4, cls, label, "text-anchor=\"end\" " + data);
+    if (grid) line(w, p.x.from, py, p.x.to, py, "#e6e9ee");
+    line(w, p.x.from - 5, py, p.x.from, py, "#444444");
+    x = p.x.from - 8, y = py + 4, anchor = "end";
   }
-  return out;
+  const Attributes more = {{"text-anchor", anchor}, {"data-value", data}};
+  if (label.empty()) {
+    power_of_ten(w, x, y, cls, exponent, more);
+  } else {
+    text_at(w, x, y, cls, label, more);
+  }
 }
 
-std::string minor_tick(const Panel& p, char name, double value) {
+void minor_tick(Writer& w, const Panel& p, char name, double value) {
   if (name == 'x') {
     const double px = p.x.at(value);
-    return line(px, p.y.from, px, p.y.from + 3, "#666666");
+    line(w, px, p.y.from, px, p.y.from + 3, "#666666");
+    return;
   }
   const double py = p.y.at(value);
-  return line(p.x.from - 3, py, p.x.from, py, "#666666");
+  line(w, p.x.from - 3, py, p.x.from, py, "#666666");
 }
 
 // Decades on a log axis, labelled every `every` decades, the others short.
-std::string log_ticks(const Panel& p, char name, int every) {
+void log_ticks(Writer& w, const Panel& p, char name, int every) {
   const Axis& a = name == 'x' ? p.x : p.y;
-  std::string out;
   const int first = static_cast<int>(std::ceil(std::log10(a.lo) - 1e-9));
   const int last = static_cast<int>(std::floor(std::log10(a.hi) + 1e-9));
   for (int e = first; e <= last; ++e) {
     const double value = std::pow(10.0, e);
-    out += e % every == 0 ? tick(p, name, value, power_of_ten(e), true) : minor_tick(p, name, value);
+    if (e % every == 0) {
+      tick(w, p, name, value, "", true, e);
+    } else {
+      minor_tick(w, p, name, value);
+    }
   }
-  return out;
 }
 
-std::string linear_ticks(const Panel& p, char name, int most) {
+void linear_ticks(Writer& w, const Panel& p, char name, int most) {
   const Axis& a = name == 'x' ? p.x : p.y;
-  const double step = plot::tick_step(a.hi - a.lo, most);
-  std::string out;
-  for (const double v : plot::ticks(a.lo, a.hi, step)) {
-    out += tick(p, name, v, plot::tick_text(v, step), true);
+  const double step = svg::tick_step(a.hi - a.lo, most);
+  for (const double v : svg::ticks(a.lo, a.hi, step)) {
+    tick(w, p, name, v, svg::tick_text(v, step), true);
   }
-  return out;
 }
 
-std::string frame_of(const Panel& p) {
-  return "<rect x=\"" + num(p.x.from) + "\" y=\"" + num(p.y.to) + "\" width=\"" +
-         num(p.x.to - p.x.from) + "\" height=\"" + num(p.y.from - p.y.to) +
-         "\" fill=\"none\" stroke=\"#555555\"/>\n";
+void frame_of(Writer& w, const Panel& p) {
+  w.element("rect", {{"x", p.x.from}, {"y", p.y.to}, {"width", p.x.to - p.x.from},
+                     {"height", p.y.from - p.y.to}, {"fill", "none"}, {"stroke", "#555555"}});
 }
 
-std::string background_of(const Panel& p) {
-  return "<rect x=\"" + num(p.x.from) + "\" y=\"" + num(p.y.to) + "\" width=\"" +
-         num(p.x.to - p.x.from) + "\" height=\"" + num(p.y.from - p.y.to) +
-         "\" fill=\"#fbfcfe\"/>\n";
+void background_of(Writer& w, const Panel& p) {
+  w.element("rect", {{"x", p.x.from}, {"y", p.y.to}, {"width", p.x.to - p.x.from},
+                     {"height", p.y.from - p.y.to}, {"fill", "#fbfcfe"}});
 }
 
-std::string titles(const Panel& p, const std::string& letter_and_title, const std::string& x_title,
-                   const std::string& y_title, double y_title_offset) {
-  std::string out = text_at(p.x.from, p.y.to - 12, "panel-title", letter_and_title,
-                            "id=\"" + p.id + "-title\"");
-  out += text_at((p.x.from + p.x.to) / 2, p.y.from + 40, "axis-title", x_title,
-                 "text-anchor=\"middle\" id=\"" + p.id + "-x-title\"");
+void titles(Writer& w, const Panel& p, const std::string& letter_and_title,
+            const std::string& x_title, const std::string& y_title, double y_title_offset) {
+  text_at(w, p.x.from, p.y.to - 12, "panel-title", letter_and_title, {{"id", p.id + "-title"}});
+  text_at(w, (p.x.from + p.x.to) / 2, p.y.from + 40, "axis-title", x_title,
+          {{"text-anchor", "middle"}, {"id", p.id + "-x-title"}});
   // One or two lines, the first outermost.
   const double ty = (p.y.from + p.y.to) / 2;
   std::size_t begin = 0;
   for (int k = 0; begin <= y_title.size(); ++k) {
     const std::size_t end = std::min(y_title.find('\n', begin), y_title.size());
     const double tx = p.x.from - y_title_offset + k * (axis_title_size + 3);
-    out += text_at(tx, ty, "axis-title", y_title.substr(begin, end - begin),
-                   "text-anchor=\"middle\" id=\"" + p.id + "-y-title" +
-                       (k > 0 ? "-" + std::to_string(k + 1) : "") +
-                       "\" transform=\"rotate(-90 " + num(tx) + " " + num(ty) + ")\"");
+    text_at(w, tx, ty, "axis-title", y_title.substr(begin, end - begin),
+            {{"text-anchor", "middle"},
+             {"id", p.id + "-y-title" + (k > 0 ? "-" + std::to_string(k + 1) : "")},
+             {"transform", "rotate(-90 " + num(tx) + " " + num(ty) + ")"}});
     begin = end + 1;
   }
-  return out;
 }
 
 // ---- the runs as the picture sees them --------------------------------------------
@@ -247,24 +236,23 @@ double miles(double d) { return d * miles_per_distance_unit; }
 
 // ---- the legend -------------------------------------------------------------------
 
-std::string legend(const std::vector<Run>& runs, double y) {
-  std::string out = "<g id=\"legend\">\n" + text_at(left, y, "legend bold", "Step:");
+void legend(Writer& w, const std::vector<Run>& runs, double y) {
+  w.start("g", {{"id", "legend"}});
+  text_at(w, left, y, "legend bold", "Step:");
   double x = left + 48;
   for (const Run& r : runs) {
-    const double w = r.step == 0 ? 1.6 : 2.4;
-    out += line(x, y - 4, x + 26, y - 4, r.colour, "stroke-width=\"" + num(w) + "\"");
-    out += "<circle cx=\"" + num(x + 13) + "\" cy=\"" + num(y - 4) + "\" r=\"3.5\" fill=\"" +
-           r.colour + "\"/>\n";
-    out += text_at(x + 32, y, "legend", r.name);
-    x += 32 + 7.4 * static_cast<double>(r.name.size()) + 14;
+    line(w, x, y - 4, x + 26, y - 4, r.colour, {{"stroke-width", r.step == 0 ? 1.6 : 2.4}});
+    w.element("circle", {{"cx", x + 13}, {"cy", y - 4}, {"r", "3.5"}, {"fill", r.colour}});
+    text_at(w, x + 32, y, "legend", r.name);
+    x += 32 + svg::text_width(r.name, axis_title_size, false) + 14;
   }
-  return out + "</g>\n";
+  w.end("g");
 }
 
 // ---- A: the drift of the Jacobi constant over the run -------------------------------
 
-std::string drift_panel(const std::vector<Run>& runs, const std::vector<Approach>& passes,
-                        double t_end) {
+void drift_panel(Writer& w, const std::vector<Run>& runs, const std::vector<Approach>& passes,
+                 double t_end) {
   double smallest = 1, largest = 0;
   for (const Run& r : runs) {
     for (const double d : r.drift->largest) {
@@ -281,17 +269,18 @@ std::string drift_panel(const std::vector<Run>& runs, const std::vector<Approach
   const Panel p{{0, days(t_end), left, right, false},
                 {floor, ceiling, drift_bottom, drift_top, true},
                 "drift"};
-  std::string out = "<g id=\"drift-panel\">\n" + background_of(p);
-  out += linear_ticks(p, 'x', 10);
-  out += log_ticks(p, 'y', 2);
+  w.start("g", {{"id", "drift-panel"}});
+  background_of(w, p);
+  linear_ticks(w, p, 'x', 10);
+  log_ticks(w, p, 'y', 2);
   // The passes by the Earth, where the drift jumps.
   for (std::size_t k = 0; k < passes.size(); ++k) {
     const double px = p.x.at(days(passes[k].t));
-    out += line(px, drift_top, px, drift_bottom, pass_line_colour,
-                "stroke-dasharray=\"5 4\" class=\"pass-line\" data-day=\"" +
-                    printed("%.4f", days(passes[k].t)) + "\"");
-    out += text_at(px + 4, drift_bottom - 8, "pass-label",
-                   "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", days(passes[k].t)));
+    line(w, px, drift_top, px, drift_bottom, pass_line_colour,
+         {{"stroke-dasharray", "5 4"}, {"class", "pass-line"},
+          {"data-day", printed("%.4f", days(passes[k].t))}});
+    text_at(w, px + 4, drift_bottom - 8, "pass-label",
+            "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", days(passes[k].t)));
   }
   for (const Run& r : runs) {
     const DriftTrack& track = *r.drift;
@@ -301,15 +290,16 @@ std::string drift_panel(const std::vector<Run>& runs, const std::vector<Approach
       const double d = std::clamp(track.largest[k], floor, ceiling);
       points += num(p.x.at(days(t))) + "," + num(p.y.at(d)) + " ";
     }
-    out += "<polyline id=\"drift-" + r.key + "\" class=\"drift\" points=\"" + points +
-           "\" fill=\"none\" stroke=\"" + r.colour + "\" stroke-width=\"" +
-           (r.step == 0 ? "1.3" : "1.8") + "\" stroke-linejoin=\"round\"/>\n";
+    w.element("polyline", {{"id", "drift-" + r.key}, {"class", "drift"}, {"points", points},
+                           {"fill", "none"}, {"stroke", r.colour},
+                           {"stroke-width", r.step == 0 ? "1.3" : "1.8"},
+                           {"stroke-linejoin", "round"}});
   }
-  out += frame_of(p);
-  out += titles(p, "A   Drift of the Jacobi constant at each step",
+  frame_of(w, p);
+  titles(w, p, "A   Drift of the Jacobi constant at each step",
                 "time from the start  [days]",
                 "largest |C \u2212 C(0)| in each hour\n[(distance unit / time unit)\u00b2]", 64);
-  return out + "</g>\n";
+  w.end("g");
 }
 
 // ---- B: the error of the end against the step ------------------------------------------
@@ -328,8 +318,8 @@ double fitted_slope(const std::vector<double>& steps, const std::vector<double>&
   return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
-std::string order_panel(const std::vector<Run>& runs, const Run& reference, double panel_right,
-                        std::vector<std::string>& notes) {
+void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
+                 double panel_right, std::vector<std::string>& notes) {
   std::vector<double> steps, errors;
   std::vector<const Run*> shown;
   for (const Run& r : runs) {
@@ -338,56 +328,57 @@ std::string order_panel(const std::vector<Run>& runs, const Run& reference, doub
     errors.push_back(std::hypot(r.x - reference.x, r.y - reference.y));
     shown.push_back(&r);
   }
-  if (steps.size() < 2) return "";
+  if (steps.size() < 2) return;
   const auto [least_error, most_error] = std::minmax_element(errors.begin(), errors.end());
   const Panel p{{steps.back() / 1.5, steps.front() * 1.5, left, panel_right, true},
                 {std::pow(10.0, std::floor(std::log10(*least_error)) - 1),
                  std::pow(10.0, std::ceil(std::log10(*most_error)) ), lower_bottom, lower_top,
                  true},
                 "order"};
-  std::string out = "<g id=\"order-panel\">\n" + background_of(p);
+  w.start("g", {{"id", "order-panel"}});
+  background_of(w, p);
   // The steps themselves, where the points are: h, h/2, ...
   for (std::size_t k = 0; k < steps.size(); ++k) {
-    out += tick(p, 'x', steps[k], k == 0 ? "h" : "h/" + std::to_string(1 << k), true);
+    tick(w, p, 'x', steps[k], k == 0 ? "h" : "h/" + std::to_string(1 << k), true);
   }
-  out += log_ticks(p, 'y', 1);
+  log_ticks(w, p, 'y', 1);
   // Slope 4 through the finest point: error = e_finest (h / h_finest)^4.
   const double h0 = steps.back(), e0 = errors.back(), h1 = steps.front();
   const double e1 = e0 * std::pow(h1 / h0, 4);
   const double below = 1.0 / 3;  // beside the points, not on them
-  out += line(p.x.at(h0), p.y.at(e0 * below), p.x.at(h1), p.y.at(e1 * below), "#555555",
-              "id=\"slope-4\" stroke-width=\"1.4\" stroke-dasharray=\"7 4\"");
+  line(w, p.x.at(h0), p.y.at(e0 * below), p.x.at(h1), p.y.at(e1 * below), "#555555",
+       {{"id", "slope-4"}, {"stroke-width", "1.4"}, {"stroke-dasharray", "7 4"}});
   // Its label along it, on the side away from the points.
   const double ax = p.x.at(h1) - p.x.at(h0), ay = p.y.at(e1) - p.y.at(e0);
   const double length = std::hypot(ax, ay);
   const double ux = ax / length, uy = ay / length;
   const double lx = p.x.at(h0) + 0.12 * ax - uy * 14, ly = p.y.at(e0 * below) + 0.12 * ay + ux * 14;
-  out += text_at(lx, ly, "slope-label", "slope 4: 16\u00d7 less per halving",
-                 "id=\"slope-4-label\" transform=\"rotate(" +
-                     num(std::atan2(uy, ux) * 180 / std::acos(-1.0)) + " " + num(lx) + " " +
-                     num(ly) + ")\"");
+  text_at(w, lx, ly, "slope-label", "slope 4: 16\u00d7 less per halving",
+          {{"id", "slope-4-label"},
+           {"transform", "rotate(" + num(std::atan2(uy, ux) * 180 / std::acos(-1.0)) + " " +
+                             num(lx) + " " + num(ly) + ")"}});
   std::string d;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     d += (k == 0 ? "M " : " L ") + num(p.x.at(steps[k])) + "," + num(p.y.at(errors[k]));
   }
-  out += "<path id=\"end-error\" d=\"" + d + "\" fill=\"none\" stroke=\"#333333\" "
-         "stroke-width=\"1.4\"/>\n";
+  w.element("path", {{"id", "end-error"}, {"d", d}, {"fill", "none"}, {"stroke", "#333333"},
+                     {"stroke-width", "1.4"}});
   for (std::size_t k = 0; k < steps.size(); ++k) {
-    out += "<circle class=\"end-error-point\" data-step=\"" + printed("%g", steps[k]) +
-           "\" data-error=\"" + printed("%.6e", errors[k]) + "\" cx=\"" + num(p.x.at(steps[k])) +
-           "\" cy=\"" + num(p.y.at(errors[k])) + "\" r=\"5\" fill=\"" + shown[k]->colour +
-           "\" stroke=\"#ffffff\" stroke-width=\"1.2\"/>\n";
+    w.element("circle", {{"class", "end-error-point"}, {"data-step", printed("%g", steps[k])},
+                         {"data-error", printed("%.6e", errors[k])}, {"cx", p.x.at(steps[k])},
+                         {"cy", p.y.at(errors[k])}, {"r", "5"}, {"fill", shown[k]->colour},
+                         {"stroke", "#ffffff"}, {"stroke-width", "1.2"}});
   }
   const double slope = fitted_slope(steps, errors);
   const double per_halving = std::pow(errors.front() / errors.back(), 1.0 / (steps.size() - 1));
   // In the lower right corner, which the points, falling to the left, leave free.
-  out += text_at(p.x.to - 10, p.y.from - 10, "panel-note",
-                 "measured: slope " + printed("%.2f", slope) + ", " +
-                     printed("%.0f", per_halving) + "\u00d7 less per halving",
-                 "id=\"order-measured\" text-anchor=\"end\"");
-  out += frame_of(p);
+  text_at(w, p.x.to - 10, p.y.from - 10, "panel-note",
+          "measured: slope " + printed("%.2f", slope) + ", " + printed("%.0f", per_halving) +
+              "\u00d7 less per halving",
+          {{"id", "order-measured"}, {"text-anchor", "end"}});
+  frame_of(w, p);
   const bool converged = reference.step == 0;
-  out += titles(p, "B   Error of the end after 43.5 days",
+  titles(w, p, "B   Error of the end after 43.5 days",
                 "step  [h = 0.001 time units = 6.3 minutes]",
                 converged ? "end vs converged end  [distance units]"
                           : "end vs the finest run  [distance units]",
@@ -396,13 +387,13 @@ std::string order_panel(const std::vector<Run>& runs, const Run& reference, doub
                   (converged ? "converged run's" : "finest run's") +
                   " (10\u207b\u00b3 distance units = 238 miles). The dashed line has slope 4, "
                   "RK4's order, a third below the points; here the error falls faster than that.");
-  return out + "</g>\n";
+  w.end("g");
 }
 
 // ---- C: the depth of each pass by the Earth ------------------------------------------------
 
-std::string passes_panel(const std::vector<Run>& runs, const Run* converged, double panel_left,
-                         std::vector<std::string>& notes) {
+void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
+                  double panel_left, std::vector<std::string>& notes) {
   std::size_t count = 0;
   double shallowest = 0, deepest = 1e300;
   for (const Run& r : runs) {
@@ -412,33 +403,35 @@ std::string passes_panel(const std::vector<Run>& runs, const Run* converged, dou
       deepest = std::min(deepest, miles(a.distance));
     }
   }
-  if (count == 0) return "";
+  if (count == 0) return;
   // Five-mile ticks, a little room above and below.
   const double lo = std::floor((deepest - 2) / 5) * 5, hi = std::ceil((shallowest + 2) / 5) * 5;
   const Panel p{{0.5, count + 0.5, panel_left, right, false},
                 {lo, hi, lower_bottom, lower_top, false},
                 "passes"};
-  std::string out = "<g id=\"passes-panel\">\n" + background_of(p);
-  out += linear_ticks(p, 'y', 8);
+  w.start("g", {{"id", "passes-panel"}});
+  background_of(w, p);
+  linear_ticks(w, p, 'y', 8);
   const std::vector<Approach>& days_from = converged ? converged->passes : runs.back().passes;
   for (std::size_t k = 0; k < count; ++k) {
     const double px = p.x.at(k + 1.0);
-    out += line(px, lower_bottom, px, lower_bottom + 5, "#444444");
-    out += text_at(px, lower_bottom + 19, "passes-x-tick tick", "pass " + std::to_string(k + 1),
-                   "text-anchor=\"middle\" data-value=\"" + std::to_string(k + 1) + "\"");
+    const int pass = static_cast<int>(k + 1);
+    line(w, px, lower_bottom, px, lower_bottom + 5, "#444444");
+    text_at(w, px, lower_bottom + 19, "passes-x-tick tick", "pass " + std::to_string(pass),
+            {{"text-anchor", "middle"}, {"data-value", pass}});
     if (k < days_from.size()) {
-      out += text_at(px, lower_bottom + 34, "passes-x-day tick",
-                     "day " + printed("%.2f", days(days_from[k].t)), "text-anchor=\"middle\"");
+      text_at(w, px, lower_bottom + 34, "passes-x-day tick",
+              "day " + printed("%.2f", days(days_from[k].t)), {{"text-anchor", "middle"}});
     }
   }
   if (converged && !converged->passes.empty()) {
     const double depth = miles(converged->perigee.distance);
-    out += line(p.x.from, p.y.at(depth), p.x.to, p.y.at(depth), converged_colour,
-                "id=\"passes-converged\" stroke-width=\"1.3\" stroke-dasharray=\"6 3\" "
-                "data-miles=\"" + printed("%.4f", depth) + "\"");
-    out += text_at(p.x.from + 6, p.y.at(depth) + 19, "panel-note",
-                   "converged: " + printed("%.2f", depth) + " miles at every pass",
-                   "id=\"passes-converged-label\"");
+    line(w, p.x.from, p.y.at(depth), p.x.to, p.y.at(depth), converged_colour,
+         {{"id", "passes-converged"}, {"stroke-width", "1.3"}, {"stroke-dasharray", "6 3"},
+          {"data-miles", printed("%.4f", depth)}});
+    text_at(w, p.x.from + 6, p.y.at(depth) + 19, "panel-note",
+            "converged: " + printed("%.2f", depth) + " miles at every pass",
+            {{"id", "passes-converged-label"}});
   }
   // The runs side by side at each pass, the built-in step leftmost.
   std::size_t fixed = 0;
@@ -452,38 +445,38 @@ std::string passes_panel(const std::vector<Run>& runs, const Run* converged, dou
       const Approach& a = r.passes[k];
       const double cx = p.x.at(k + 1.0) + shift, cy = p.y.at(miles(a.distance));
       const bool perigee = a.t == r.perigee.t && a.distance == r.perigee.distance;
-      const std::string data = "data-step=\"" + r.key + "\" data-pass=\"" +
-                               std::to_string(k + 1) + "\" data-miles=\"" +
-                               printed("%.4f", miles(a.distance)) + "\"";
+      const Attributes data = {{"data-step", r.key},
+                               {"data-pass", static_cast<int>(k + 1)},
+                               {"data-miles", printed("%.4f", miles(a.distance))}};
       if (perigee) {
-        out += "<circle class=\"passes-perigee\" " + data + " cx=\"" + num(cx) + "\" cy=\"" +
-               num(cy) + "\" r=\"8\" fill=\"none\" stroke=\"" + r.colour +
-               "\" stroke-width=\"2\"/>\n";
+        w.element("circle", svg::joined(svg::joined({{"class", "passes-perigee"}}, data),
+                                        {{"cx", cx}, {"cy", cy}, {"r", "8"}, {"fill", "none"},
+                                         {"stroke", r.colour}, {"stroke-width", "2"}}));
       }
       if (perigee && index == 1) {
         // The run's own step: this is the perigee the report gives.
-        out += text_at(cx - 9, cy - 13, "panel-note",
-                       "the report's perigee, " + printed("%.2f", miles(a.distance)) + " miles",
-                       "id=\"passes-report-perigee\"");
+        text_at(w, cx - 9, cy - 13, "panel-note",
+                "the report's perigee, " + printed("%.2f", miles(a.distance)) + " miles",
+                {{"id", "passes-report-perigee"}});
       }
-      out += "<circle class=\"pass-point\" " + data + " cx=\"" + num(cx) + "\" cy=\"" + num(cy) +
-             "\" r=\"4\" fill=\"" + r.colour + "\"/>\n";
+      w.element("circle", svg::joined(svg::joined({{"class", "pass-point"}}, data),
+                                      {{"cx", cx}, {"cy", cy}, {"r", "4"}, {"fill", r.colour}}));
     }
   }
-  out += frame_of(p);
-  out += titles(p, "C   Depth of each pass by the Earth", "",
+  frame_of(w, p);
+  titles(w, p, "C   Depth of each pass by the Earth", "",
                 "nearest step point of the pass\n[miles from the Earth's centre]", 66);
   notes.push_back(
       "C: the nearest step point of each pass, as the report's search sees it; ringed, the "
       "deepest of each run, its perigee. The true passes are equally deep, so the step's errors "
       "choose the perigee: a step point falls up to half a step (880 miles at step 0.001) from "
       "the lowest point, and the coarser runs' paths drift.");
-  return out + "</g>\n";
+  w.end("g");
 }
 
 std::string style() {
   auto size = [](double px) { return "font-size:" + num(px) + "px;"; };
-  return "<style>\n"
+  return "\n"
          "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;fill:#222222;}\n"
          ".title{" + size(title_size) + "font-weight:bold;}\n"
          ".subtitle{" + size(subtitle_size) + "fill:#555555;}\n"
@@ -492,8 +485,7 @@ std::string style() {
          ".tick{" + size(tick_size) + "fill:#444444;}\n"
          ".legend{" + size(axis_title_size) + "}\n"
          ".pass-label,.slope-label,.panel-note{" + size(tick_size) + "fill:#444444;}\n"
-         ".note{" + size(note_size) + "fill:#555555;}\n"
-         "</style>\n";
+         ".note{" + size(note_size) + "fill:#555555;}\n";
 }
 
 }  // namespace
@@ -505,39 +497,43 @@ std::string draw_accuracy_picture(const Runs& runs) {
   const Run& reference = converged ? *converged : shown[runs.trials.size() - 1];
   std::vector<std::string> notes;
 
-  std::string body;
-  body += text_at(left, 30, "title", "How accurate is the run? The built-in start at four steps");
-  body += text_at(left, 52, "subtitle",
-                  std::string("RK4 at the run's step (0.001 time units) and at 1/2, 1/4, 1/8 "
-                              "of it, over ") +
-                      printed("%.1f", days(t_end)) + " days" +
-                      (converged ? ", beside a converged run" : ""));
-  body += legend(shown, 80);
-  body += drift_panel(shown, reference.passes, t_end);
+  Writer body;
+  text_at(body, left, 30, "title", "How accurate is the run? The built-in start at four steps");
+  text_at(body, left, 52, "subtitle",
+          std::string("RK4 at the run's step (0.001 time units) and at 1/2, 1/4, 1/8 of it, over ") +
+              printed("%.1f", days(t_end)) + " days" +
+              (converged ? ", beside a converged run" : ""));
+  legend(body, shown, 80);
+  drift_panel(body, shown, reference.passes, t_end);
   const double split = left + (right - left - split_gap) / 2;
-  body += order_panel(shown, reference, split, notes);
-  body += passes_panel(shown, converged, split + split_gap, notes);
+  order_panel(body, shown, reference, split, notes);
+  passes_panel(body, shown, converged, split + split_gap, notes);
   notes.insert(notes.begin(),
                "A: the Jacobi constant C = x\u00b2 + y\u00b2 + 2(1\u2212\u03bc)/r\u2081 + "
                "2\u03bc/r\u2082 \u2212 v\u00b2 is fixed on the true path; every run's drift "
                "jumps at the three passes by the Earth, where the path bends hardest.");
   double y = notes_top;
   for (const std::string& paragraph : notes) {
-    for (const std::string& text : wrapped(paragraph, note_characters)) {
-      body += text_at(notes_left, y, "note", text);
+    for (const std::string& text : wrapped(paragraph, width - 2 * notes_left)) {
+      text_at(body, notes_left, y, "note", text);
       y += note_line;
     }
     y += 4;
   }
   const double height = y + 10;
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width) + "\" height=\"" +
-         num(height) + "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\">\n";
-  svg += "<title>Selvorin: how accurate the run is, at four steps</title>\n";
-  svg += style();
-  svg += "<rect x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) +
-         "\" fill=\"#ffffff\"/>\n";
-  return svg + body + "</svg>\n";
+  Writer svg;
+  svg.declaration();
+  svg.start("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"width", width}, {"height", height},
+                    {"viewBox", "0 0 " + num(width) + " " + num(height)}});
+  svg.element("title", {}, "Selvorin: how accurate the run is, at four steps");
+  svg.start_text("style");
+  svg.text(style());
+  svg.end("style");
+  svg.element("rect", {{"x", "0"}, {"y", "0"}, {"width", width}, {"height", height},
+                       {"fill", "#ffffff"}});
+  svg.append(body);
+  svg.end("svg");
+  return svg.str();
 }
 
 }  // namespace selvorin::accuracy

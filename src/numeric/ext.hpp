@@ -85,17 +85,17 @@ inline double to_double(long double value) {
 inline void store_sum(double& slot, long double a, long double b) { store(slot, a + b); }
 inline void store_difference(double& slot, long double a, long double b) { store(slot, a - b); }
 [[gnu::always_inline]] inline void store_sum(double& slot, soft_ext a, soft_ext b) {
-  slot = soft::sum_to_double(a, b, soft::die_on_fault{});
+  soft::store_sum(slot, a, b, soft::die_on_fault{});
 }
 [[gnu::always_inline]] inline void store_difference(double& slot, soft_ext a, soft_ext b) {
-  slot = soft::difference_to_double(a, b, soft::die_on_fault{});
+  soft::store_difference(slot, a, b, soft::die_on_fault{});
 }
 
 // a * b of two doubles, unrounded (to 64 bits): T(a) * b.
 template <class T = ext>
 [[gnu::always_inline]] inline T product(double a, double b) {
   if constexpr (is_soft<T>) {
-    return soft::mul_doubles(a, b, soft::die_on_fault{});
+    return soft::product(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) * b;
   }
@@ -105,7 +105,7 @@ template <class T = ext>
 template <class T = ext>
 [[gnu::always_inline]] inline T half_product(double a, double b) {
   if constexpr (is_soft<T>) {
-    return soft::mul_doubles<-1>(a, b, soft::die_on_fault{});
+    return soft::half_product(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) * (static_cast<T>(0.5) * b);
   }
@@ -116,7 +116,7 @@ template <class T = ext>
 template <class T = ext>
 [[gnu::always_inline]] inline T cubed(double value) {
   if constexpr (is_soft<T>) {
-    return soft::cube_of_double(value, soft::die_on_fault{});
+    return soft::cubed(value, soft::die_on_fault{});
   } else {
     return (static_cast<T>(value) * value) * value;
   }
@@ -127,7 +127,7 @@ template <class T = ext>
 template <class T = ext>
 [[gnu::always_inline]] inline T sum(double a, double b) {
   if constexpr (is_soft<T>) {
-    return soft::sum_of_doubles<false>(a, b, soft::die_on_fault{});
+    return soft::sum(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(a) + b;
   }
@@ -149,7 +149,7 @@ template <class T>
 template <class T = ext>
 [[gnu::always_inline]] inline T sum_twice(double a, double b) {
   if constexpr (is_soft<T>) {
-    return soft::sum_of_doubles<true>(a, b, soft::die_on_fault{});
+    return soft::sum_twice(a, b, soft::die_on_fault{});
   } else {
     return static_cast<T>(b) * 2 + a;
   }
@@ -160,7 +160,7 @@ template <class T = ext>
 template <class T = ext>
 [[gnu::always_inline]] inline T weighted_sum(double k1, double k2, double k3, double k4) {
   if constexpr (is_soft<T>) {
-    return soft::weighted_sum_of_doubles(k1, k2, k3, k4, soft::die_on_fault{});
+    return soft::weighted_sum(k1, k2, k3, k4, soft::die_on_fault{});
   } else {
     return ((static_cast<T>(k1) + static_cast<T>(k2) * 2) + static_cast<T>(k3) * 2) + k4;
   }
@@ -170,7 +170,7 @@ template <class T = ext>
 template <class T = ext>
 [[gnu::always_inline]] inline T root(double value) {
   if constexpr (is_soft<T>) {
-    return soft::sqrt_of_double(value, soft::die_on_fault{});
+    return soft::root(value, soft::die_on_fault{});
   } else {
     return std::sqrt(static_cast<T>(value));
   }
@@ -183,7 +183,7 @@ template <class T = ext>
 template <class T = ext>
 [[gnu::always_inline]] inline void store_root(double& slot, double value) {
   if constexpr (is_soft<T>) {
-    slot = soft::root_to_double(value, soft::die_on_fault{});
+    soft::store_root(slot, value, soft::die_on_fault{});
   } else {
     if constexpr (std::is_same_v<T, long double> && long_double_is_x87) {
       const double hardware_root = std::sqrt(value);

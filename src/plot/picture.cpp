@@ -11,6 +11,11 @@
 #include "plot/labels.hpp"
 #include "plot/passes.hpp"
 #include "selvorin/constants.hpp"
+#include "svg/number.hpp"
+#include "svg/shapes.hpp"
+#include "svg/text.hpp"
+#include "svg/ticks.hpp"
+#include "svg/writer.hpp"
 
 namespace plot {
 
@@ -96,86 +101,15 @@ constexpr double pass_narrowing = 1.85;
 
 // ---- text -----------------------------------------------------------------
 
-std::string num(double value) {  // a coordinate [px]
-  char text[48];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return std::string_view(text) == "-0.00" ? "0.00" : text;
-}
+using svg::Attributes;
+using svg::line;
+using svg::num;
+using svg::text_width;
+using svg::Writer;
 
-// True when `text` is well-formed UTF-8 (lead bytes and the count of
-// continuation bytes; enough to keep the document readable as XML).
-bool is_utf8(std::string_view text) {
-  for (std::size_t k = 0; k < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[k]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4
-                               : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (length == 0 || k + length > text.size()) return false;
-    for (std::size_t j = 1; j < length; ++j) {
-      if ((static_cast<unsigned char>(text[k + j]) & 0xC0) != 0x80) return false;
-    }
-    k += length;
-  }
-  return true;
-}
-
-// A file name for the picture: not every name is UTF-8, and XML wants it;
-// bytes above 0x7F of a name that is not become "?".
-std::string readable_name(const std::string& name) {
-  if (is_utf8(name)) return name;
-  std::string out = name;
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  }
-  return out;
-}
-
-// Text for the document, with control bytes (not allowed in XML) as "?".
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        const auto byte = static_cast<unsigned char>(c);
-        out += byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
-  }
-  return out;
-}
-
-// An estimate of the advance of DejaVu Sans [em], generous for other faces.
-double advance(unsigned char c) {
-  if (c >= '0' && c <= '9') return 0.64;
-  switch (c) {
-    case ' ': case '.': case ',': case ':': case ';': case '\'': return 0.32;
-    case 'i': case 'j': case 'l': case 'I': return 0.3;
-    case 'f': case 't': case 'r': case '(': case ')': case '-': return 0.42;
-    case 'm': case 'w': case 'M': case 'W': return 0.98;
-    default: break;
-  }
-  if (c >= 'A' && c <= 'Z') return 0.74;
-  return 0.63;
-}
-
-double text_width(std::string_view text, double size, bool bold) {
-  double em = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80) continue;  // inside a UTF-8 sequence
-    em += byte >= 0x80 ? 0.64 : advance(byte);
-  }
-  return em * size * (bold ? 1.1 : 1.0);
-}
-
-std::string text_at(double x, double y, std::string_view cls, std::string_view content,
-                    std::string_view extra = "") {
-  std::string out = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" class=\"" +
-                    std::string(cls) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  return out + ">" + escaped(content) + "</text>\n";
+void text_at(Writer& w, double x, double y, std::string_view cls, std::string_view content,
+             const Attributes& more = {}) {
+  svg::text(w, x, y, cls, content, more);
 }
 
 std::string with_commas(double whole_number) {
@@ -191,7 +125,7 @@ std::string with_commas(double whole_number) {
 
 // Miles on the scale bar: with commas, or as "5e154" where that would run long.
 std::string miles_text(double miles) {
-  return miles < 1e10 ? with_commas(miles) : tick_text(miles, miles);
+  return miles < 1e10 ? with_commas(miles) : svg::tick_text(miles, miles);
 }
 
 std::string days_text(int step) {  // the time of a step [days], two decimals
@@ -216,7 +150,7 @@ class Picture {
  public:
   Picture(const Report& report, const std::string& source_name)
       : report_(report),
-        source_(readable_name(std::filesystem::path(source_name).filename().string())) {}
+        source_(svg::readable(std::filesystem::path(source_name).filename().string())) {}
 
   std::string draw() {
     fit();
@@ -233,7 +167,10 @@ class Picture {
     inset();
     legend();
     // The height is known once the legend is laid out.
-    return head() + svg_ + "</svg>\n";
+    Writer doc = head();
+    doc.append(svg_);
+    doc.end("svg");
+    return doc.str();
   }
 
  private:
@@ -291,21 +228,22 @@ class Picture {
 
   Point at(double x, double y) const { return {frame_.px(x), frame_.py(y)}; }
 
-  std::string head() const {
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width_) +
-           "\" height=\"" + num(height_) + "\" viewBox=\"0 0 " + num(width_) + " " +
-           num(height_) + "\">\n";
-    svg += "<title>Selvorin: the spacecraft's trajectory from " + escaped(source_) +
-           "</title>\n";
-    svg += style();
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + num(width_) + "\" height=\"" + num(height_) +
-           "\" fill=\"#ffffff\"/>\n";
-    svg += text_at(frame_.left, 40, "title",
-                   "Selvorin: a spacecraft's path past the Earth and the Moon");
-    svg += text_at(frame_.left, 68, "subtitle", subtitle());
+  Writer head() const {
+    Writer svg;
+    svg.declaration();
+    svg.start("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"width", width_},
+                      {"height", height_}, {"viewBox", "0 0 " + num(width_) + " " + num(height_)}});
+    svg.element("title", {}, "Selvorin: the spacecraft's trajectory from " + source_);
+    svg.start_text("style");
+    svg.text(style());
+    svg.end("style");
+    svg.element("rect", {{"x", "0"}, {"y", "0"}, {"width", width_}, {"height", height_},
+                         {"fill", "#ffffff"}});
+    text_at(svg, frame_.left, 40, "title",
+            "Selvorin: a spacecraft's path past the Earth and the Moon");
+    text_at(svg, frame_.left, 68, "subtitle", subtitle());
     if (!report_.summary) {
-      svg += text_at(frame_.left, 88, "subtitle warning", warning());
+      text_at(svg, frame_.left, 88, "subtitle warning", warning());
     }
     return svg;
   }
@@ -325,7 +263,7 @@ class Picture {
 
   static std::string style() {
     auto size = [](double px) { return "font-size:" + num(px) + "px;"; };
-    return "<style>\n"
+    return "\n"
            "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;fill:#222222;}\n"
            ".title{" + size(title_size) + "font-weight:bold;}\n"
            ".subtitle{" + size(subtitle_size) + "fill:#555555;}\n"
@@ -335,8 +273,7 @@ class Picture {
            ".label,.legend{" + size(label_size) + "}\n"
            ".bold{font-weight:bold;}\n"
            ".note{" + size(note_size) + "fill:#555555;}\n"
-           ".day-label{" + size(day_label_size) + "fill:" + day_colour + ";font-weight:bold;}\n"
-           "</style>\n";
+           ".day-label{" + size(day_label_size) + "fill:" + day_colour + ";font-weight:bold;}\n";
   }
 
   // ---- axes -----------------------------------------------------------------
@@ -346,9 +283,9 @@ class Picture {
   double axis_step() const {
     const Bounds& r = frame_.region;
     const double span = std::max(r.xmax - r.xmin, r.ymax - r.ymin);
-    double step = tick_step(span, most_ticks);
+    double step = svg::tick_step(span, most_ticks);
     for (int most = most_ticks - 1; most >= 2 && !labels_fit(step); --most) {
-      step = tick_step(span, most);
+      step = svg::tick_step(span, most);
     }
     return step;
   }
@@ -361,8 +298,8 @@ class Picture {
 
   static double widest_label(double lo, double hi, double step) {  // [px]
     double widest = 0;
-    for (const double v : ticks(lo, hi, step)) {
-      widest = std::max(widest, text_width(tick_text(v, step), tick_size, false));
+    for (const double v : svg::ticks(lo, hi, step)) {
+      widest = std::max(widest, text_width(svg::tick_text(v, step), tick_size, false));
     }
     return widest;
   }
@@ -381,46 +318,38 @@ class Picture {
     const double top = frame_.top;
     const double right = left + frame_.width();
     const double bottom = top + frame_.height();
-    svg_ += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" +
-            num(frame_.width()) + "\" height=\"" + num(frame_.height()) +
-            "\" fill=\"#fbfcfe\"/>\n<g id=\"axes\" stroke-width=\"1\">\n";
-    for (const double x : ticks(r.xmin, r.xmax, step)) {
+    svg_.element("rect", {{"x", left}, {"y", top}, {"width", frame_.width()},
+                          {"height", frame_.height()}, {"fill", "#fbfcfe"}});
+    svg_.start("g", {{"id", "axes"}, {"stroke-width", "1"}});
+    for (const double x : svg::ticks(r.xmin, r.xmax, step)) {
       const double px = frame_.px(x);
-      svg_ += line(px, top, px, bottom, grid_colour(x, step));
-      svg_ += line(px, bottom, px, bottom + 5, "#444444");
-      svg_ += text_at(px, bottom + 20, "x-tick-label", tick_text(x, step),
-                      "text-anchor=\"middle\"");
+      line(svg_, px, top, px, bottom, grid_colour(x, step));
+      line(svg_, px, bottom, px, bottom + 5, "#444444");
+      text_at(svg_, px, bottom + 20, "x-tick-label", svg::tick_text(x, step),
+              {{"text-anchor", "middle"}});
     }
-    for (const double y : ticks(r.ymin, r.ymax, step)) {
+    for (const double y : svg::ticks(r.ymin, r.ymax, step)) {
       const double py = frame_.py(y);
-      svg_ += line(left, py, right, py, grid_colour(y, step));
-      svg_ += line(left - 5, py, left, py, "#444444");
-      svg_ += text_at(left - 9, py + 4.5, "y-tick-label", tick_text(y, step),
-                      "text-anchor=\"end\"");
+      line(svg_, left, py, right, py, grid_colour(y, step));
+      line(svg_, left - 5, py, left, py, "#444444");
+      text_at(svg_, left - 9, py + 4.5, "y-tick-label", svg::tick_text(y, step),
+              {{"text-anchor", "end"}});
     }
-    svg_ += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" +
-            num(frame_.width()) + "\" height=\"" + num(frame_.height()) +
-            "\" fill=\"none\" stroke=\"#444444\"/>\n</g>\n";
-    svg_ += text_at((left + right) / 2, bottom + 46, "axis-title",
-                    "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
-                    "text-anchor=\"middle\"");
+    svg_.element("rect", {{"x", left}, {"y", top}, {"width", frame_.width()},
+                          {"height", frame_.height()}, {"fill", "none"}, {"stroke", "#444444"}});
+    svg_.end("g");
+    text_at(svg_, (left + right) / 2, bottom + 46, "axis-title",
+            "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
+            {{"text-anchor", "middle"}});
     const double tx = left - y_title_offset();
     const double ty = (top + bottom) / 2;
-    svg_ += text_at(tx, ty, "axis-title", "y  [distance units]",
-                    "text-anchor=\"middle\" transform=\"rotate(-90 " + num(tx) + " " +
-                        num(ty) + ")\"");
+    text_at(svg_, tx, ty, "axis-title", "y  [distance units]",
+            {{"text-anchor", "middle"},
+             {"transform", "rotate(-90 " + num(tx) + " " + num(ty) + ")"}});
   }
 
   static std::string grid_colour(double value, double step) {
     return std::fabs(value) < step * 1e-6 ? "#b8c0cc" : "#e4e8ee";
-  }
-
-  static std::string line(double x1, double y1, double x2, double y2, std::string_view colour,
-                          std::string_view extra = "") {
-    std::string out = "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) +
-                      "\" y2=\"" + num(y2) + "\" stroke=\"" + std::string(colour) + "\"";
-    if (!extra.empty()) out += " " + std::string(extra);
-    return out + "/>\n";
   }
 
   // ---- the trajectory ---------------------------------------------------------
@@ -435,9 +364,10 @@ class Picture {
       previous = p;
     }
     scene_.points.push_back(at(report_.trace[0].x, report_.trace[0].y));
-    svg_ += "<path id=\"trajectory\" d=\"" + d + "\" fill=\"none\" stroke=\"" + path_colour +
-            "\" stroke-width=\"1.6\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
-    svg_ += "<g id=\"arrows\" fill=\"" + std::string(path_colour) + "\">\n";
+    svg_.element("path", {{"id", "trajectory"}, {"d", d}, {"fill", "none"}, {"stroke", path_colour},
+                          {"stroke-width", "1.6"}, {"stroke-linejoin", "round"},
+                          {"stroke-linecap", "round"}});
+    svg_.start("g", {{"id", "arrows"}, {"fill", path_colour}});
     std::vector<Point> placed;
     for (std::size_t k = rows_per_arrow / 2; k + 1 < report_.trace.size(); k += rows_per_arrow) {
       // A later lap that retraces an earlier one gets no second arrow.
@@ -445,25 +375,26 @@ class Picture {
       const auto near = [&](Point q) { return std::hypot(q.x - p.x, q.y - p.y) < arrow_spacing; };
       if (std::any_of(placed.begin(), placed.end(), near)) continue;
       placed.push_back(p);
-      svg_ += arrow(k);
+      arrow(k);
     }
-    svg_ += "</g>\n";
+    svg_.end("g");
   }
 
   // An arrowhead on trace row k, pointing the way the spacecraft goes.
-  std::string arrow(std::size_t k) const {
+  void arrow(std::size_t k) {
     const Point a = at(report_.trace[k - 1].x, report_.trace[k - 1].y);
     const Point tip = at(report_.trace[k].x, report_.trace[k].y);
     const Point b = at(report_.trace[k + 1].x, report_.trace[k + 1].y);
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (length == 0) return "";
+    if (length == 0) return;
     const double ux = (b.x - a.x) / length;  // along the flight
     const double uy = (b.y - a.y) / length;
     const Point base{tip.x - ux * arrow_length, tip.y - uy * arrow_length};
-    return "<polygon points=\"" + num(tip.x) + "," + num(tip.y) + " " +
-           num(base.x - uy * arrow_half_width) + "," + num(base.y + ux * arrow_half_width) +
-           " " + num(base.x + uy * arrow_half_width) + "," +
-           num(base.y - ux * arrow_half_width) + "\"/>\n";
+    svg_.element("polygon", {{"points", num(tip.x) + "," + num(tip.y) + " " +
+                                            num(base.x - uy * arrow_half_width) + "," +
+                                            num(base.y + ux * arrow_half_width) + " " +
+                                            num(base.x + uy * arrow_half_width) + "," +
+                                            num(base.y - ux * arrow_half_width)}});
   }
 
   // ---- the time along the path ------------------------------------------------
@@ -492,37 +423,36 @@ class Picture {
   // A short tick across the path every whole day, longer every fifth; the
   // later laps retrace the first, so their ticks fall beside its own.
   void day_ticks() {
-    svg_ += "<g id=\"day-ticks\" stroke=\"" + std::string(day_colour) + "\">\n";
+    svg_.start("g", {{"id", "day-ticks"}, {"stroke", day_colour}});
     Point where{}, along{};
     for (int day = 1; on_day(day, where, along); ++day) {
       const bool labelled = day % days_per_day_label == 0;
       const double half = labelled ? labelled_tick_half : day_tick_half;
-      svg_ += line(where.x - along.y * half, where.y + along.x * half, where.x + along.y * half,
-                   where.y - along.x * half, day_colour,
-                   "class=\"day-tick\" data-day=\"" + std::to_string(day) +
-                       "\" stroke-width=\"" + (labelled ? "2.2" : "1.4") + "\"");
+      line(svg_, where.x - along.y * half, where.y + along.x * half, where.x + along.y * half,
+           where.y - along.x * half, day_colour,
+           {{"class", "day-tick"}, {"data-day", day}, {"stroke-width", labelled ? "2.2" : "1.4"}});
       if (labelled) day_marks_.push_back({day, where});
       scene_.points.push_back(where);
     }
-    svg_ += "</g>\n";
+    svg_.end("g");
   }
 
   // "day 5", "day 10", ... beside their ticks, clear of everything placed
   // before them.
   void day_labels() {
-    svg_ += "<g id=\"day-labels\">\n";
+    svg_.start("g", {{"id", "day-labels"}});
     for (const auto& [day, where] : day_marks_) {
       const std::string text = "day " + std::to_string(day);
       const double w = text_width(text, day_label_size, true) + 2 * day_label_pad;
       const double h = day_label_size + 2 * day_label_pad;
       const Rect box = place_label(scene_, where, w, h);
       scene_.blocked.push_back(box);
-      svg_ += "<rect x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.w) +
-              "\" height=\"" + num(box.h) + "\" rx=\"3\" fill=\"#ffffff\" fill-opacity=\"0.85\"/>\n";
-      svg_ += text_at(box.x + day_label_pad, box.y + day_label_pad + 0.8 * day_label_size,
-                      "day-label", text, "data-day=\"" + std::to_string(day) + "\"");
+      svg_.element("rect", {{"x", box.x}, {"y", box.y}, {"width", box.w}, {"height", box.h},
+                            {"rx", "3"}, {"fill", "#ffffff"}, {"fill-opacity", "0.85"}});
+      text_at(svg_, box.x + day_label_pad, box.y + day_label_pad + 0.8 * day_label_size,
+              "day-label", text, {{"data-day", day}});
     }
-    svg_ += "</g>\n";
+    svg_.end("g");
   }
 
   // ---- the Earth, the Moon and the marks --------------------------------------
@@ -532,40 +462,35 @@ class Picture {
     const double moon_r = frame_.scale * moon_radius_miles / miles_per_unit;
     earth_ = {at(-earth_moon_mu, 0), earth_r};
     moon_ = {at(1 - earth_moon_mu, 0), moon_ring_radius};
-    svg_ += circle("earth", earth_.at, earth_r,
-                   "fill=\"" + std::string(earth_colour) + "\" stroke=\"#174a7c\" "
-                   "stroke-width=\"0.8\"");
-    svg_ += circle("moon-ring", moon_.at, moon_ring_radius,
-                   "fill=\"none\" stroke=\"#777777\" stroke-width=\"1\" "
-                   "stroke-dasharray=\"3 2\"");
-    svg_ += circle("moon", moon_.at, moon_r,
-                   "fill=\"" + std::string(moon_colour) + "\" stroke=\"#555555\" "
-                   "stroke-width=\"0.4\"");
+    circle("earth", earth_.at, earth_r,
+           {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
+    circle("moon-ring", moon_.at, moon_ring_radius,
+           {{"fill", "none"}, {"stroke", "#777777"}, {"stroke-width", "1"},
+            {"stroke-dasharray", "3 2"}});
+    circle("moon", moon_.at, moon_r,
+           {{"fill", moon_colour}, {"stroke", "#555555"}, {"stroke-width", "0.4"}});
     block(earth_);
     block(moon_);
   }
 
   void marks() {
     start_ = {at(selvorin::start_x, selvorin::start_y), start_radius};
-    svg_ += circle("start-mark", start_.at, start_radius,
-                   "fill=\"none\" stroke=\"" + std::string(start_colour) +
-                       "\" stroke-width=\"2.5\"");
+    circle("start-mark", start_.at, start_radius,
+           {{"fill", "none"}, {"stroke", start_colour}, {"stroke-width", "2.5"}});
     block(start_);
     const TracePoint& last = report_.trace.back();
     end_ = {at(last.x, last.y), end_half_side};
-    svg_ += "<rect id=\"end-mark\" x=\"" + num(end_.at.x - end_half_side) + "\" y=\"" +
-            num(end_.at.y - end_half_side) + "\" width=\"" + num(2 * end_half_side) +
-            "\" height=\"" + num(2 * end_half_side) + "\" fill=\"" + end_colour + "\"/>\n";
+    svg_.element("rect", {{"id", "end-mark"}, {"x", end_.at.x - end_half_side},
+                          {"y", end_.at.y - end_half_side}, {"width", 2 * end_half_side},
+                          {"height", 2 * end_half_side}, {"fill", end_colour}});
     block(end_);
     if (!report_.summary) return;
     perigee_ = mark_at(report_.summary->perigee.time.value, perigee_radius);
     closest_ = mark_at(report_.summary->closest_return.time.value, return_radius);
-    svg_ += circle("perigee-mark", perigee_.at, perigee_radius,
-                   "fill=\"" + std::string(perigee_colour) +
-                       "\" stroke=\"#ffffff\" stroke-width=\"1.5\"");
-    svg_ += circle("closest-return-mark", closest_.at, return_radius,
-                   "fill=\"" + std::string(return_colour) +
-                       "\" stroke=\"#5c3500\" stroke-width=\"1\"");
+    circle("perigee-mark", perigee_.at, perigee_radius,
+           {{"fill", perigee_colour}, {"stroke", "#ffffff"}, {"stroke-width", "1.5"}});
+    circle("closest-return-mark", closest_.at, return_radius,
+           {{"fill", return_colour}, {"stroke", "#5c3500"}, {"stroke-width", "1"}});
     block(perigee_);
     block(closest_);
   }
@@ -581,9 +506,8 @@ class Picture {
     scene_.blocked.push_back({m.at.x - r, m.at.y - r, 2 * r, 2 * r});
   }
 
-  static std::string circle(std::string_view id, Point c, double r, const std::string& paint) {
-    return "<circle id=\"" + std::string(id) + "\" cx=\"" + num(c.x) + "\" cy=\"" + num(c.y) +
-           "\" r=\"" + num(r) + "\" " + paint + "/>\n";
+  void circle(std::string_view id, Point c, double r, const Attributes& paint) {
+    svg_.element("circle", svg::joined({{"id", id}, {"cx", c.x}, {"cy", c.y}, {"r", r}}, paint));
   }
 
   // ---- labels -------------------------------------------------------------------
@@ -637,15 +561,15 @@ class Picture {
     const Rect box = place_label(scene_, mark.at, w, h);
     leader(mark, box);
     scene_.blocked.push_back(box);
-    svg_ += "<g id=\"" + text.id + "\" class=\"label\">\n";
-    svg_ += "<rect x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.w) +
-            "\" height=\"" + num(box.h) +
-            "\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.92\" stroke=\"#c4c8ce\"/>\n";
+    svg_.start("g", {{"id", text.id}, {"class", "label"}});
+    svg_.element("rect", {{"x", box.x}, {"y", box.y}, {"width", box.w}, {"height", box.h},
+                          {"rx", "4"}, {"fill", "#ffffff"}, {"fill-opacity", "0.92"},
+                          {"stroke", "#c4c8ce"}});
     for (std::size_t k = 0; k < text.lines.size(); ++k) {
-      svg_ += text_at(box.x + label_pad, box.y + label_pad + 0.78 * label_size + k * label_line,
-                      k == 0 ? "label bold" : "label", text.lines[k]);
+      text_at(svg_, box.x + label_pad, box.y + label_pad + 0.78 * label_size + k * label_line,
+              k == 0 ? "label bold" : "label", text.lines[k]);
     }
-    svg_ += "</g>\n";
+    svg_.end("g");
   }
 
   // A line from the mark's edge to the label, when the label stands off.
@@ -655,7 +579,7 @@ class Picture {
     if (gap < mark.radius + 5) return;
     const Point begin{mark.at.x + (end.x - mark.at.x) * mark.radius / gap,
                       mark.at.y + (end.y - mark.at.y) * mark.radius / gap};
-    svg_ += line(begin.x, begin.y, end.x, end.y, "#707070", "stroke-width=\"1\"");
+    line(svg_, begin.x, begin.y, end.x, end.y, "#707070", {{"stroke-width", "1"}});
     add_segment(scene_, begin, end, 3);
   }
 
@@ -670,9 +594,9 @@ class Picture {
                   std::max(frame_.py(inset_region_.ymax), frame_.top)};
     const Point b{std::min(frame_.px(inset_region_.xmax), right),
                   std::min(frame_.py(inset_region_.ymin), bottom)};
-    svg_ += "<rect id=\"inset-marker\" x=\"" + num(a.x) + "\" y=\"" + num(a.y) + "\" width=\"" +
-            num(b.x - a.x) + "\" height=\"" + num(b.y - a.y) + "\" fill=\"none\" stroke=\"" +
-            marker_colour + "\" stroke-width=\"1.3\" stroke-dasharray=\"5 3\"/>\n";
+    svg_.element("rect", {{"id", "inset-marker"}, {"x", a.x}, {"y", a.y}, {"width", b.x - a.x},
+                          {"height", b.y - a.y}, {"fill", "none"}, {"stroke", marker_colour},
+                          {"stroke-width", "1.3"}, {"stroke-dasharray", "5 3"}});
     add_segment(scene_, a, {b.x, a.y}, 3);
     add_segment(scene_, {b.x, a.y}, b, 3);
     add_segment(scene_, b, {a.x, b.y}, 3);
@@ -728,18 +652,17 @@ class Picture {
     char heading[96];
     std::snprintf(heading, sizeof heading, "Near the Earth, enlarged %.*f times",
                   zoom < 10 ? 1 : 0, zoom);
-    svg_ += "<g id=\"inset\">\n";
-    svg_ += text_at(sq.x, sq.y - 12, "legend bold", heading, "id=\"inset-heading\"");
-    svg_ += "<rect id=\"inset-frame\" x=\"" + num(sq.x) + "\" y=\"" + num(sq.y) +
-            "\" width=\"" + num(sq.w) + "\" height=\"" + num(sq.h) + "\" fill=\"#fbfcfe\" stroke=\"" +
-            marker_colour + "\" stroke-width=\"1.3\" stroke-dasharray=\"5 3\"/>\n";
+    svg_.start("g", {{"id", "inset"}});
+    text_at(svg_, sq.x, sq.y - 12, "legend bold", heading, {{"id", "inset-heading"}});
+    svg_.element("rect", {{"id", "inset-frame"}, {"x", sq.x}, {"y", sq.y}, {"width", sq.w},
+                          {"height", sq.h}, {"fill", "#fbfcfe"}, {"stroke", marker_colour},
+                          {"stroke-width", "1.3"}, {"stroke-dasharray", "5 3"}});
     Scene scene;
     scene.area = {sq.x + 4, sq.y + 4, sq.w - 8, sq.h - 8};
     const Mark earth{inset_at(-earth_moon_mu, 0),
                      inset_scale() * earth_radius_miles / miles_per_unit};
-    svg_ += circle("inset-earth", earth.at, earth.radius,
-                   "fill=\"" + std::string(earth_colour) + "\" stroke=\"#174a7c\" "
-                   "stroke-width=\"0.8\"");
+    circle("inset-earth", earth.at, earth.radius,
+           {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
     block(scene, earth);
     std::vector<std::size_t> shown;
     for (std::size_t k = 0; k < passes_.size(); ++k) {
@@ -748,21 +671,20 @@ class Picture {
     tracks_.assign(passes_.size(), {});
     for (std::size_t n = 0; n < shown.size(); ++n) inset_pass(shown[n], n, scene);
     if (earth.radius >= 16) {
-      svg_ += text_at(earth.at.x, earth.at.y + 5, "label bold", "Earth",
-                      "text-anchor=\"middle\" style=\"fill:#ffffff\"");
+      text_at(svg_, earth.at.x, earth.at.y + 5, "label bold", "Earth",
+              {{"text-anchor", "middle"}, {"style", "fill:#ffffff"}});
     }
     const std::size_t perigee = perigee_pass();
     if (perigee < passes_.size() && in_inset(report_.trace[passes_[perigee].row])) {
       const TracePoint& row = nearest_row(report_.trace, report_.summary->perigee.time.value);
       const Mark mark{inset_at(row.x, row.y), perigee_radius};
-      svg_ += circle("inset-perigee-mark", mark.at, perigee_radius,
-                     "fill=\"" + std::string(perigee_colour) +
-                         "\" stroke=\"#ffffff\" stroke-width=\"1.5\"");
+      circle("inset-perigee-mark", mark.at, perigee_radius,
+             {{"fill", perigee_colour}, {"stroke", "#ffffff"}, {"stroke-width", "1.5"}});
       block(scene, mark);
     }
     for (std::size_t n = 0; n < shown.size(); ++n) inset_label(shown, n, scene);
     inset_scale_bar();
-    svg_ += "</g>\n";
+    svg_.end("g");
   }
 
   // Pass k, the n-th shown: the rows from halfway after the pass before it
@@ -790,19 +712,20 @@ class Picture {
       previous = q;
     }
     const std::string id = std::to_string(k + 1);
-    svg_ += "<path id=\"inset-pass-" + id + "\" class=\"inset-pass\" d=\"" + d +
-            "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + num(width) +
-            "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" stroke-opacity=\"0.9\"/>\n";
+    svg_.element("path", {{"id", "inset-pass-" + id}, {"class", "inset-pass"}, {"d", d},
+                          {"fill", "none"}, {"stroke", colour}, {"stroke-width", width},
+                          {"stroke-linejoin", "round"}, {"stroke-linecap", "round"},
+                          {"stroke-opacity", "0.9"}});
     // The report's rows, and an arrowhead the way the craft goes just after
     // the pass.
-    svg_ += "<g class=\"inset-rows\" data-pass=\"" + id + "\" fill=\"" + colour +
-            "\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
+    svg_.start("g", {{"class", "inset-rows"}, {"data-pass", id}, {"fill", colour},
+                     {"stroke", "#ffffff"}, {"stroke-width", "0.8"}});
     for (std::size_t j = first; j <= last; ++j) {
       if (!in_inset(report_.trace[j])) continue;
       const Point p = inset_at(report_.trace[j].x, report_.trace[j].y);
-      svg_ += "<circle cx=\"" + num(p.x) + "\" cy=\"" + num(p.y) + "\" r=\"2.8\"/>\n";
+      svg_.element("circle", {{"cx", p.x}, {"cy", p.y}, {"r", "2.8"}});
     }
-    svg_ += "</g>\n";
+    svg_.end("g");
     const std::size_t row = passes_[k].row;
     const TracePoint& a = report_.trace[row];
     const TracePoint& b = report_.trace[row + 1];
@@ -813,10 +736,14 @@ class Picture {
       const double ux = (head.x - tail.x) / length, uy = (head.y - tail.y) / length;
       const double l = arrow_length + 3, w = arrow_half_width + 1;
       const Point base{tip.x - ux * l, tip.y - uy * l};
-      svg_ += "<polygon class=\"inset-arrow\" points=\"" + num(tip.x + ux * l / 2) + "," +
-              num(tip.y + uy * l / 2) + " " + num(base.x - uy * w + ux * l / 2) + "," +
-              num(base.y + ux * w + uy * l / 2) + " " + num(base.x + uy * w + ux * l / 2) + "," +
-              num(base.y - ux * w + uy * l / 2) + "\" fill=\"" + colour + "\"/>\n";
+      svg_.element("polygon",
+                   {{"class", "inset-arrow"},
+                    {"points", num(tip.x + ux * l / 2) + "," + num(tip.y + uy * l / 2) + " " +
+                                   num(base.x - uy * w + ux * l / 2) + "," +
+                                   num(base.y + ux * w + uy * l / 2) + " " +
+                                   num(base.x + uy * w + ux * l / 2) + "," +
+                                   num(base.y - ux * w + uy * l / 2)},
+                    {"fill", colour}});
     }
   }
 
@@ -869,22 +796,22 @@ class Picture {
     const Rect box = place_label(scene, mark.at, w, h);
     const Point end = nearest_on(box, mark.at);
     if (std::hypot(end.x - mark.at.x, end.y - mark.at.y) > mark.radius + 5) {
-      svg_ += line(mark.at.x, mark.at.y, end.x, end.y, colour, "stroke-width=\"1\"");
+      line(svg_, mark.at.x, mark.at.y, end.x, end.y, colour, {{"stroke-width", "1"}});
       add_segment(scene, mark.at, end, 3);
     }
     scene.blocked.push_back(box);
-    svg_ += "<g id=\"inset-label-" + std::to_string(k + 1) + "\" class=\"inset-label\">\n";
-    svg_ += "<rect x=\"" + num(box.x) + "\" y=\"" + num(box.y) + "\" width=\"" + num(box.w) +
-            "\" height=\"" + num(box.h) + "\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.92\" "
-            "stroke=\"" + colour + "\"/>\n";
+    svg_.start("g", {{"id", "inset-label-" + std::to_string(k + 1)}, {"class", "inset-label"}});
+    svg_.element("rect", {{"x", box.x}, {"y", box.y}, {"width", box.w}, {"height", box.h},
+                          {"rx", "4"}, {"fill", "#ffffff"}, {"fill-opacity", "0.92"},
+                          {"stroke", colour}});
     for (std::size_t j = 0; j < lines.size(); ++j) {
       const Line& l = lines[j];
-      svg_ += text_at(box.x + label_pad, box.y + label_pad + 0.78 * label_size + j * label_line,
-                      l.colour.empty() ? "label" : "label bold", l.text,
-                      "data-pass=\"" + std::to_string(l.pass + 1) + "\"" +
-                          (l.colour.empty() ? "" : " style=\"fill:" + l.colour + "\""));
+      Attributes more = {{"data-pass", static_cast<int>(l.pass + 1)}};
+      if (!l.colour.empty()) more.push_back({"style", "fill:" + l.colour});
+      text_at(svg_, box.x + label_pad, box.y + label_pad + 0.78 * label_size + j * label_line,
+              l.colour.empty() ? "label" : "label bold", l.text, more);
     }
-    svg_ += "</g>\n";
+    svg_.end("g");
   }
 
   // Below the square: a bar of a round number of miles, and what the dots are.
@@ -899,15 +826,15 @@ class Picture {
     const double length = miles / miles_per_unit * inset_scale();  // [px]
     const double x = inset_square_.x + 2;
     const double y = inset_square_.y + inset_side + 14;
-    svg_ += "<rect id=\"inset-scale-bar\" x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" +
-            num(length) + "\" height=\"6\" fill=\"#333333\"/>\n";
-    svg_ += text_at(x + length + 10, y + 7, "note", with_commas(miles) + " miles",
-                    "id=\"inset-scale-text\"");
+    svg_.element("rect", {{"id", "inset-scale-bar"}, {"x", x}, {"y", y}, {"width", length},
+                          {"height", "6"}, {"fill", "#333333"}});
+    text_at(svg_, x + length + 10, y + 7, "note", with_commas(miles) + " miles",
+            {{"id", "inset-scale-text"}});
     char every[96];
     std::snprintf(every, sizeof every, "Dots: the report's positions, one every %g days",
                   steps_per_row * days_per_time_unit / steps_per_time_unit);
-    svg_ += text_at(x, y + 30, "note", every);
-    svg_ += text_at(x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
+    text_at(svg_, x, y + 30, "note", every);
+    text_at(svg_, x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
   }
 
   static void block(Scene& scene, const Mark& m) {
@@ -919,76 +846,81 @@ class Picture {
 
   void legend() {
     double y = panel_.y + 22;
-    std::string items = text_at(panel_.x + 14, y, "legend bold", "Legend");
+    Writer items;
+    text_at(items, panel_.x + 14, y, "legend bold", "Legend");
     y += 26;
-    auto entry = [&](const std::string& icon, const std::string& name, const std::string& note) {
-      items += icon;
-      items += text_at(panel_.x + 46, y + 5, "legend", name);
-      if (!note.empty()) items += text_at(panel_.x + 46, y + 22, "note", note);
+    const double x = panel_.x + 22;  // centre of the icons
+    // The icon drawn about (x, y), its name and a note below.
+    auto entry = [&](const auto& icon, const std::string& name, const std::string& note) {
+      icon();
+      text_at(items, panel_.x + 46, y + 5, "legend", name);
+      if (!note.empty()) text_at(items, panel_.x + 46, y + 22, "note", note);
       y += note.empty() ? 28 : 44;
     };
-    const double x = panel_.x + 22;  // centre of the icons
+    const auto disc = [&](double r, std::string_view colour) {
+      items.element("circle", {{"cx", x}, {"cy", y}, {"r", r}, {"fill", colour}});
+    };
+    const auto ring = [&](double r, std::string_view colour, double width, bool dashed) {
+      Attributes a = {{"cx", x}, {"cy", y}, {"r", r}, {"fill", "none"}, {"stroke", colour},
+                      {"stroke-width", width}};
+      if (dashed) a.push_back({"stroke-dasharray", "3 2"});
+      items.element("circle", a);
+    };
     char every[64];
     std::snprintf(every, sizeof every, " positions, one every %g days",
                   steps_per_row * days_per_time_unit / steps_per_time_unit);
-    entry(line(x - 14, y, x + 14, y, path_colour, "stroke-width=\"2\""), "Trajectory",
-          std::to_string(report_.trace.size()) + every);
-    entry(legend_arrow(x, y), "Direction of flight", "");
-    entry(line(x, y - labelled_tick_half, x, y + labelled_tick_half, day_colour,
-               "stroke-width=\"2.2\"") +
-              line(x - 10, y - day_tick_half, x - 10, y + day_tick_half, day_colour,
-                   "stroke-width=\"1.4\"") +
-              line(x + 10, y - day_tick_half, x + 10, y + day_tick_half, day_colour,
-                   "stroke-width=\"1.4\""),
+    entry([&] { line(items, x - 14, y, x + 14, y, path_colour, {{"stroke-width", "2"}}); },
+          "Trajectory", std::to_string(report_.trace.size()) + every);
+    entry([&] {
+            items.element("polygon", {{"points", num(x + 7) + "," + num(y) + " " + num(x - 4) +
+                                                     "," + num(y - arrow_half_width) + " " +
+                                                     num(x - 4) + "," + num(y + arrow_half_width)},
+                                      {"fill", path_colour}});
+            line(items, x - 14, y, x + 2, y, path_colour, {{"stroke-width", "1.6"}});
+          },
+          "Direction of flight", "");
+    entry([&] {
+            line(items, x, y - labelled_tick_half, x, y + labelled_tick_half, day_colour,
+                 {{"stroke-width", "2.2"}});
+            line(items, x - 10, y - day_tick_half, x - 10, y + day_tick_half, day_colour,
+                 {{"stroke-width", "1.4"}});
+            line(items, x + 10, y - day_tick_half, x + 10, y + day_tick_half, day_colour,
+                 {{"stroke-width", "1.4"}});
+          },
           "Time from the start", "a tick every day, every 5th labelled");
-    entry(legend_disc(x, y, 6, earth_colour), "Earth, true size",
+    entry([&] { disc(6, earth_colour); }, "Earth, true size",
           "radius " + with_commas(earth_radius_miles) + " miles");
-    entry(legend_disc(x, y, 1.6, moon_colour) + ring(x, y, moon_ring_radius, "#777777", 1, true),
+    entry([&] {
+            disc(1.6, moon_colour);
+            ring(moon_ring_radius, "#777777", 1, true);
+          },
           "Moon, true size, ringed", "radius " + with_commas(moon_radius_miles) + " miles");
-    entry(ring(x, y, start_radius, start_colour, 2.5, false), "Start", start_text());
-    entry(square(x, y, end_half_side, end_colour),
+    entry([&] { ring(start_radius, start_colour, 2.5, false); }, "Start", start_text());
+    entry([&] {
+            items.element("rect", {{"x", x - end_half_side}, {"y", y - end_half_side},
+                                   {"width", 2 * end_half_side}, {"height", 2 * end_half_side},
+                                   {"fill", end_colour}});
+          },
           report_.summary ? "End of the run" : "Last position in the report", "");
     if (report_.summary) {
-      entry(legend_disc(x, y, perigee_radius, perigee_colour), "Perigee",
+      entry([&] { disc(perigee_radius, perigee_colour); }, "Perigee",
             "closest approach to the Earth");
-      entry(legend_disc(x, y, return_radius, return_colour), "Closest return",
+      entry([&] { disc(return_radius, return_colour); }, "Closest return",
             "nearest the start after the first " + days_text(selvorin::return_after) + " days");
     }
     y = scale_bar(y + 6, items);
     y = notes(y + 4, items);
-    svg_ += "<g id=\"legend\">\n<rect x=\"" + num(panel_.x) + "\" y=\"" + num(panel_.y) +
-            "\" width=\"" + num(panel_.w) + "\" height=\"" + num(y - panel_.y) +
-            "\" rx=\"6\" fill=\"#f7f8fa\" stroke=\"#c4c8ce\"/>\n" + items + "</g>\n";
+    svg_.start("g", {{"id", "legend"}});
+    svg_.element("rect", {{"x", panel_.x}, {"y", panel_.y}, {"width", panel_.w},
+                          {"height", y - panel_.y}, {"rx", "6"}, {"fill", "#f7f8fa"},
+                          {"stroke", "#c4c8ce"}});
+    svg_.append(items);
+    svg_.end("g");
     height_ = std::max(height_, y + margin_bottom / 2);
   }
 
-  static std::string ring(double x, double y, double r, std::string_view colour, double width,
-                          bool dashed) {
-    return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) +
-           "\" fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"" +
-           num(width) + "\"" + (dashed ? " stroke-dasharray=\"3 2\"" : "") + "/>\n";
-  }
-
-  static std::string square(double x, double y, double half_side, std::string_view colour) {
-    return "<rect x=\"" + num(x - half_side) + "\" y=\"" + num(y - half_side) + "\" width=\"" +
-           num(2 * half_side) + "\" height=\"" + num(2 * half_side) + "\" fill=\"" +
-           std::string(colour) + "\"/>\n";
-  }
-
-  std::string legend_arrow(double x, double y) const {
-    return "<polygon points=\"" + num(x + 7) + "," + num(y) + " " + num(x - 4) + "," +
-           num(y - arrow_half_width) + " " + num(x - 4) + "," + num(y + arrow_half_width) +
-           "\" fill=\"" + path_colour + "\"/>\n" +
-           line(x - 14, y, x + 2, y, path_colour, "stroke-width=\"1.6\"");
-  }
-
-  static std::string legend_disc(double x, double y, double r, std::string_view colour) {
-    return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) + "\" fill=\"" +
-           std::string(colour) + "\"/>\n";
-  }
-
   // The scale bar in miles, with its heading; returns the y below it.
-  double scale_bar(double y, std::string& out) const {
+  double scale_bar(double y, Writer& out) const {
     const double longest = panel_.w - 90;  // [px]
     // Up to 1e306 miles: a report's rows reach 1e300 distance units.
     double miles = 1;
@@ -999,19 +931,19 @@ class Picture {
     }
     const double length = miles / miles_per_unit * frame_.scale;  // [px]
     const double x = panel_.x + 18;
-    out += text_at(panel_.x + 14, y + 14, "legend bold", "Scale");
+    text_at(out, panel_.x + 14, y + 14, "legend bold", "Scale");
     const double bar_y = y + 30;
-    out += "<g id=\"scale\">\n";
-    out += "<rect x=\"" + num(x) + "\" y=\"" + num(bar_y) + "\" width=\"" + num(length / 2) +
-            "\" height=\"7\" fill=\"#333333\"/>\n";
-    out += "<rect id=\"scale-bar\" x=\"" + num(x) + "\" y=\"" + num(bar_y) + "\" width=\"" +
-            num(length) + "\" height=\"7\" fill=\"none\" stroke=\"#333333\"/>\n";
-    out += text_at(x, bar_y + 24, "note", "0", "text-anchor=\"middle\"");
-    out += text_at(x + length / 2, bar_y + 24, "note", miles_text(miles / 2),
-                    "text-anchor=\"middle\"");
-    out += text_at(x + length, bar_y + 24, "note", miles_text(miles), "text-anchor=\"middle\"");
-    out += text_at(x + length + 12, bar_y + 7.5, "legend", "miles", "id=\"scale-bar-unit\"");
-    out += "</g>\n";
+    out.start("g", {{"id", "scale"}});
+    out.element("rect", {{"x", x}, {"y", bar_y}, {"width", length / 2}, {"height", "7"},
+                         {"fill", "#333333"}});
+    out.element("rect", {{"id", "scale-bar"}, {"x", x}, {"y", bar_y}, {"width", length},
+                         {"height", "7"}, {"fill", "none"}, {"stroke", "#333333"}});
+    text_at(out, x, bar_y + 24, "note", "0", {{"text-anchor", "middle"}});
+    text_at(out, x + length / 2, bar_y + 24, "note", miles_text(miles / 2),
+            {{"text-anchor", "middle"}});
+    text_at(out, x + length, bar_y + 24, "note", miles_text(miles), {{"text-anchor", "middle"}});
+    text_at(out, x + length + 12, bar_y + 7.5, "legend", "miles", {{"id", "scale-bar-unit"}});
+    out.end("g");
     return bar_y + 36;
   }
 
@@ -1022,7 +954,7 @@ class Picture {
     return text;
   }
 
-  double notes(double y, std::string& out) const {
+  double notes(double y, Writer& out) const {
     char mass[96];
     std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the Moon has 1/%.2f of",
                   1 / earth_moon_mu);
@@ -1039,7 +971,7 @@ class Picture {
     }
     for (const std::string& text : lines) {
       y += note_line;
-      out += text_at(panel_.x + 14, y, "note", text);
+      text_at(out, panel_.x + 14, y, "note", text);
     }
     return y + 12;
   }
@@ -1063,7 +995,7 @@ class Picture {
     Point at;  // [px]
   };
   std::vector<DayMark> day_marks_;  // the labelled day ticks
-  std::string svg_;
+  Writer svg_;
 };
 
 }  // namespace

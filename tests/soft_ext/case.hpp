@@ -30,17 +30,18 @@ enum class Op {
   from_int64,
   from_uint64,
   to_double,
+  // The run's own operations, named as numeric/ext.hpp names them.
   root,
-  mul_doubles,
-  cube,
-  sum_doubles,
+  product,
+  cubed,
+  sum,
   sum_twice,
   weighted_sum,
-  sum_to_double,
-  difference_to_double,
+  store_sum,
+  store_difference,
   half_product,
-  root_to_double,
-  last = root_to_double
+  store_root,
+  last = store_root
 };
 
 // An operation as the tests and the frozen table know it.
@@ -53,25 +54,25 @@ struct OpInfo {
 
 // clang-format off
 inline constexpr std::array op_table = {
-    OpInfo{Op::add,                  "add",                  2, false},  // a + b
-    OpInfo{Op::sub,                  "sub",                  2, false},  // a - b
-    OpInfo{Op::mul,                  "mul",                  2, false},  // a * b
-    OpInfo{Op::div,                  "div",                  2, false},  // a / b
-    OpInfo{Op::sqrt,                 "sqrt",                 1, false},  // sqrt(a)
-    OpInfo{Op::from_double,          "from_double",          1, false},  // a double made extended, exact
-    OpInfo{Op::from_int64,           "from_int64",           1, false},  // a signed integer, exact
-    OpInfo{Op::from_uint64,          "from_uint64",          1, false},  // an unsigned integer, exact
-    OpInfo{Op::to_double,            "to_double",            1, true},   // a rounded to double
-    OpInfo{Op::root,                 "root",                 1, false},  // sqrt of a double, rounded once
-    OpInfo{Op::mul_doubles,          "mul_doubles",          2, false},  // a * b of two doubles, rounded once
-    OpInfo{Op::cube,                 "cube",                 1, false},  // a^3 of a double: the square rounded, then the cube
-    OpInfo{Op::sum_doubles,          "sum_doubles",          2, false},  // a + b of two doubles, rounded once
-    OpInfo{Op::sum_twice,            "sum_twice",            2, false},  // a + 2 b of two doubles, rounded once
-    OpInfo{Op::weighted_sum,         "weighted_sum",         4, false},  // ((a + 2 b) + 2 c) + d of doubles, each sum rounded
-    OpInfo{Op::sum_to_double,        "sum_to_double",        2, true},   // a + b rounded, then rounded to double
-    OpInfo{Op::difference_to_double, "difference_to_double", 2, true},   // a - b rounded, then rounded to double
-    OpInfo{Op::half_product,         "half_product",         2, false},  // a * (b / 2) of two doubles, rounded once
-    OpInfo{Op::root_to_double,       "root_to_double",       1, true},   // sqrt of a double, rounded, then to double
+    OpInfo{Op::add,              "add",              2, false},  // a + b
+    OpInfo{Op::sub,              "sub",              2, false},  // a - b
+    OpInfo{Op::mul,              "mul",              2, false},  // a * b
+    OpInfo{Op::div,              "div",              2, false},  // a / b
+    OpInfo{Op::sqrt,             "sqrt",             1, false},  // sqrt(a)
+    OpInfo{Op::from_double,      "from_double",      1, false},  // a double made extended, exact
+    OpInfo{Op::from_int64,       "from_int64",       1, false},  // a signed integer, exact
+    OpInfo{Op::from_uint64,      "from_uint64",      1, false},  // an unsigned integer, exact
+    OpInfo{Op::to_double,        "to_double",        1, true},   // a rounded to double
+    OpInfo{Op::root,             "root",             1, false},  // sqrt of a double, rounded once
+    OpInfo{Op::product,          "product",          2, false},  // a * b of two doubles, rounded once
+    OpInfo{Op::cubed,            "cubed",            1, false},  // a^3 of a double: the square rounded, then the cube
+    OpInfo{Op::sum,              "sum",              2, false},  // a + b of two doubles, rounded once
+    OpInfo{Op::sum_twice,        "sum_twice",        2, false},  // a + 2 b of two doubles, rounded once
+    OpInfo{Op::weighted_sum,     "weighted_sum",     4, false},  // ((a + 2 b) + 2 c) + d of doubles, each sum rounded
+    OpInfo{Op::store_sum,        "store_sum",        2, true},   // a + b rounded, then rounded to double
+    OpInfo{Op::store_difference, "store_difference", 2, true},   // a - b rounded, then rounded to double
+    OpInfo{Op::half_product,     "half_product",     2, false},  // a * (b / 2) of two doubles, rounded once
+    OpInfo{Op::store_root,       "store_root",       1, true},   // sqrt of a double, rounded, then to double
 };
 // clang-format on
 

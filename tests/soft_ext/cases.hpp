@@ -22,10 +22,10 @@ template <class Visit>
 void for_each_case(const Level& level, Visit&& visit_one) {
   const auto visit = [&](const Case& c) {
     visit_one(c);
-    if (c.op == Op::add) visit_one(Case{Op::sum_to_double, c.a, c.b});
-    if (c.op == Op::sub) visit_one(Case{Op::difference_to_double, c.a, c.b});
-    if (c.op == Op::mul_doubles) visit_one(Case{Op::half_product, c.a, c.b});
-    if (c.op == Op::root) visit_one(Case{Op::root_to_double, c.a, c.b});
+    if (c.op == Op::add) visit_one(Case{Op::store_sum, c.a, c.b});
+    if (c.op == Op::sub) visit_one(Case{Op::store_difference, c.a, c.b});
+    if (c.op == Op::product) visit_one(Case{Op::half_product, c.a, c.b});
+    if (c.op == Op::root) visit_one(Case{Op::store_root, c.a, c.b});
   };
   const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
 

@@ -64,7 +64,7 @@ void double_product_cases(const Level& level, Visit& visit) {
   constexpr std::uint64_t unit = std::uint64_t{1} << 52;
   const auto dbl = double_operand;
   Random random(0xD0B1E5);
-  const Op op = Op::mul_doubles;
+  const Op op = Op::product;
 
   const std::uint64_t exps[] = {0, 1, 2, 3, 0x35, 0x36, 0x1FF, 0x200, 0x3FE, 0x3FF, 0x400, 0x5FF, 0x7FC, 0x7FD, 0x7FE};
   visit_double_crosses(op, exps, sig_patterns(level.wide_patterns), visit);
@@ -114,7 +114,7 @@ void double_sum_cases(const Level& level, Visit& visit) {
   const auto dbl = double_operand;
   const std::vector<std::uint64_t> pats = sig_patterns(level.wide_patterns);
   Random random(0x5E55);
-  for (const Op op : {Op::sum_doubles, Op::sum_twice}) {
+  for (const Op op : {Op::sum, Op::sum_twice}) {
     // 2 b sits an exponent above b: its partner in a pair of equal terms is
     // one exponent lower.
     const std::uint64_t lift = op == Op::sum_twice ? 1 : 0;
@@ -155,8 +155,8 @@ void cube_cases(const Level& level, Visit& visit) {
   for (std::uint64_t expD = 0; expD <= 2046; ++expD) {
     for (std::uint32_t i = 0; i < npats; ++i) {
       const std::uint64_t sign = std::uint64_t{i & 1} << 63;
-      visit(Case{Op::cube, {0, sign | (expD << 52) | ((pats[i] >> 11) & frac_mask)}, {}});
-      if (expD == 0) visit(Case{Op::cube, {0, sign | ((pats[i] >> 11 >> (i % 53)) & frac_mask)}, {}});
+      visit(Case{Op::cubed, {0, sign | (expD << 52) | ((pats[i] >> 11) & frac_mask)}, {}});
+      if (expD == 0) visit(Case{Op::cubed, {0, sign | ((pats[i] >> 11 >> (i % 53)) & frac_mask)}, {}});
     }
   }
   // The significands whose square or cube comes closest to a power of two,
@@ -165,14 +165,14 @@ void cube_cases(const Level& level, Visit& visit) {
   for (const std::uint64_t m : {std::uint64_t{6369051672525773}, std::uint64_t{5674179970822794},
                                 std::uint64_t{7149018786131516}}) {
     for (std::uint64_t d = 0; d < 7; ++d) {
-      visit(Case{Op::cube, {0, (std::uint64_t{0x3FF} << 52) | ((m + d - 3) & frac_mask)}, {}});
+      visit(Case{Op::cubed, {0, (std::uint64_t{0x3FF} << 52) | ((m + d - 3) & frac_mask)}, {}});
     }
   }
   for (std::uint32_t n = 0; n < level.randoms / 4; ++n) {
     const std::uint64_t d = finite_double(random.next());
-    visit(Case{Op::cube, {0, d}, {}});
+    visit(Case{Op::cubed, {0, d}, {}});
     const std::uint64_t near = 0x3FF + random.below(65) - 32;
-    visit(Case{Op::cube, {0, (d & (std::uint64_t{1} << 63)) | (near << 52) | ((random.runs() >> 11) & frac_mask)}, {}});
+    visit(Case{Op::cubed, {0, (d & (std::uint64_t{1} << 63)) | (near << 52) | ((random.runs() >> 11) & frac_mask)}, {}});
   }
 }
 
@@ -266,7 +266,7 @@ void twice_rounded_sum_cases(const Level& level, Visit& visit) {
                                       : 1 + static_cast<std::int32_t>(random.below(12));
     const std::uint64_t sigB = (n & 128) ? top : top | random.runs();
     const bits80 a = make((n & 256) != 0, expA, sigA), b = make((n & 512) != 0, expA - gap, sigB);
-    visit(Case{(n & 1024) ? Op::sum_to_double : Op::difference_to_double, a, b});
+    visit(Case{(n & 1024) ? Op::store_sum : Op::store_difference, a, b});
   }
 }
 
@@ -302,7 +302,7 @@ void twice_rounded_root_cases(const Level& level, Visit& visit) {
       const std::int32_t e = 2 * half + (bits == 55 ? 1 : 0);
       const std::uint64_t value =
           (static_cast<std::uint64_t>(e + 1023) << 52) | (d & ((std::uint64_t{1} << 52) - 1));
-      visit(Case{Op::root_to_double, {0, value}, {}});
+      visit(Case{Op::store_root, {0, value}, {}});
     }
   }
 }

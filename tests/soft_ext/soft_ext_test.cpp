@@ -78,7 +78,7 @@ TEST(SoftExtDifferential, IgnoresTheHardwareRoundingMode) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   std::vector<std::pair<Case, Outcome>> roots;
   for_each_case(core_level, [&](const Case& c) {
-    if (c.op == Op::sqrt || c.op == Op::root || c.op == Op::root_to_double) {
+    if (c.op == Op::sqrt || c.op == Op::root || c.op == Op::store_root) {
       roots.emplace_back(c, hardware(c));
     }
   });

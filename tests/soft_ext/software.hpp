@@ -34,52 +34,57 @@ inline Outcome software(const Case& c) {
       out.value = from_double_bits(soft::to_double(a, trap));
       return out;
     }
-    case Op::sum_to_double:
-    case Op::difference_to_double: {
-      const double d = c.op == Op::sum_to_double ? soft::sum_to_double(a, b, trap)
-                                                 : soft::difference_to_double(a, b, trap);
+    case Op::store_sum:
+    case Op::store_difference: {
+      double d;
+      if (c.op == Op::store_sum) {
+        soft::store_sum(d, a, b, trap);
+      } else {
+        soft::store_difference(d, a, b, trap);
+      }
       out.value = from_double_bits(d);
       return out;
     }
     case Op::root: {
       double x;
       std::memcpy(&x, &c.a.sig, 8);
-      z = soft::sqrt_of_double(x, trap);
+      z = soft::root(x, trap);
       break;
     }
-    case Op::root_to_double: {
+    case Op::store_root: {
       double x;
       std::memcpy(&x, &c.a.sig, 8);
-      out.value = from_double_bits(soft::root_to_double(x, trap));
+      double d;
+      soft::store_root(d, x, trap);
+      out.value = from_double_bits(d);
       return out;
     }
-    case Op::mul_doubles: {
+    case Op::product: {
       double x, y;
       std::memcpy(&x, &c.a.sig, 8);
       std::memcpy(&y, &c.b.sig, 8);
-      z = soft::mul_doubles(x, y, trap);
+      z = soft::product(x, y, trap);
       break;
     }
     case Op::half_product: {
       double x, y;
       std::memcpy(&x, &c.a.sig, 8);
       std::memcpy(&y, &c.b.sig, 8);
-      z = soft::mul_doubles<-1>(x, y, trap);
+      z = soft::half_product(x, y, trap);
       break;
     }
-    case Op::cube: {
+    case Op::cubed: {
       double x;
       std::memcpy(&x, &c.a.sig, 8);
-      z = soft::cube_of_double(x, trap);
+      z = soft::cubed(x, trap);
       break;
     }
-    case Op::sum_doubles:
+    case Op::sum:
     case Op::sum_twice: {
       double x, y;
       std::memcpy(&x, &c.a.sig, 8);
       std::memcpy(&y, &c.b.sig, 8);
-      z = c.op == Op::sum_doubles ? soft::sum_of_doubles<false>(x, y, trap)
-                                  : soft::sum_of_doubles<true>(x, y, trap);
+      z = c.op == Op::sum ? soft::sum(x, y, trap) : soft::sum_twice(x, y, trap);
       break;
     }
     case Op::weighted_sum: {
@@ -88,7 +93,7 @@ inline Outcome software(const Case& c) {
       std::memcpy(&w[1], &c.b.sig, 8);
       std::memcpy(&w[2], &c.c, 8);
       std::memcpy(&w[3], &c.d, 8);
-      z = soft::weighted_sum_of_doubles(w[0], w[1], w[2], w[3], trap);
+      z = soft::weighted_sum(w[0], w[1], w[2], w[3], trap);
       break;
     }
   }

@@ -54,26 +54,26 @@ inline Outcome hardware(const Case& c) {
     case Op::from_int64: z = static_cast<std::int64_t>(raw); break;
     case Op::from_uint64: z = raw; break;
     case Op::to_double: d = static_cast<double>(a); break;
-    case Op::sum_to_double:
+    case Op::store_sum:
       z = a + b;
       d = static_cast<double>(z);
       break;
-    case Op::difference_to_double:
+    case Op::store_difference:
       z = a - b;
       d = static_cast<double>(z);
       break;
     case Op::root:
-    case Op::root_to_double:
+    case Op::store_root:
       z = std::sqrt(static_cast<long double>(dx));
-      if (c.op == Op::root_to_double) d = z;
+      if (c.op == Op::store_root) d = z;
       break;
-    case Op::mul_doubles: z = static_cast<long double>(dx) * dy; break;
+    case Op::product: z = static_cast<long double>(dx) * dy; break;
     case Op::half_product: {
       const volatile long double half = 0.5L * dy;
       z = static_cast<long double>(dx) * half;
       break;
     }
-    case Op::sum_doubles:
+    case Op::sum:
       z = static_cast<long double>(dx) + dy;
       break;
     case Op::sum_twice:
@@ -90,7 +90,7 @@ inline Outcome hardware(const Case& c) {
       z = abc + dd;
       break;
     }
-    case Op::cube: {
+    case Op::cubed: {
       const volatile long double square = static_cast<long double>(dx) * dx;
       z = square * dx;
       break;

@@ -15,7 +15,7 @@ namespace numeric::soft {
 // operands come field by field, as the inlined fast path holds them apart:
 // nothing is packed on the way in. (Only the magnitude of b is read.)
 template <class Trap>
-[[gnu::noinline]] soft_ext add_mags_any(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
+[[gnu::noinline]] soft_ext add_mags_edge(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
                                       std::int32_t exp_b, bool sign, Trap trap) {
   const soft_ext a = pack(sign, exp_a, sig_a), b = pack(sign, exp_b, sig_b);
   std::uint64_t sigA = a.sig(), sigB = b.sig();
@@ -54,7 +54,7 @@ template <class Trap>
 // operands come field by field, as the inlined fast path holds them apart:
 // nothing is packed on the way in. (Only the magnitude of b is read.)
 template <class Trap>
-[[gnu::noinline]] soft_ext sub_mags_any(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
+[[gnu::noinline]] soft_ext sub_mags_edge(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
                                       std::int32_t exp_b, bool sign, Trap trap) {
   const soft_ext a = pack(sign, exp_a, sig_a), b = pack(sign, exp_b, sig_b);
   std::uint64_t sigA = a.sig(), sigB = b.sig();
@@ -137,7 +137,7 @@ template <class Finish = to_extended, class Trap>
   const bool swap = a.exp() < b.exp();
   const std::int32_t expA = swap ? b.exp() : a.exp(), expB = swap ? a.exp() : b.exp();
   if (!in_window(expA, expB)) [[unlikely]] {
-    return Finish::from(add_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap), trap);
+    return Finish::from(add_mags_edge(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap), trap);
   }
   const std::uint64_t sigA = swap ? b.sig() : a.sig(), sigB = swap ? a.sig() : b.sig();
   const auto expDiff = static_cast<unsigned>(expA - expB) & 63;
@@ -162,7 +162,7 @@ template <class Finish = to_extended, class Trap>
   const bool swap = a.exp() < b.exp() || (a.exp() == b.exp() && a.sig() < b.sig());
   const std::int32_t expA = swap ? b.exp() : a.exp(), expB = swap ? a.exp() : b.exp();
   if (!in_window(expA, expB)) [[unlikely]] {
-    return Finish::from(sub_mags_any(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap), trap);
+    return Finish::from(sub_mags_edge(a.sig(), a.exp(), b.sig(), b.exp(), sign, trap), trap);
   }
   const std::uint64_t sigA = swap ? b.sig() : a.sig(), sigB = swap ? a.sig() : b.sig();
   sign = sign != swap;
@@ -195,15 +195,15 @@ template <class Finish = to_extended, class Trap>
   return sub_mags<Finish>(a, b, a.sign(), trap);
 }
 
-// a + b and a - b rounded to the extended format and then to double: the
-// values of to_double(add(a, b)) and to_double(sub(a, b)), in one go.
+// a + b and a - b rounded to the extended format and then to double, into
+// slot: slot = to_double(add(a, b)) and slot = to_double(sub(a, b)), in one go.
 template <class Trap>
-[[gnu::always_inline]] constexpr double sum_to_double(soft_ext a, soft_ext b, Trap trap) {
-  return add<then_to_double>(a, b, trap);
+[[gnu::always_inline]] constexpr void store_sum(double& slot, soft_ext a, soft_ext b, Trap trap) {
+  slot = add<then_to_double>(a, b, trap);
 }
 template <class Trap>
-[[gnu::always_inline]] constexpr double difference_to_double(soft_ext a, soft_ext b, Trap trap) {
-  return sub<then_to_double>(a, b, trap);
+[[gnu::always_inline]] constexpr void store_difference(double& slot, soft_ext a, soft_ext b, Trap trap) {
+  slot = sub<then_to_double>(a, b, trap);
 }
 
 }  // namespace numeric::soft

@@ -19,6 +19,7 @@
 #include <concepts>
 #include <cstdint>
 
+#include "numeric/double_bits.hpp"
 #include "numeric/fault.hpp"
 
 namespace numeric {
@@ -100,23 +101,6 @@ constexpr void normalize(std::int32_t& exp, std::uint64_t& sig) {
   sig <<= shift;
   exp = 1 - shift;
 }
-
-// The fields of a double, from its bit pattern.
-constexpr std::uint64_t double_frac_mask = (std::uint64_t{1} << 52) - 1;  // the stored fraction
-constexpr std::uint64_t double_unit = std::uint64_t{1} << 52;  // a normal double's integer bit
-constexpr std::int32_t double_bias = 1023;
-
-// The biased exponent: 0 for zeros and subnormals, 0x7FF for infinities and NaNs.
-constexpr std::uint32_t double_exp(std::uint64_t bits) {
-  return static_cast<std::uint32_t>(bits >> 52) & 0x7FF;
-}
-// Whether a biased exponent is that of a normal double (1 to 0x7FE): one
-// unsigned comparison.
-constexpr bool normal_double_exp(std::uint32_t expD) { return expD - 1 < 0x7FE; }
-// A normal double's significand with its integer bit: 53 bits.
-constexpr std::uint64_t double_sig53(std::uint64_t bits) { return (bits & double_frac_mask) | double_unit; }
-// The same at the top of 64 bits, as the extended format holds it.
-constexpr std::uint64_t double_sig64(std::uint64_t bits) { return (bits << 11) | top_bit; }
 
 }  // namespace soft
 }  // namespace numeric

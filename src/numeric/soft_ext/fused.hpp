@@ -10,16 +10,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numeric/bit_cast.hpp"
+#include "numeric/double_bits.hpp"
 #include "numeric/soft_ext/add.hpp"
 #include "numeric/soft_ext/mul_div_root.hpp"
 
 namespace numeric::soft {
 
-// mul_doubles for zeros, subnormals, infinities and NaNs: the general way,
-// a * b or a * (2^Exp2 * b).
+// scaled_product for zeros, subnormals, infinities and NaNs: the general
+// way, a * b or a * (2^Exp2 * b).
 template <int Exp2, class Trap>
-[[gnu::noinline, gnu::cold]] soft_ext mul_doubles_edge(double a, double b, Trap trap) {
+[[gnu::noinline, gnu::cold]] soft_ext scaled_product_edge(double a, double b, Trap trap) {
   if constexpr (Exp2 == 0) {
     return mul(from_double(a, trap), from_double(b, trap), trap);
   } else {
@@ -34,19 +34,27 @@ template <int Exp2, class Trap>
 // the extended range: only the rounding to 64 bits is left. With Exp2, a *
 // (2^Exp2 * b), as in h/2 k: the rounded product with its exponent moved,
 // for a power of two near 1 moves nothing out of the range.
-template <int Exp2 = 0, class Trap>
-[[gnu::always_inline]] inline soft_ext mul_doubles(double a, double b, Trap trap) {
+template <int Exp2, class Trap>
+[[gnu::always_inline]] inline soft_ext scaled_product(double a, double b, Trap trap) {
   static_assert(-64 <= Exp2 && Exp2 <= 64);
-  const auto bitsA = bit_cast<std::uint64_t>(a), bitsB = bit_cast<std::uint64_t>(b);
-  const std::uint32_t expA = double_exp(bitsA), expB = double_exp(bitsB);
-  if (!normal_double_exp(expA) || !normal_double_exp(expB)) [[unlikely]]
-    return mul_doubles_edge<Exp2>(a, b, trap);
+  const double_bits dA(a), dB(b);
+  if (!dA.is_normal() || !dB.is_normal()) [[unlikely]] return scaled_product_edge<Exp2>(a, b, trap);
   // The significands as from_double makes them; each exponent as from_double
   // biases it, their sum as mul does: expA + expB - bias + 1.
-  const std::int32_t exp =
-      static_cast<std::int32_t>(expA + expB) - 2 * double_bias + bias + 1 + Exp2;
-  const rounded_product z = round_product_in_range(wide::product(double_sig64(bitsA), double_sig64(bitsB)), exp);
-  return pack(((bitsA ^ bitsB) >> 63) != 0, z.exp, z.sig);
+  const std::int32_t exp = extended_exp(dA.biased_exponent()) + extended_exp(dB.biased_exponent()) - bias + 1 + Exp2;
+  const rounded_product z = round_product_in_range(wide::product(dA.sig64(), dB.sig64()), exp);
+  return pack(dA.sign() != dB.sign(), z.exp, z.sig);
+}
+
+// a * b of two doubles, rounded once: mul(soft_ext(a), soft_ext(b)).
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext product(double a, double b, Trap trap) {
+  return scaled_product<0>(a, b, trap);
+}
+// a * (b / 2) of two doubles, rounded once: mul(soft_ext(a), mul(0.5, soft_ext(b))).
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext half_product(double a, double b, Trap trap) {
+  return scaled_product<-1>(a, b, trap);
 }
 
 // sum_of_doubles for what its fast path leaves: the general way, out of line.
@@ -64,37 +72,45 @@ template <bool TwiceB, class Trap>
 // bits: it is exact, only to be normalized. The rest goes the general way.
 template <bool TwiceB, class Trap>
 [[gnu::always_inline]] inline soft_ext sum_of_doubles(double a, double b, Trap trap) {
-  const auto bitsA = bit_cast<std::uint64_t>(a), bitsB = bit_cast<std::uint64_t>(b);
-  const std::uint32_t rawA = double_exp(bitsA), rawB = double_exp(bitsB);
+  const double_bits dA(a), dB(b);
   // Zeros, subnormals, infinities and NaNs the general way.
-  if (!normal_double_exp(rawA) || !normal_double_exp(rawB)) [[unlikely]]
-    return sum_of_doubles_edge<TwiceB>(a, b, trap);
+  if (!dA.is_normal() || !dB.is_normal()) [[unlikely]] return sum_of_doubles_edge<TwiceB>(a, b, trap);
   // The term of the larger exponent first, picked without a branch.
-  const std::uint32_t expA = rawA, expB = rawB + TwiceB;
+  const std::uint32_t expA = dA.biased_exponent(), expB = dB.biased_exponent() + TwiceB;
   const bool swap = expA < expB;
   const std::uint32_t expHi = swap ? expB : expA, expLo = swap ? expA : expB;
   const std::uint32_t expDiff = expHi - expLo;
   if (expDiff > 10) [[unlikely]]
     return sum_of_doubles_edge<TwiceB>(a, b, trap);
-  const std::uint64_t bitsHi = swap ? bitsB : bitsA, bitsLo = swap ? bitsA : bitsB;
+  const double_bits dHi = swap ? dB : dA, dLo = swap ? dA : dB;
   // The terms as integers at the scale 2^(expLo - 1075): sigHi 2^expDiff
   // below 2^63, sigLo below 2^53.
-  const std::uint64_t big = double_sig53(bitsHi) << expDiff, small = double_sig53(bitsLo);
+  const std::uint64_t big = dHi.sig53() << expDiff, small = dLo.sig53();
   // With signs that differ, |hi| - |lo| is negative only for the same
   // exponent and a larger significand of lo: then the sign flips.
-  const bool differ = ((bitsA ^ bitsB) >> 63) != 0;
+  const bool differ = dA.sign() != dB.sign();
   const bool flip = differ && big < small;
   const std::uint64_t sum = !differ ? big + small : flip ? small - big : big - small;
-  return from_scaled_integer(((bitsHi >> 63) != 0) != flip, sum,
+  return from_scaled_integer(dHi.sign() != flip, sum,
                              static_cast<std::int32_t>(expLo) - 1075);
 }
 
-// weighted_sum_of_doubles for what its fast path leaves: the general way, out of line,
+// a + b of two doubles, rounded once: add(soft_ext(a), soft_ext(b)).
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext sum(double a, double b, Trap trap) {
+  return sum_of_doubles<false>(a, b, trap);
+}
+// a + 2 b of two doubles, rounded once: add(soft_ext(a), mul(soft_ext(b), 2)).
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext sum_twice(double a, double b, Trap trap) {
+  return sum_of_doubles<true>(a, b, trap);
+}
+
+// weighted_sum for what its fast path leaves: the general way, out of line,
 // each operation in the order of the expression.
 template <class Trap>
-[[gnu::noinline]] soft_ext weighted_sum_of_doubles_edge(double a, double b, double c, double d,
-                                                        Trap trap) {
-  const soft_ext ab = sum_of_doubles<true>(a, b, trap);                              // a + 2 b
+[[gnu::noinline]] soft_ext weighted_sum_edge(double a, double b, double c, double d, Trap trap) {
+  const soft_ext ab = sum_twice(a, b, trap);                                         // a + 2 b
   const soft_ext abc = add(ab, mul(from_double(c, trap), soft_ext(2), trap), trap);  // + 2 c
   return add(abc, from_double(d, trap), trap);                                       // + d
 }
@@ -108,38 +124,35 @@ template <class Trap>
 // terms is the result. A zero is +0 (x - x rounding to nearest). The rest
 // goes the general way.
 template <class Trap>
-[[gnu::always_inline]] inline soft_ext weighted_sum_of_doubles(double a, double b, double c,
-                                                               double d, Trap trap) {
-  const auto bitsA = bit_cast<std::uint64_t>(a), bitsB = bit_cast<std::uint64_t>(b),
-             bitsC = bit_cast<std::uint64_t>(c), bitsD = bit_cast<std::uint64_t>(d);
-  const std::uint32_t rawA = double_exp(bitsA), rawB = double_exp(bitsB), rawC = double_exp(bitsC),
-                      rawD = double_exp(bitsD);
+[[gnu::always_inline]] inline soft_ext weighted_sum(double a, double b, double c, double d,
+                                                    Trap trap) {
+  const double_bits dA(a), dB(b), dC(c), dD(d);
   // Zeros, subnormals, infinities and NaNs the general way.
-  if (!normal_double_exp(rawA) || !normal_double_exp(rawB) || !normal_double_exp(rawC) ||
-      !normal_double_exp(rawD)) [[unlikely]] {
-    return weighted_sum_of_doubles_edge(a, b, c, d, trap);
+  if (!dA.is_normal() || !dB.is_normal() || !dC.is_normal() || !dD.is_normal()) [[unlikely]] {
+    return weighted_sum_edge(a, b, c, d, trap);
   }
   // The exponents of the terms a, 2 b, 2 c, d.
-  const std::uint32_t expA = rawA, expB = rawB + 1, expC = rawC + 1, expD = rawD;
+  const std::uint32_t expA = dA.biased_exponent(), expB = dB.biased_exponent() + 1,
+                      expC = dC.biased_exponent() + 1, expD = dD.biased_exponent();
   const std::uint32_t expLo = std::min(std::min(expA, expB), std::min(expC, expD));
   const std::uint32_t expHi = std::max(std::max(expA, expB), std::max(expC, expD));
   if (expHi - expLo > 7) [[unlikely]]
-    return weighted_sum_of_doubles_edge(a, b, c, d, trap);
+    return weighted_sum_edge(a, b, c, d, trap);
   // A term as a signed integer at the scale 2^(expLo - 1075), in two's
   // complement: |term| = sig 2^(exp - expLo) < 2^53 2^7.
-  const auto term = [](std::uint64_t bits, std::uint32_t shift) {
-    const std::uint64_t magnitude = double_sig53(bits) << shift;
-    const std::uint64_t negative = 0 - (bits >> 63);  // all ones for a negative term
+  const auto term = [](double_bits t, std::uint32_t shift) {
+    const std::uint64_t magnitude = t.sig53() << shift;
+    const std::uint64_t negative = t.sign_mask();  // all ones for a negative term
     return (magnitude ^ negative) - negative;
   };
-  const std::uint64_t sum = term(bitsA, expA - expLo) + term(bitsB, expB - expLo) +
-                            term(bitsC, expC - expLo) + term(bitsD, expD - expLo);
+  const std::uint64_t sum = term(dA, expA - expLo) + term(dB, expB - expLo) +
+                            term(dC, expC - expLo) + term(dD, expD - expLo);
   const bool negative = static_cast<std::int64_t>(sum) < 0;
   return from_scaled_integer(negative, negative ? 0 - sum : sum,
                              static_cast<std::int32_t>(expLo) - 1075);
 }
 
-// value^3, as mul(mul_doubles(value, value), soft_ext(value)) rounds it:
+// value^3, as mul(product(value, value), soft_ext(value)) rounds it:
 // the square rounded once, then its product with value. For any finite
 // double both stay far inside the extended range (the cube of a nonzero one
 // lies within 2^-3222 to 2^3072): no range checks, and nothing to call but
@@ -147,22 +160,21 @@ template <class Trap>
 // kept as in mul, though no double reaches them: its square or cube would
 // have to come within 2^-64 of a power of two.)
 template <class Trap>
-[[gnu::always_inline]] inline soft_ext cube_of_double(double value, Trap trap) {
-  const auto bits = bit_cast<std::uint64_t>(value);
-  const std::uint32_t expD = double_exp(bits);
-  if (expD == 0x7FF) [[unlikely]] {
+[[gnu::always_inline]] inline soft_ext cubed(double value, Trap trap) {
+  const double_bits d(value);
+  if (!d.is_finite()) [[unlikely]] {
     trap(Fault::invalid);
     return {};
   }
-  const bool sign = (bits >> 63) != 0;
-  std::uint64_t sig = double_sig64(bits);
-  std::int32_t exp = static_cast<std::int32_t>(expD) - double_bias + bias;
-  if (expD == 0) [[unlikely]] {  // a zero, or a subnormal double: normal in the extended format
-    const std::uint64_t frac = bits << 12 >> 1;
+  const bool sign = d.sign();
+  std::uint64_t sig = d.sig64();
+  std::int32_t exp = extended_exp(d.biased_exponent());
+  if (d.biased_exponent() == 0) [[unlikely]] {  // a zero, or a subnormal double: normal in the extended format
+    const std::uint64_t frac = d.fraction() << 11;
     if (frac == 0) return pack(sign, 0, 0);
     const int shift = std::countl_zero(frac);
     sig = frac << shift;
-    exp = 1 - double_bias + bias - shift;
+    exp = extended_exp(1) - shift;
   }
   // Each exponent as in mul: expA + expB - bias + 1.
   const rounded_product square = round_product_in_range(wide::product(sig, sig), exp + exp - bias + 1);
@@ -171,9 +183,9 @@ template <class Trap>
   return pack(sign, cube.exp, cube.sig);
 }
 
-// sqrt_of_double for what its fast path leaves: the general way, out of line.
+// root for what its fast path leaves: the general way, out of line.
 template <class Trap>
-[[gnu::noinline, gnu::cold]] soft_ext sqrt_of_double_edge(double value, Trap trap) {
+[[gnu::noinline, gnu::cold]] soft_ext root_edge(double value, Trap trap) {
   return sqrt(from_double(value, trap), trap);
 }
 
@@ -192,19 +204,18 @@ struct double_root {
 // rounded up into the next binade (never when rounding to nearest, but the
 // hardware may be set to round otherwise).
 [[gnu::always_inline]] inline bool start_double_root(double value, double_root& z) {
-  const auto bits = bit_cast<std::uint64_t>(value);
-  const auto expD = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
-  if (!normal_double_exp(expD)) [[unlikely]] return false;
-  const std::int32_t e = static_cast<std::int32_t>(expD) - double_bias;
+  const double_bits d(value);
+  if (!d.is_positive_normal()) [[unlikely]] return false;
+  const std::int32_t e = static_cast<std::int32_t>(d.biased_exponent()) - double_bits::bias;
   z.estimate = std::sqrt(value);
-  const auto rootBits = bit_cast<std::uint64_t>(z.estimate);
-  if (static_cast<std::int32_t>(rootBits >> 52) - double_bias != (e >> 1)) [[unlikely]] return false;
+  const double_bits r(z.estimate);
+  if (static_cast<std::int32_t>(r.sign_and_exponent()) - double_bits::bias != (e >> 1)) [[unlikely]] return false;
   z.exp = e >> 1;
   // As in sqrt: a value sig 2^(e - 63) is rad 2^(e - 127) for odd e, rad
   // 2^(e - 126) for even e. The significand's low 11 bits are zero, so that
   // shifting by 63 is shifting the high word right by one, with nothing lost.
-  z.rad = wide::make(double_sig64(bits) >> ((e & 1) == 0), 0);
-  z.guess = double_sig64(rootBits);
+  z.rad = wide::make(d.sig64() >> ((e & 1) == 0), 0);
+  z.guess = r.sig64();
   return true;
 }
 
@@ -216,8 +227,8 @@ struct double_root {
   const auto miss = static_cast<std::int64_t>(
       wide::low(wide::shift_right_arithmetic(wide::sub(z.rad, wide::product(z.guess, z.guess)), 14)));
   // The estimate's 53-bit significand as a number, from 2^52 to 2^53.
-  const double sig53 = bit_cast<double>(
-      (bit_cast<std::uint64_t>(z.estimate) & double_frac_mask) | (std::uint64_t{double_bias + 52} << 52));
+  const double sig53 = double_bits::double_of(double_bits(z.estimate).fraction() |
+                                              (std::uint64_t{double_bits::bias + 52} << 52));
   // The correction (rad - guess^2) / 2^14 * 4 / sig53, in double to within
   // 2^-38, raised by 2^11 to keep it positive and by 1/2 + 2^-20: truncated,
   // it gives round(s) or round(s) + 1, never less.
@@ -232,14 +243,14 @@ struct double_root {
 // value of sqrt(soft_ext(value)), reached sooner: the hardware's estimate,
 // one Newton step, and the exact remainder to settle the rounding.
 template <class Trap>
-[[gnu::always_inline]] inline soft_ext sqrt_of_double(double value, Trap trap) {
+[[gnu::always_inline]] inline soft_ext root(double value, Trap trap) {
   double_root z;
-  if (!start_double_root(value, z)) [[unlikely]] return sqrt_of_double_edge(value, trap);
+  if (!start_double_root(value, z)) [[unlikely]] return root_edge(value, trap);
   return pack(false, bias + z.exp, settle_double_root(z));
 }
 
 // The square root of a double rounded to the extended format and then to
-// double: the value of to_double(sqrt_of_double(value)), reached sooner.
+// double, into slot: slot = to_double(root(value)), reached sooner.
 // The hardware's root r of the double is the answer whenever the extended
 // root does not round to one of r's halfway points, and the remainder tells
 // which: with rad, guess and u = sqrt(rad) - guess as in settle_double_root,
@@ -249,9 +260,12 @@ template <class Trap>
 // one, and rounds back to r. The rest (about one root in 2^11, and what
 // start_double_root leaves to the general way) goes the long way.
 template <class Trap>
-[[gnu::always_inline]] inline double root_to_double(double value, Trap trap) {
+[[gnu::always_inline]] inline void store_root(double& slot, double value, Trap trap) {
   double_root z;
-  if (!start_double_root(value, z)) [[unlikely]] return to_double(sqrt_of_double_edge(value, trap), trap);
+  if (!start_double_root(value, z)) [[unlikely]] {
+    slot = to_double(root_edge(value, trap), trap);
+    return;
+  }
   // rad - guess^2 = u (sqrt(rad) + guess), exact.
   const u128 miss = wide::sub(z.rad, wide::product(z.guess, z.guess));
   const u128 distance = wide::magnitude(miss);
@@ -259,9 +273,10 @@ template <class Trap>
   // (2^11 - 1)(guess - 2^10)
   const u128 bound = wide::sub(wide::shift_left(wide::widen(g), 11), wide::widen(g));
   if (!wide::less(distance, bound)) [[unlikely]] {  // near a halfway point of r's: both roundings
-    return to_double(pack(false, bias + z.exp, settle_double_root(z)), trap);
+    slot = to_double(pack(false, bias + z.exp, settle_double_root(z)), trap);
+    return;
   }
-  return z.estimate;
+  slot = z.estimate;
 }
 
 }  // namespace numeric::soft

@@ -143,7 +143,7 @@ inline std::uint64_t newton_step(u128 rad, std::uint64_t guess, unsigned shift, 
 
 // The root of rad in [2^126, 2^128) rounded to the nearest integer. The
 // double estimate is only a starting point.
-inline std::uint64_t rounded_root(u128 rad) {
+inline std::uint64_t integer_root(u128 rad) {
   // rad / 2^64 from its top 63 bits, as a signed number converts (no branch).
   const double high = 2.0 * static_cast<double>(static_cast<std::int64_t>(wide::high(rad) >> 1));
   const double guess = std::sqrt(high);  // sqrt(rad) / 2^32 to about 2^-52, at most 2^32
@@ -169,7 +169,7 @@ soft_ext sqrt(soft_ext a, Trap trap) {
   // sig * 2^(e - 63) is rad * 2^(e - 127) for odd e, rad * 2^(e - 126) for even e.
   const std::int32_t e = expA - bias;
   const u128 rad = wide::shift_left(wide::widen(sigA), (e & 1) != 0 ? 64 : 63);
-  return pack(false, bias + (e >> 1), rounded_root(rad));
+  return pack(false, bias + (e >> 1), integer_root(rad));
 }
 
 }  // namespace numeric::soft

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "numeric/bit_cast.hpp"
+#include "numeric/double_bits.hpp"
 #include "numeric/soft_ext/format.hpp"
 #include "numeric/u128.hpp"
 
@@ -67,15 +67,15 @@ constexpr bool in_double_range(std::int32_t e) { return static_cast<std::uint32_
   const std::uint64_t kept = sig >> 11;
   const std::uint64_t up = ((sig & 0x7FF) + 0x3FF + (kept & 1)) >> 11;
   const std::uint64_t bits = (static_cast<std::uint64_t>(e + 1022) << 52) + kept + up;
-  return bit_cast<double>((static_cast<std::uint64_t>(sign) << 63) | bits);
+  return double_bits::double_of((static_cast<std::uint64_t>(sign) << 63) | bits);
 }
 
 // to_double for all but the results in_double_range.
 template <class Trap>
 [[gnu::noinline]] double to_double_edge(bool sign_a, std::int32_t exp_a, std::uint64_t sig_a, Trap trap) {
-  const soft_ext a = pack(sign_a, exp_a, sig_a);  // handed in field by field, as in add_mags_any
+  const soft_ext a = pack(sign_a, exp_a, sig_a);  // handed in field by field, as in add_mags_edge
   const std::uint64_t sign = static_cast<std::uint64_t>(a.sign()) << 63;
-  if (a.exp() == 0) return bit_cast<double>(sign);  // zero, or far below half the least double
+  if (a.exp() == 0) return double_bits::double_of(sign);  // zero, or far below half the least double
   const std::int32_t e = a.exp() - bias;
   if (e > 1023) [[unlikely]] {
     trap(Fault::overflow);
@@ -83,7 +83,7 @@ template <class Trap>
   }
   // Keep 53 bits of a normal double, fewer of a subnormal one (down to 2^-1074).
   const std::uint32_t shift = e >= -1022 ? 11 : static_cast<std::uint32_t>(-1011 - e);
-  if (shift > 64) return bit_cast<double>(sign);  // below half the least double
+  if (shift > 64) return double_bits::double_of(sign);  // below half the least double
   const u128 shifted = wide::shift_right(wide::make(a.sig(), 0), shift);
   const std::uint64_t kept = wide::high(shifted);
   // The kept significand's integer bit adds one to the exponent field, and a
@@ -94,7 +94,7 @@ template <class Trap>
     trap(Fault::overflow);
     return 0.0;
   }
-  return bit_cast<double>(sign | bits);
+  return double_bits::double_of(sign | bits);
 }
 
 template <class Trap>
@@ -108,33 +108,35 @@ constexpr soft_ext from_uint(bool sign, std::uint64_t magnitude) {
   return from_scaled_integer(sign, magnitude, 0);
 }
 
+// The extended format's biased exponent of a normal double's.
+constexpr std::int32_t extended_exp(std::uint32_t double_exp) {
+  return static_cast<std::int32_t>(double_exp) - double_bits::bias + bias;
+}
+
 // from_double for zeros, subnormals, infinities and NaNs.
 template <class Trap>
 [[gnu::noinline]] soft_ext from_double_edge(double value, Trap trap) {
-  const auto bits = bit_cast<std::uint64_t>(value);
-  const bool sign = (bits >> 63) != 0;
-  const std::uint32_t expD = double_exp(bits);
-  const std::uint64_t frac = bits & double_frac_mask;
-  if (expD == 0x7FF) [[unlikely]] {
+  const double_bits d(value);
+  if (!d.is_finite()) [[unlikely]] {
     trap(Fault::invalid);
     return {};
   }
-  if (expD == 0) {
-    if (frac == 0) return pack(sign, 0, 0);
+  if (d.biased_exponent() == 0) {
+    const std::uint64_t frac = d.fraction();
+    if (frac == 0) return pack(d.sign(), 0, 0);
     // A subnormal double frac * 2^-1074 is a normal extended number.
     const int shift = std::countl_zero(frac);
-    return pack(sign, bias + 63 - 1074 - shift, frac << shift);
+    return pack(d.sign(), bias + 63 - 1074 - shift, frac << shift);
   }
-  return pack(sign, static_cast<std::int32_t>(expD) - double_bias + bias, double_sig64(bits));
+  return pack(d.sign(), extended_exp(d.biased_exponent()), d.sig64());
 }
 
 template <class Trap>
 constexpr soft_ext from_double(double value, Trap trap) {
-  const auto bits = bit_cast<std::uint64_t>(value);
-  const std::uint32_t expD = double_exp(bits);
-  if (!normal_double_exp(expD)) [[unlikely]] return from_double_edge(value, trap);
+  const double_bits d(value);
+  if (!d.is_normal()) [[unlikely]] return from_double_edge(value, trap);
   // A normal double: the same value with the integer bit written out.
-  return pack((bits >> 63) != 0, static_cast<std::int32_t>(expD) - double_bias + bias, double_sig64(bits));
+  return pack(d.sign(), extended_exp(d.biased_exponent()), d.sig64());
 }
 
 }  // namespace numeric::soft

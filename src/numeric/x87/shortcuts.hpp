@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "numeric/bit_cast.hpp"
+#include "numeric/double_bits.hpp"
 
 namespace numeric::x87 {
 
@@ -20,9 +20,8 @@ namespace numeric::x87 {
 // A subnormal has the place of its lowest bit from exponent field 1, which
 // only helps. Infinities and NaNs are left to the x87.
 constexpr bool sum_is_exact(double a, double b) {
-  const auto ea = static_cast<std::uint32_t>(bit_cast<std::uint64_t>(a) >> 52) & 0x7FF;
-  const auto eb = static_cast<std::uint32_t>(bit_cast<std::uint64_t>(b) >> 52) & 0x7FF;
-  return ea - eb + 10 <= 20 && ea < 0x7FF && eb < 0x7FF;
+  const std::uint32_t ea = double_bits(a).biased_exponent(), eb = double_bits(b).biased_exponent();
+  return ea - eb + 10 <= 20 && ea < double_bits::max_field && eb < double_bits::max_field;
 }
 
 // Whether root, the double nearest to the square root of value (the SSE
@@ -34,7 +33,7 @@ constexpr bool sum_is_exact(double a, double b) {
 // it is only for |d| > 1/2 - 2^-12; and |M| < (1 - 2^-11) (R - 1/2) keeps
 // |d| below that on either side (2 R |d| -+ d^2 reach (1 - 2^-11) R - 1/4 +
 // 2^-12 - 2^-24 there at the least). In integers, the bound soft_ext's
-// root_to_double takes: 2^11 |M| + 2^10 <= 2047 R, or |M| <= B with B = R -
+// store_root takes: 2^11 |M| + 2^10 <= 2047 R, or |M| <= B with B = R -
 // ceil((R + 2^10) / 2^11). As |M| <= R + 1/4 < 2^54, M is the low 64 bits
 // of value / u^2 - R^2 read as signed.
 //
@@ -44,14 +43,11 @@ constexpr bool sum_is_exact(double a, double b) {
 // value's exponent modulo 2; modulo 2^64 that is value's bits shifted by as
 // much: the exponent field and the leading bit drop out.
 constexpr bool root_is_exact(double value, double root) {
-  const auto bits = bit_cast<std::uint64_t>(value);
-  const auto field = static_cast<std::uint32_t>(bits >> 52);  // with the sign bit above it
-  if (field - 1 >= 0x7FE) return false;
-  const std::uint32_t k = ~field & 1;  // (field - 1023) mod 2
-  constexpr std::uint64_t frac_mask = (std::uint64_t{1} << 52) - 1;
-  const std::uint64_t R =
-      (bit_cast<std::uint64_t>(root) & frac_mask) | (std::uint64_t{1} << 52);
-  const std::uint64_t M = (bits << (52 + k)) - R * R;  // two's complement, modulo 2^64
+  const double_bits v(value);
+  if (!v.is_positive_normal()) return false;
+  const std::uint32_t k = ~v.biased_exponent() & 1;  // (field - 1023) mod 2
+  const std::uint64_t R = double_bits(root).sig53();
+  const std::uint64_t M = (v.bits() << (52 + k)) - R * R;  // two's complement, modulo 2^64
   const std::uint64_t B = R - ((R + 0x400 + 0x7FF) >> 11);
   return M + B <= 2 * B;  // -B <= M <= B
 }
