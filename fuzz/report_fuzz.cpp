@@ -59,7 +59,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  plot::Report report;
+  plot::ParsedReport report;
   try {
     report = plot::parse_report(text, "fuzz.txt");
   } catch (const plot::ReportError&) {

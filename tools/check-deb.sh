@@ -45,8 +45,7 @@ set +e
 [ -f "$deb" ] || { echo "check-deb: FAIL: cpack made no $deb" >&2; exit 1; }
 echo "check-deb: $deb"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+scratch=$work  # made, and removed at the end, by testlib.sh
 
 # The fields of the package.
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -11,14 +11,13 @@
 #include "dynamics/dynamics.hpp"
 #include "selvorin/constants.hpp"
 #include "numeric/fault.hpp"
-#include "testing/fault_text.hpp"
+#include "testing/expect_fault.hpp"
 #include "testing/reference_data.hpp"
 
 namespace {
 
 void set_masses() {
-  mu = selvorin::earth_moon_mu;
-  mustar = numeric::to_double(numeric::ext(1) - mu);
+  set_mass_fractions(selvorin::earth_moon_mu);
 }
 
 matrix state(double x, double y, double vx, double vy) {
@@ -89,10 +88,8 @@ TEST(Fvect, WritesSlotsOneToFiveOnly) {
 
 // The fault path: each fault ends the program with status 3 and exactly these
 // bytes on standard error.
-using testing_files::fault_text;
-
 TEST(FvectDeathTest, AtTheEarthsCentreIsAnInvalidOperation) {
-  EXPECT_EXIT(
+  EXPECT_FAULT(
       {
         numeric::arm_fault_traps();
         set_masses();
@@ -100,11 +97,11 @@ TEST(FvectDeathTest, AtTheEarthsCentreIsAnInvalidOperation) {
         fvect(state(-mu, 0, 0, 0), F);  // (x + mu) / r1^3 = 0 / 0
         std::printf("%g\n", F.M[4]);
       },
-      ::testing::ExitedWithCode(3), ::testing::StrEq(fault_text("Stack fault")));
+      "Stack fault");
 }
 
 TEST(FvectDeathTest, AtTheMoonsCentreIsAnInvalidOperation) {
-  EXPECT_EXIT(
+  EXPECT_FAULT(
       {
         numeric::arm_fault_traps();
         set_masses();
@@ -112,11 +109,11 @@ TEST(FvectDeathTest, AtTheMoonsCentreIsAnInvalidOperation) {
         fvect(state(mustar, 0, 0, 0), F);
         std::printf("%g\n", F.M[4]);
       },
-      ::testing::ExitedWithCode(3), ::testing::StrEq(fault_text("Stack fault")));
+      "Stack fault");
 }
 
 TEST(FaultDeathTest, DivisionByZero) {
-  EXPECT_EXIT(
+  EXPECT_FAULT(
       {
         numeric::arm_fault_traps();
         volatile double one = 1.0;
@@ -124,11 +121,11 @@ TEST(FaultDeathTest, DivisionByZero) {
         const double q = numeric::to_double(numeric::ext(one) / zero);
         std::printf("%g\n", q);
       },
-      ::testing::ExitedWithCode(3), ::testing::StrEq(fault_text("Divide by 0")));
+      "Divide by 0");
 }
 
 TEST(FaultDeathTest, OverflowOnRoundingToDouble) {
-  EXPECT_EXIT(
+  EXPECT_FAULT(
       {
         numeric::arm_fault_traps();
         volatile double big = DBL_MAX;
@@ -136,7 +133,7 @@ TEST(FaultDeathTest, OverflowOnRoundingToDouble) {
         const double d = numeric::to_double(numeric::ext(big) * 2);
         std::printf("%g\n", d);
       },
-      ::testing::ExitedWithCode(3), ::testing::StrEq(fault_text("Overflow")));
+      "Overflow");
 }
 
 }  // namespace

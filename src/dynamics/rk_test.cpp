@@ -12,13 +12,12 @@
 #include "dynamics/jacobi.hpp"
 #include "numeric/fault.hpp"
 #include "selvorin/constants.hpp"
-#include "testing/fault_text.hpp"
+#include "testing/expect_fault.hpp"
 
 namespace {
 
 void set_masses() {
-  mu = selvorin::earth_moon_mu;
-  mustar = numeric::to_double(numeric::ext(1) - mu);
+  set_mass_fractions(selvorin::earth_moon_mu);
 }
 
 matrix initial_state() {
@@ -151,12 +150,9 @@ void trial_time_faults_first() {
 }
 
 TEST(RkDeathTest, ATrialTimeThatCanFaultIsWorkedOut) {
-  const std::string overflow = testing_files::fault_text("Overflow");
-  EXPECT_EXIT(trial_time_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
-              ::testing::StrEq(overflow));
+  EXPECT_FAULT(trial_time_faults_first<numeric::ext>(), "Overflow");
 #if SELVORIN_HAVE_X87
-  EXPECT_EXIT(trial_time_faults_first<numeric::soft_ext>(), ::testing::ExitedWithCode(3),
-              ::testing::StrEq(overflow));
+  EXPECT_FAULT(trial_time_faults_first<numeric::soft_ext>(), "Overflow");
 #endif
 }
 
@@ -176,12 +172,9 @@ void first_stage_faults_first() {
 }
 
 TEST(RkDeathTest, TheFirstStagesFaultComesFirst) {
-  const std::string stack_fault = testing_files::fault_text("Stack fault");
-  EXPECT_EXIT(first_stage_faults_first<numeric::ext>(), ::testing::ExitedWithCode(3),
-              ::testing::StrEq(stack_fault));
+  EXPECT_FAULT(first_stage_faults_first<numeric::ext>(), "Stack fault");
 #if SELVORIN_HAVE_X87
-  EXPECT_EXIT(first_stage_faults_first<numeric::soft_ext>(), ::testing::ExitedWithCode(3),
-              ::testing::StrEq(stack_fault));
+  EXPECT_FAULT(first_stage_faults_first<numeric::soft_ext>(), "Stack fault");
 #endif
 }
 

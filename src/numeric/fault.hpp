@@ -19,7 +19,9 @@ const char* fault_name(Fault kind);
 [[noreturn]] void die_of_fault(Fault kind);
 
 // Makes the hardware report invalid operation, division by zero and overflow
-// as a fault that ends the program through die_of_fault. Call once at start.
+// as a fault that ends the program through die_of_fault. Call once at start,
+// before any output: where the C library cannot tell a terminal from a file
+// (Node.js), it also sets how standard output is buffered.
 void arm_fault_traps();
 
 }  // namespace numeric

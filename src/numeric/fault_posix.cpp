@@ -4,8 +4,13 @@
 // traps soft_ext finds its own faults.
 #include <cfenv>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "numeric/fault.hpp"
 #include "numeric/fault_platform.hpp"
@@ -30,6 +35,20 @@ void end_at_once(int status) { ::_exit(status); }
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// Under Node.js the C library takes every standard stream for a terminal,
+// and would line-buffer a console written to a file: each line out at once,
+// all of them left behind by a fault. Node itself knows what the
+// descriptor is.
+EM_JS(int, node_isatty, (int fd), { return require('tty').isatty(fd) ? 1 : 0; });
+
+// Standard output buffered as a native program's: by lines on a terminal,
+// in blocks elsewhere.
+void buffer_console_as_native() {
+  std::setvbuf(stdout, nullptr, node_isatty(STDOUT_FILENO) != 0 ? _IOLBF : _IOFBF, BUFSIZ);
+}
+#endif
+
 // The kernel tells which exception trapped; an integer division by zero
 // arrives on the same signal.
 Fault fault_of_signal(const siginfo_t* info) {
@@ -49,6 +68,9 @@ void on_sigfpe(int /*signal*/, siginfo_t* info, void* /*context*/) {
 }  // namespace
 
 void arm_fault_traps() {
+#if defined(__EMSCRIPTEN__)
+  buffer_console_as_native();
+#endif
   struct sigaction action {};
   action.sa_sigaction = on_sigfpe;
   action.sa_flags = SA_SIGINFO;

@@ -170,7 +170,7 @@ int flushed_console() {
 }
 
 int draw(const Options& options) {
-  Report report;
+  ParsedReport report;
   try {
     report = read_report(options.report);
   } catch (const ReportError& error) {

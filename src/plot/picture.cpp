@@ -148,7 +148,7 @@ struct Label {
 
 class Picture {
  public:
-  Picture(const Report& report, const std::string& source_name)
+  Picture(const ParsedReport& report, const std::string& source_name)
       : report_(report),
         source_(svg::readable(std::filesystem::path(source_name).filename().string())) {}
 
@@ -976,7 +976,7 @@ class Picture {
     return y + 12;
   }
 
-  const Report& report_;
+  const ParsedReport& report_;
   std::string source_;
   std::vector<Pass> passes_;   // by the Earth
   bool inset_ = false;         // the enlargement is drawn
@@ -1000,7 +1000,7 @@ class Picture {
 
 }  // namespace
 
-std::string draw_picture(const Report& report, const std::string& source_name) {
+std::string draw_picture(const ParsedReport& report, const std::string& source_name) {
   return Picture(report, source_name).draw();
 }
 

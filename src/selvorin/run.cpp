@@ -9,9 +9,6 @@
 #include "selvorin/report.hpp"
 #include "selvorin/searches.hpp"
 
-using numeric::ext;
-using numeric::to_double;
-
 namespace selvorin {
 
 namespace {
@@ -32,10 +29,7 @@ void complain(const char* what, int error) {
 
 }  // namespace
 
-void set_mass_fractions() {
-  mu = earth_moon_mu;
-  mustar = to_double(ext(1) - mu);
-}
+void set_mass_fractions() { ::set_mass_fractions(earth_moon_mu); }
 
 void set_initial_state(matrix& BIGX) {
   BIGX.M[1] = 0.0;          // t [time units]
@@ -57,7 +51,7 @@ int run(const matrix& start) {
   Searches searches;
   set_mass_fractions();
 
-  Report output;
+  ReportWriter output;
   if (!output.open(report_name)) {
     complain("cannot create the report", output.error());
     return status_report_failed;

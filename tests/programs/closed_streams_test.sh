@@ -6,13 +6,11 @@
 # /dev/null for standard error).
 #   closed_streams_test.sh SELVORIN SELVORIN-PLOT SELVORIN-ACCURACY TESTDATA
 set -u
-declare -A path=([selvorin]=$1 [selvorin-plot]=$2 [selvorin-accuracy]=$3)
-testdata=$4
-golden=$testdata/reference/selvorin.txt
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments selvorin plot accuracy testdata -- "$@"
+declare -A path=([selvorin]=$selvorin [selvorin-plot]=$plot [selvorin-accuracy]=$accuracy)
+golden=$testdata/reference/selvorin.txt
 
 # start DIR STREAM WAY PROGRAM ARGS...: runs PROGRAM in DIR with STREAM (in,
 # out or err) closed (WAY closed) or on its twin (WAY twin); the streams not

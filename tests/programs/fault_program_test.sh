@@ -4,16 +4,14 @@
 # streams end a line), and nothing of the buffered console written out.
 #   fault_program_test.sh PATH/TO/fault_probe lf|crlf
 set -u
-probe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-case $2 in
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments probe line_end -- "$@"
+case $line_end in
   lf) newline='\n' ;;
   crlf) newline='\r\n' ;;
   *) echo "usage: fault_program_test.sh PROBE lf|crlf" >&2; exit 2 ;;
 esac
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# shellcheck source=testlib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
 
 for fault in 'invalid:Stack fault' 'divide:Divide by 0' 'overflow:Overflow'; do
   kind=${fault%%:*}

@@ -4,17 +4,11 @@
 # output, a reader that has gone.
 #   file_edges_test.sh SELVORIN SELVORIN-PLOT SELVORIN-ACCURACY TESTDATA
 set -u
-selvorin=$1
-plot=$2
-accuracy=$3
-testdata=$4
-report=$testdata/reference/selvorin.txt
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments selvorin plot accuracy testdata -- "$@"
+report=$testdata/reference/selvorin.txt
 
-has() { grep -qF -- "$2" "$1" || { echo "  $1: $(cat "$1")"; return 1; }; }
 # names DIR NAME...: DIR holds exactly these names (no temporary file left).
 names() {
   local dir=$1

@@ -4,9 +4,9 @@
 # (status 77) where groff is not installed.
 #   man_pages_test.sh MAN_DIR
 set -u
-man_dir=$1
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments man_dir -- "$@"
 
 if ! command -v groff >/dev/null; then
   echo "groff is not installed (Debian: groff-base): the pages are not checked"

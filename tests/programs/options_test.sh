@@ -3,23 +3,17 @@
 # compute: --version, --help, and the refusals, one row of the table each.
 #   options_test.sh PATH/TO/selvorin-plot PATH/TO/selvorin-accuracy VERSION MAN_DIR
 set -u
-plot=$1
-accuracy=$2
-version=$3
-man_dir=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments plot accuracy version man_dir -- "$@"
 
-# run PROGRAM ARGS...: runs it in the scratch folder; sets status, out, err.
-run() {
-  local program=$1
-  shift
-  (cd "$work" && "$program" "$@" >out 2>err)
-  status=$?
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
+# start PROGRAM ARGS...: runs it in the scratch folder; sets status, and out
+# and err to what it printed (as text: a line ends in LF, or in CR LF on
+# Windows).
+start() {
+  run "$work" "$@"
+  out=$(tr -d '\r' <"$work/out")
+  err=$(tr -d '\r' <"$work/err")
 }
 contains() { [[ $1 == *"$2"* ]] || { echo "  got: $1"; return 1; }; }
 
@@ -29,7 +23,7 @@ while IFS='|' read -r name args want_status want_out want_err; do
   case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
   want_out=${want_out//@VERSION@/$version}
   # shellcheck disable=SC2086
-  run "$program" $args
+  start "$program" $args
   label="selvorin-$name $args"
   check "$label: status $want_status" test "$status" -eq "$want_status"
   if [ -n "$want_out" ]; then
@@ -68,16 +62,16 @@ accuracy|--svg -|1||selvorin-accuracy: --svg -: standard output carries the tabl
 EOF_TABLE
 
 # --version prints the version line and nothing more.
-run "$plot" --version
+start "$plot" --version
 check "selvorin-plot --version: one line" test "$out" = "selvorin-plot $version"
-run "$accuracy" --version
+start "$accuracy" --version
 check "selvorin-accuracy --version: one line" test "$out" = "selvorin-accuracy $version"
 
 # Every option that --help lists has its entry in the manual page (written
 # there with the roff minus, \-).
 for name in plot accuracy; do
   case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
-  run "$program" --help
+  start "$program" --help
   page=$man_dir/selvorin-$name.1
   for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' <<<"$out" | tr -d ','); do
     check "selvorin-$name: $option in its page" grep -qF -- "${option//-/\\-}" "$page"

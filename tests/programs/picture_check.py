@@ -25,18 +25,21 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "reference"))
+from run_constants import CONSTANTS  # noqa: E402
 from picture_checks import check, check_rendering, failures, renderer_or_skip, summary  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
-# The run's constants, as src/selvorin/constants.hpp holds them (the Moon's
+# The run's constants, read from src/selvorin/constants.hpp (the Moon's
 # radius is the picture's own, src/plot/picture.cpp).
-MU = 1 / 82.45               # the Moon's mass fraction
-MILES_PER_UNIT = 238000      # 1 distance unit [miles]
-EARTH_RADIUS = 4000          # [miles]
+MU = CONSTANTS["earth_moon_mu"]                    # the Moon's mass fraction
+MILES_PER_UNIT = CONSTANTS["miles_per_distance_unit"]  # 1 distance unit [miles]
+EARTH_RADIUS = CONSTANTS["earth_radius_miles"]     # [miles]
 MOON_RADIUS = 1080           # [miles]
-START = (1.2, 0.0)           # the run's start [distance units]
+START = (CONSTANTS["start_x"], CONSTANTS["start_y"])  # the run's start [distance units]
 TOLERANCE = 0.05             # [px]; coordinates are written with 2 decimals
-DAYS_PER_STEP = 4.35 / 1000  # a step of 0.001 time units [days]
+DAYS_PER_STEP = CONSTANTS["days_per_time_unit"] * CONSTANTS["step_size"]  # a step [days]
 
 
 def report_rows(text):

@@ -2,22 +2,10 @@
 # selvorin-plot as a user meets it, in scratch directories:
 #   plot_program_test.sh PATH/TO/selvorin-plot PATH/TO/testdata
 set -u
-program=$1
-testdata=$2
-report=$testdata/reference/selvorin.txt
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
-
-# run DIR ARGS...: runs the program in DIR; sets status, and DIR/out, DIR/err.
-# A run that hangs is stopped after a minute (status 124).
-run() {
-  local dir=$1
-  shift
-  (cd "$dir" && timeout 60 "$program" "$@" >out 2>err)
-  status=$?
-}
+arguments program testdata -- "$@"
+report=$testdata/reference/selvorin.txt
 
 # only DIR NAME...: DIR holds exactly these names besides out and err (no
 # temporary file left behind).
@@ -30,20 +18,19 @@ only() {
   [ "$want" = "$have" ] || { echo "  in $dir: $(echo $have)"; return 1; }
 }
 
-has() { grep -qF -- "$2" "$1" || { echo "  $1: $(cat "$1")"; return 1; }; }
 
 # Help.
 mkdir "$work/help"
-run "$work/help" --help
+run "$work/help" "$program" --help
 check "--help: status 0" test "$status" -eq 0
 check "--help: usage" has "$work/help/out" "Usage: selvorin-plot [REPORT] [-o OUT]"
-run "$work/help" -h
+run "$work/help" "$program" -h
 check "-h: status 0 and usage" has "$work/help/out" "-o OUT"
 
 # The defaults: selvorin.txt in, selvorin.svg out.
 mkdir "$work/plain"
 cp "$report" "$work/plain/selvorin.txt"
-run "$work/plain"
+run "$work/plain" "$program"
 check "default run: status 0" test "$status" -eq 0
 check "default run: selvorin.svg written" test -s "$work/plain/selvorin.svg"
 check "default run: says what it wrote" has "$work/plain/out" "wrote selvorin.svg from selvorin.txt"
@@ -53,7 +40,7 @@ check "default run: nothing else left" only "$work/plain" selvorin.txt selvorin.
 # An LF copy of the report gives the same picture.
 mkdir "$work/lf"
 tr -d '\r' <"$report" >"$work/lf/selvorin.txt"
-run "$work/lf" selvorin.txt -o picture.svg
+run "$work/lf" "$program" selvorin.txt -o picture.svg
 check "LF report: status 0" test "$status" -eq 0
 check "LF report: the same picture" cmp -s "$work/lf/picture.svg" "$work/plain/selvorin.svg"
 
@@ -61,7 +48,7 @@ check "LF report: the same picture" cmp -s "$work/lf/picture.svg" "$work/plain/s
 mkdir "$work/usage"
 while IFS='|' read -r args message; do
   # shellcheck disable=SC2086
-  run "$work/usage" $args
+  run "$work/usage" "$program" $args
   check "'$args': status 1" test "$status" -eq 1
   check "'$args': $message" has "$work/usage/err" "$message"
   check "'$args': points to --help" has "$work/usage/err" "Try 'selvorin-plot --help'."
@@ -73,7 +60,7 @@ a.txt b.txt|selvorin-plot: more than one report given: 'a.txt' and 'b.txt'
 -- a.txt -o b.svg|selvorin-plot: more than one report given: 'a.txt' and '-o'
 EOF
 # An empty name, which the table above cannot hold.
-run "$work/usage" -o ''
+run "$work/usage" "$program" -o ''
 check "-o '': status 1" test "$status" -eq 1
 check "-o '': message" has "$work/usage/err" "selvorin-plot: -o needs the name of the picture to write"
 check "wrong command lines: no picture" only "$work/usage"
@@ -88,7 +75,7 @@ sed '500s/.*/  4930         -0.42x13          0.41237\r/' "$report" >"$work/bad/
 # A row at 1.79e308, about the largest double: refused, at once.
 { head -n 7 "$report"; printf '   10   179%0306d.00000   0.00000\r\n' 0; } >"$work/bad/far.txt"
 while IFS='|' read -r name want_status message; do
-  run "$work/bad" "$name"
+  run "$work/bad" "$program" "$name"
   check "$name: status $want_status" test "$status" -eq "$want_status"
   check "$name: message" has "$work/bad/err" "$message"
   check "$name: the old picture survives" has "$work/bad/selvorin.svg" "old picture"
@@ -105,7 +92,7 @@ check "bad reports: nothing left behind" only "$work/bad" selvorin.svg trajector
 # A report cut short by a fault is drawn, with a warning, status 0.
 mkdir "$work/cut"
 cp "$testdata/plot/cut_short.txt" "$work/cut/selvorin.txt"
-run "$work/cut"
+run "$work/cut" "$program"
 check "cut short: status 0" test "$status" -eq 0
 check "cut short: warning" has "$work/cut/err" \
   "selvorin-plot: warning: selvorin.txt:98: the report is cut short after 90 of 1000 trace rows"
@@ -117,7 +104,7 @@ mkdir -p "$work/fail/taken.svg"
 cp "$report" "$work/fail/selvorin.txt"
 printf 'old picture\n' >"$work/fail/old.svg"
 while IFS='|' read -r out message; do
-  run "$work/fail" -o "$out"
+  run "$work/fail" "$program" -o "$out"
   check "-o $out: status 4" test "$status" -eq 4
   check "-o $out: message" has "$work/fail/err" "$message"
 done <<'EOF'
@@ -139,30 +126,30 @@ check "failed writes: nothing left behind" only "$work/fail" selvorin.txt old.sv
 picture=$work/plain/selvorin.svg
 mkdir -p "$work/paths/real"
 cp "$report" "$work/paths/selvorin.txt"
-run "$work/paths" -o -
+run "$work/paths" "$program" -o -
 check "-o -: status 0" test "$status" -eq 0
 check "-o -: the picture on standard output" cmp -s "$work/paths/out" "$picture"
 check "-o -: the line on standard error" has "$work/paths/err" \
   "selvorin-plot: wrote to standard output from selvorin.txt"
-run "$work/paths" -o /dev/stdout
+run "$work/paths" "$program" -o /dev/stdout
 check "-o /dev/stdout: status 0" test "$status" -eq 0
 check "-o /dev/stdout, a file: the picture alone" cmp -s "$work/paths/out" "$picture"
 (cd "$work/paths" && "$program" -o /dev/stdout 2>err | cat >piped)
 check "-o /dev/stdout, a pipe: the picture alone" cmp -s "$work/paths/piped" "$picture"
 mkfifo "$work/paths/pipe.svg"
 cat "$work/paths/pipe.svg" >"$work/paths/from-pipe" &
-run "$work/paths" -o pipe.svg
+run "$work/paths" "$program" -o pipe.svg
 wait
 check "-o a named pipe: status 0" test "$status" -eq 0
 check "-o a named pipe: the picture through it" cmp -s "$work/paths/from-pipe" "$picture"
 check "-o a named pipe: still a pipe" test -p "$work/paths/pipe.svg"
-run "$work/paths" -o /dev/null
+run "$work/paths" "$program" -o /dev/null
 check "-o /dev/null: status 0" test "$status" -eq 0
 check "-o /dev/null: still a device" test -c /dev/null
 printf 'old picture\n' >"$work/paths/real/p.svg"
 chmod 600 "$work/paths/real/p.svg"
 ln -s real/p.svg "$work/paths/link.svg"
-run "$work/paths" -o link.svg
+run "$work/paths" "$program" -o link.svg
 check "-o a link: status 0" test "$status" -eq 0
 check "-o a link: the link stays" test -L "$work/paths/link.svg"
 check "-o a link: the file it names is the picture" cmp -s "$work/paths/real/p.svg" "$picture"
@@ -195,7 +182,7 @@ check "closed pipe: the picture is written" cmp -s "$work/paths/closed.svg" "$pi
 # The picture never replaces the report it is drawn from.
 mkdir "$work/same"
 cp "$report" "$work/same/r.txt"
-run "$work/same" r.txt -o ./r.txt
+run "$work/same" "$program" r.txt -o ./r.txt
 check "-o the report: status 1" test "$status" -eq 1
 check "-o the report: message" has "$work/same/err" "the picture ./r.txt would replace the report"
 check "-o the report: report intact" cmp -s "$work/same/r.txt" "$report"

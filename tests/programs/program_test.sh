@@ -2,12 +2,10 @@
 # The built program as a user meets it, in scratch directories:
 #   program_test.sh PATH/TO/selvorin DIR/WITH/REFERENCE/selvorin.txt
 set -u
-program=$1
-golden=$2/selvorin.txt
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments program reference -- "$@"
+golden=$reference/selvorin.txt
 
 expected_console() {
   for ((i = 10; i <= 10000; i += 10)); do printf 'at i = %d\n' "$i"; done

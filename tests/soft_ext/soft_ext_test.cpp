@@ -21,16 +21,19 @@
 #include "random.hpp"
 #include "software.hpp"
 #include "table_line.hpp"
-#include "testing/fault_text.hpp"
+#include "testing/expect_fault.hpp"
+#if SELVORIN_HAVE_X87
 #include "x87_reference.hpp"
+#endif
 
 namespace {
 
 using namespace numeric::cases;
 
 // The generated cases need the compiler's 128-bit integers (32-bit targets
-// have none): there the frozen table below is the check.
-#if defined(__SIZEOF_INT128__)
+// have none): there the frozen table below is the check. The reference is
+// the x87, where there is one.
+#if defined(__SIZEOF_INT128__) && SELVORIN_HAVE_X87
 // Runs every case of a level on both and reports the disagreements, the
 // first few of each operation in full.
 void expect_agreement(const Level& level) {
@@ -119,7 +122,7 @@ TEST(SoftExtTable, AgreesWithTheFrozenX87Results) {
   EXPECT_EQ(failures, 0);
 }
 
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && SELVORIN_HAVE_X87
 // The table is what its command makes today: same cases, same x87 results.
 TEST(SoftExtTable, IsWhatTheGeneratorMakes) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "the table is made on the x87";
@@ -179,8 +182,6 @@ TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
 
 // Each fault ends the program with status 3 and exactly these bytes on
 // standard error.
-using testing_files::fault_text;
-
 struct FaultCase {
   const char* what;
   double (*run)();
@@ -213,12 +214,12 @@ const FaultCase fault_cases[] = {
 
 TEST(SoftExtDeathTest, FaultsEndTheProgramWithTheirMessage) {
   for (const FaultCase& f : fault_cases) {
-    EXPECT_EXIT(
+    EXPECT_FAULT(
         {
           const double d = f.run();
           std::printf("%g\n", d);
         },
-        ::testing::ExitedWithCode(3), ::testing::StrEq(fault_text(f.name)))
+        f.name)
         << f.what;
   }
 }
