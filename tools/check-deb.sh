@@ -72,7 +72,8 @@ check "/usr/share/doc/selvorin/copyright" has_file -rw-r--r-- usr/share/doc/selv
 check "/usr/share/doc/selvorin/changelog.Debian.gz" \
   has_file -rw-r--r-- usr/share/doc/selvorin/changelog.Debian.gz
 check "every folder drwxr-xr-x" test -z "$(awk '/^d/ && $1 != "drwxr-xr-x"' "$scratch/listing")"
-# Every picture the README shows, where its link looks for it.
+# Every picture and document of docs/ the README links, where its link
+# looks for it.
 for picture in $(grep -oE '\]\(docs/[^)]+\)' README.md | sed 's/^](//; s/)$//'); do
   check "/usr/share/doc/selvorin/$picture" has_file -rw-r--r-- "usr/share/doc/selvorin/$picture"
 done
