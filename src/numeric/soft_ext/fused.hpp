@@ -261,6 +261,13 @@ template <class Trap>
 // rounded to 64 bits lies within 2^10 - 1 of guess, half a place of r less
 // one, and rounds back to r. The rest (about one root in 2^11, and what
 // start_double_root leaves to the general way) goes the long way.
+//
+// In 64 bits: guess is R 2^11 (R the estimate's 53-bit significand) and the
+// high word H of rad has its 10 low bits clear, so rad - guess^2 is 2^22 M
+// with M = H 2^42 - R^2, an integer with |M| <= 2 R + 1 < 2^54 (|u| <= 2^11):
+// M is exact modulo 2^64. The bound, 2^12 |M| < (2^11 - 1)(2 R - 1), is
+// taken as |M| <= B with B = R - ceil((R + 2^10) / 2^11), which it holds
+// (2^11 B <= 2047 R - 2^10).
 template <class Trap>
 [[gnu::always_inline]] inline void store_root(double& slot, double value, Trap trap) {
   double_root z;
@@ -268,13 +275,11 @@ template <class Trap>
     slot = to_double(root_edge(value, trap), trap);
     return;
   }
-  // rad - guess^2 = u (sqrt(rad) + guess), exact.
-  const u128 miss = wide::sub(z.rad, wide::product(z.guess, z.guess));
-  const u128 distance = wide::magnitude(miss);
-  const std::uint64_t g = z.guess - 0x400;
-  // (2^11 - 1)(guess - 2^10)
-  const u128 bound = wide::sub(wide::shift_left(wide::widen(g), 11), wide::widen(g));
-  if (!wide::less(distance, bound)) [[unlikely]] {  // near a halfway point of r's: both roundings
+  // (rad - guess^2) / 2^22 = u (sqrt(rad) + guess) / 2^22, exact.
+  const std::uint64_t R = z.guess >> 11;
+  const std::uint64_t M = (wide::high(z.rad) << 42) - R * R;  // two's complement
+  const std::uint64_t B = R - ((R + 0x400 + 0x7FF) >> 11);
+  if (M + B > 2 * B) [[unlikely]] {  // near a halfway point of r's (|M| > B): both roundings
     slot = to_double(pack(false, bias + z.exp, settle_double_root(z)), trap);
     return;
   }
