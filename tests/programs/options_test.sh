@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The command lines of selvorin-plot and selvorin-accuracy that do not draw or
-# compute: --version, --help, and the refusals, one row of the table each.
+# The command lines of selvorin-plot, selvorin-accuracy and selvorin-orbit
+# that do not draw or compute: --version, --help, and the refusals, one row
+# of the table each (selvorin-orbit's refusals are in orbit_test.sh).
 #   options_test.sh PATH/TO/selvorin-plot PATH/TO/selvorin-accuracy VERSION MAN_DIR
+#                   PATH/TO/selvorin-orbit
 set -u
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
-arguments plot accuracy version man_dir -- "$@"
+arguments plot accuracy version man_dir orbit -- "$@"
 
 # start PROGRAM ARGS...: runs it in the scratch folder; sets status, and out
 # and err to what it printed (as text: a line ends in LF, or in CR LF on
@@ -20,7 +22,7 @@ contains() { [[ $1 == *"$2"* ]] || { echo "  got: $1"; return 1; }; }
 # program | arguments | status | standard output holds | standard error holds
 # (an empty column: that stream is empty).
 while IFS='|' read -r name args want_status want_out want_err; do
-  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; orbit) program=$orbit ;; esac
   want_out=${want_out//@VERSION@/$version}
   # shellcheck disable=SC2086
   start "$program" $args
@@ -40,6 +42,9 @@ while IFS='|' read -r name args want_status want_out want_err; do
   check "$label: no file left" test -z "$(ls "$work" | grep -v -x -e out -e err)"
 done <<'EOF_TABLE'
 plot|--version|0|selvorin-plot @VERSION@|
+orbit|--version|0|selvorin-orbit @VERSION@|
+orbit|--help|0|  --csv FILE           also the state as CSV (-: standard output)|
+orbit|-h|0|Exit status: 0 the run is done and written; 1 the command line is wrong|
 accuracy|--version|0|selvorin-accuracy @VERSION@|
 plot|--help|0|  --version     show the version and end|
 accuracy|--help|0|Usage: selvorin-accuracy [--picture FILE] [--format |
@@ -66,11 +71,13 @@ start "$plot" --version
 check "selvorin-plot --version: one line" test "$out" = "selvorin-plot $version"
 start "$accuracy" --version
 check "selvorin-accuracy --version: one line" test "$out" = "selvorin-accuracy $version"
+start "$orbit" --version
+check "selvorin-orbit --version: one line" test "$out" = "selvorin-orbit $version"
 
 # Every option that --help lists has its entry in the manual page (written
 # there with the roff minus, \-).
-for name in plot accuracy; do
-  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+for name in plot accuracy orbit; do
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; orbit) program=$orbit ;; esac
   start "$program" --help
   page=$man_dir/selvorin-$name.1
   for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' <<<"$out" | tr -d ','); do
