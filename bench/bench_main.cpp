@@ -24,6 +24,8 @@ constexpr Ratio ratios[] = {
     {"project hardware / Odeint runge_kutta4, whole run", "BM_WholeRun", "BM_OdeintWholeRun"},
     {"soft_ext / hardware long double, whole run", "BM_WholeRunOver<numeric::soft_ext>",
      "BM_WholeRunOver<long double>"},
+    {"selvorin-orbit 10^6 steps / 100 built-in runs", "BM_OrbitMillionSteps",
+     "BM_HundredBuiltInRuns"},
 };
 
 // The console reporter, keeping the real time per iteration [s] of every
