@@ -26,6 +26,8 @@ constexpr Ratio ratios[] = {
     {"soft_ext / hardware long double, whole run", "BM_WholeRunOver<numeric::soft_ext>",
      "BM_WholeRunOver<long double>"},
     {"program rk / plain long double (x87), one step", "BM_RkStep", "BM_PlainStep"},
+    {"selvorin-orbit 10^6 steps / 100 built-in runs", "BM_OrbitMillionSteps",
+     "BM_HundredBuiltInRuns"},
 };
 
 // The console reporter, keeping the real time per iteration [s] of every

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The command lines of selvorin-plot and selvorin-accuracy: --version, --help
-# and the refusals, one row of the table each, then the spellings of the
+# The command lines of selvorin-plot, selvorin-accuracy and selvorin-orbit:
+# --version, --help and the refusals, one row of the table each (the
+# refusals of selvorin-orbit are in orbit_test.sh), then the spellings of the
 # options that name the picture.
 #   options_test.sh PATH/TO/selvorin-plot PATH/TO/selvorin-accuracy VERSION MAN_DIR TESTDATA
+#                   PATH/TO/selvorin-orbit
 set -u
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
-arguments plot accuracy version man_dir testdata -- "$@"
+arguments plot accuracy version man_dir testdata orbit -- "$@"
 
 # start PROGRAM ARGS...: runs it in the scratch folder; sets status, and out
 # and err to what it printed (as text: a line ends in LF, or in CR LF on
@@ -21,7 +23,7 @@ contains() { [[ $1 == *"$2"* ]] || { echo "  got: $1"; return 1; }; }
 # program | arguments | status | standard output holds | standard error holds
 # (an empty column: that stream is empty).
 while IFS='|' read -r name args want_status want_out want_err; do
-  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; orbit) program=$orbit ;; esac
   want_out=${want_out//@VERSION@/$version}
   # shellcheck disable=SC2086
   start "$program" $args
@@ -41,6 +43,9 @@ while IFS='|' read -r name args want_status want_out want_err; do
   check "$label: no file left" test -z "$(ls "$work" | grep -v -x -e out -e err)"
 done <<'EOF_TABLE'
 plot|--version|0|selvorin-plot @VERSION@|
+orbit|--version|0|selvorin-orbit @VERSION@|
+orbit|--help|0|  --csv FILE           also the state as CSV (-: standard output)|
+orbit|-h|0|Exit status: 0 the run is done and written; 1 the command line is wrong|
 accuracy|--version|0|selvorin-accuracy @VERSION@|
 plot|--help|0|  -o, --output OUT   the picture to write|
 accuracy|--help|0|Usage: selvorin-accuracy [--picture FILE] [--format |
@@ -78,6 +83,8 @@ start "$plot" --version
 check "selvorin-plot --version: one line" test "$out" = "selvorin-plot $version"
 start "$accuracy" --version
 check "selvorin-accuracy --version: one line" test "$out" = "selvorin-accuracy $version"
+start "$orbit" --version
+check "selvorin-orbit --version: one line" test "$out" = "selvorin-orbit $version"
 
 # The spellings getopt_long accepts: the picture is written under the name
 # given, and the "wrote" line (plot) names it. Each row: program, arguments,
@@ -122,8 +129,8 @@ rm -f "$work"/*.svg "$work"/*.txt
 
 # Every option that --help lists has its entry in the manual page (written
 # there with the roff minus, \-).
-for name in plot accuracy; do
-  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+for name in plot accuracy orbit; do
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; orbit) program=$orbit ;; esac
   start "$program" --help
   page=$man_dir/selvorin-$name.1
   for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' <<<"$out" | tr -d ','); do
