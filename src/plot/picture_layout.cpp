@@ -125,6 +125,15 @@ class Layouter {
     out_.y_title_offset = y_title_offset();
     frame.left = std::max(margin_left, out_.y_title_offset + 14);
     scene_.area = {frame.left + 4, frame.top + 4, frame.width() - 8, frame.height() - 8};
+    // The axes at 0, which a leader along them would seem to point along.
+    const Bounds& r = frame.region;
+    const double right = frame.left + frame.width(), bottom = frame.top + frame.height();
+    if (r.ymin <= 0 && r.ymax >= 0) {
+      scene_.rules.push_back({{frame.left, frame.py(0)}, {right, frame.py(0)}});
+    }
+    if (r.xmin <= 0 && r.xmax >= 0) {
+      scene_.rules.push_back({{frame.px(0), frame.top}, {frame.px(0), bottom}});
+    }
     // Below the plot and its x title: the enlargement, if any, and the legend.
     const double band_top = frame.top + frame.height() + margin_bottom + band_gap;
     fit_inset(band_top);
@@ -318,11 +327,16 @@ class Layouter {
   void labels() {
     if (report_.summary) {
       const Summary& s = *report_.summary;
+      // In short lines: the label must fit where it hides no part of the path.
       std::vector<std::string> perigee = {"Perigee: " + s.perigee.days.text + " days",
-                                          s.perigee.miles.text + " miles from the Earth's centre",
-                                          s.surface_miles.text + " miles above its surface"};
-      const std::string passes = passes_text();
-      if (!passes.empty()) perigee.push_back(passes);
+                                          s.perigee.miles.text + " miles from the centre,",
+                                          s.surface_miles.text + " miles above the surface"};
+      // Which pass it is, in two lines: the label must fit inside a lobe.
+      if (passes_.size() >= 2) {
+        perigee.push_back("pass " + std::to_string(perigee_pass() + 1) + " of " +
+                          std::to_string(passes_.size()) + " by the Earth,");
+        perigee.push_back(passes_days());
+      }
       label(*out_.perigee, "perigee-label", perigee);
       label(*out_.closest, "closest-return-label",
             {"Closest return: " + s.closest_return.days.text + " days",
@@ -337,19 +351,17 @@ class Layouter {
     label(out_.moon, "moon-label", {"Moon"});
   }
 
-  // Which pass by the Earth the perigee is: "pass 1 of 3 (days 6.4, 20.6,
-  // 33.3)", at the times of their nearest rows; empty with a single pass.
-  std::string passes_text() const {
-    if (passes_.size() < 2) return "";
-    std::string text = "pass " + std::to_string(perigee_pass() + 1) + " of " +
-                       std::to_string(passes_.size()) + " by the Earth (days";
+  // "on days 6.4, 20.6, 33.3": the passes by the Earth at the times of
+  // their nearest rows.
+  std::string passes_days() const {
+    std::string text = "on days";
     for (std::size_t k = 0; k < passes_.size(); ++k) {
-      char day[16];
-      std::snprintf(day, sizeof day, "%s %.1f", k == 0 ? "" : ",",
-                    report_.trace[passes_[k].row].step * days_per_time_unit / steps_per_time_unit);
-      text += day;
+      text += (k == 0 ? " " : ", ") +
+              decimal_text(report_.trace[passes_[k].row].step * days_per_time_unit /
+                               steps_per_time_unit,
+                           1);
     }
-    return text + ")";
+    return text;
   }
 
   void label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
@@ -361,21 +373,20 @@ class Layouter {
     }
     w += 2 * label_pad;
     const double h = 2 * label_pad + (lines.size() - 1) * label_line + label_size;
-    placed.box = place_label(scene_, mark.at, w, h);
-    placed.leader = leader(mark, placed.box);
-    if (placed.leader) add_segment(scene_, placed.leader->from, placed.leader->to, 3);
+    // About the Earth the passes enclose the mark: the enlargement shows it.
+    bool enclosed = false;
+    if (out_.inset) {
+      const Rect& m = out_.inset->marker;
+      enclosed = mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y &&
+                 mark.at.y <= m.y + m.h;
+    }
+    placed.box = place_label(scene_, mark.at, w, h, mark.radius, enclosed);
+    if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
+      placed.leader = Leader{l.a, l.b};
+      add_segment(scene_, l.a, l.b, 3);
+    }
     scene_.blocked.push_back(placed.box);
     out_.labels.push_back(placed);
-  }
-
-  // A line from the mark's edge to the label, when the label stands off.
-  static std::optional<Leader> leader(const Mark& mark, const Rect& box) {
-    const Point end = nearest_on(box, mark.at);
-    const double gap = std::hypot(end.x - mark.at.x, end.y - mark.at.y);
-    if (gap < mark.radius + 5) return std::nullopt;
-    const Point begin{mark.at.x + (end.x - mark.at.x) * mark.radius / gap,
-                      mark.at.y + (end.y - mark.at.y) * mark.radius / gap};
-    return Leader{begin, end};
   }
 
   // ---- the enlargement near the Earth ----------------------------------------
@@ -557,11 +568,10 @@ class Layouter {
     const double h = 2 * label_pad + (placed.lines.size() - 1) * label_line + label_size;
     const TracePoint& row = report_.trace[passes_[k].row];
     const Mark mark{inset_at(row.x, row.y), 4};
-    placed.box = place_label(scene, mark.at, w, h);
-    const Point end = nearest_on(placed.box, mark.at);
-    if (std::hypot(end.x - mark.at.x, end.y - mark.at.y) > mark.radius + 5) {
-      placed.leader = Leader{mark.at, end};
-      add_segment(scene, mark.at, end, 3);
+    placed.box = place_label(scene, mark.at, w, h, mark.radius);
+    if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
+      placed.leader = Leader{l.a, l.b};
+      add_segment(scene, l.a, l.b, 3);
     }
     scene.blocked.push_back(placed.box);
     out_.inset->labels.push_back(placed);

@@ -66,6 +66,45 @@ TEST(PictureLayout, LabelsInsideTheirFrameAndApart) {
   }
 }
 
+// Whether any part of the segment a-b lies inside `box` shrunk by 0.5 px,
+// sampled every 0.1 px.
+bool crosses(const Rect& box, plot::Point a, plot::Point b) {
+  const Rect inner{box.x + 0.5, box.y + 0.5, box.w - 1, box.h - 1};
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  for (double t = 0; t <= length; t += 0.1) {
+    const double f = length == 0 ? 0 : t / length;
+    const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
+    if (x > inner.x && x < inner.x + inner.w && y > inner.y && y < inner.y + inner.h) return true;
+  }
+  return false;
+}
+
+TEST(PictureLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
+  for (const Drawn& d : reports) {
+    const plot::ParsedReport report = plot::read_report(d.path);
+    const PictureLayout l = plot::lay_out_picture(report, d.path);
+    std::vector<std::pair<std::string, Rect>> boxes;
+    for (const PlacedLabel& label : l.labels) boxes.emplace_back(label.id, label.box);
+    for (const plot::DayLabel& label : l.day_labels) {
+      boxes.emplace_back("day " + std::to_string(label.day), label.box);
+    }
+    for (const auto& [id, box] : boxes) {
+      for (std::size_t k = 1; k < l.path.size(); ++k) {
+        ASSERT_FALSE(crosses(box, l.path[k - 1], l.path[k])) << d.name << ": " << id << ", row " << k;
+      }
+    }
+    // A pointer may cross the axis y = 0, not run along it (8 px at most,
+    // past the 3 px by its mark and the 1 px by its label).
+    const double axis = l.frame.py(0);
+    for (const PlacedLabel& label : l.labels) {
+      if (!label.leader) continue;
+      const plot::Leader& p = *label.leader;
+      const double along = std::fabs(p.to.y - p.from.y) < 1 ? std::fabs(p.to.x - p.from.x) : 0;
+      EXPECT_FALSE(std::fabs(p.from.y - axis) < 1 && along - 4 > 8) << d.name << ": " << label.id;
+    }
+  }
+}
+
 TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
   const double earth_x = -selvorin::earth_moon_mu;
   const double earth_radius = selvorin::earth_radius_miles / selvorin::miles_per_distance_unit;

@@ -166,6 +166,100 @@ def check_layout(svg):
             check(not overlap(box, boxes[b]), f"labels {a} and {b} apart")
 
 
+def segment_distance(p, a, b):
+    """From point p to the segment a-b [px]."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length2 = dx * dx + dy * dy
+    t = 0 if length2 == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2))
+    return math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1])
+
+
+def segments_distance(a, b, c, d):
+    """Between the segments a-b and c-d [px]: 0 where they cross."""
+    def side(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+    if side(a, b, c) * side(a, b, d) < 0 and side(c, d, a) * side(c, d, b) < 0:
+        return 0.0
+    return min(segment_distance(c, a, b), segment_distance(d, a, b),
+               segment_distance(a, c, d), segment_distance(b, c, d))
+
+
+def segment_in_box(a, b, box):
+    """Whether any part of a-b lies inside the box (x, y, w, h)."""
+    x0, y0, x1, y1 = box[0], box[1], box[0] + box[2], box[1] + box[3]
+    if any(x0 < p[0] < x1 and y0 < p[1] < y1 for p in (a, b)):
+        return True
+    edges = [((x0, y0), (x1, y0)), ((x1, y0), (x1, y1)), ((x1, y1), (x0, y1)), ((x0, y1), (x0, y0))]
+    return any(segments_distance(a, b, c, d) == 0 for c, d in edges)
+
+
+def circle_in_box(c, r, box):
+    nx = max(box[0], min(c[0], box[0] + box[2]))
+    ny = max(box[1], min(c[1], box[1] + box[3]))
+    return math.hypot(nx - c[0], ny - c[1]) < r
+
+
+def check_clear(svg):
+    """No label box covers the path or a body or a mark, and each pointer from
+    a mark to its label crosses nothing on its way: not a body or a mark (but
+    those its mark lies in), another label, nor the path (but about the Earth,
+    inside the enlargement's frame, which the passes enclose), and runs along
+    no axis."""
+    points = path_points(svg)
+    path = list(zip(points, points[1:]))
+    bodies = {}
+    for name in ("earth", "moon-ring", "start-mark", "perigee-mark", "closest-return-mark"):
+        c = svg.find(f".//{SVG}circle[@id='{name}']")
+        if c is not None:
+            bodies[name] = ((float(c.get("cx")), float(c.get("cy"))), float(c.get("r")))
+    end = svg.find(f".//{SVG}rect[@id='end-mark']")
+    if end is not None:
+        x, y, w = (float(end.get(k)) for k in ("x", "y", "width"))
+        bodies["end-mark"] = ((x + w / 2, y + w / 2), w / 2)
+    boxes = label_boxes(svg)
+    boxes.update({f"day label {k}": v for k, v in day_label_boxes(svg).items()})
+    for name, box in boxes.items():
+        inner = (box[0] + 0.5, box[1] + 0.5, box[2] - 1, box[3] - 1)  # the coordinates' rounding
+        hit = next((k for k, (a, b) in enumerate(path) if segment_in_box(a, b, inner)), None)
+        check(hit is None, f"label {name} clear of the path (it covers segment {hit})")
+        for body, (c, r) in bodies.items():
+            check(not circle_in_box(c, r, inner), f"label {name} clear of {body}")
+    # The axes at 0, drawn darker than the other grid lines.
+    axes = [((float(l.get("x1")), float(l.get("y1"))), (float(l.get("x2")), float(l.get("y2"))))
+            for l in svg.iter(f"{SVG}line") if l.get("stroke") == "#b8c0cc"]
+    for l in svg.findall(f"{SVG}line"):
+        if l.get("stroke") != "#707070":
+            continue
+        a = (float(l.get("x1")), float(l.get("y1")))
+        b = (float(l.get("x2")), float(l.get("y2")))
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        if length <= 4:
+            continue
+        # From 3 px past its mark's edge to 1 px before its label.
+        u = ((b[0] - a[0]) / length, (b[1] - a[1]) / length)
+        a = (a[0] + 3 * u[0], a[1] + 3 * u[1])
+        b = (b[0] - u[0], b[1] - u[1])
+        where = f"the pointer from ({l.get('x1')}, {l.get('y1')})"
+        start = (float(l.get("x1")), float(l.get("y1")))
+        marker = svg.find(f".//{SVG}rect[@id='inset-marker']")
+        enclosed = marker is not None and circle_in_box(
+            start, 1, tuple(float(marker.get(k)) for k in ("x", "y", "width", "height")))
+        if not enclosed:
+            check(all(segments_distance(a, b, c, d) > 1 for c, d in path),
+                  f"{where} clear of the path")
+        for body, (c, r) in bodies.items():
+            if math.hypot(start[0] - c[0], start[1] - c[1]) > r + 1:
+                check(segment_distance(c, a, b) > r + 1, f"{where} clear of {body}")
+        for name, box in boxes.items():
+            check(not segment_in_box(a, b, box), f"{where} clear of label {name}")
+        # It may cross an axis, not run along one (8 px at most within 1 px).
+        steps = int(math.hypot(b[0] - a[0], b[1] - a[1]))
+        along = sum(1 for t in range(steps + 1)
+                    if any(segment_distance((a[0] + t * u[0], a[1] + t * u[1]), c, d) <= 1
+                           for c, d in axes))
+        check(along <= 8, f"{where} not along an axis ({along} px on one)")
+
+
 def check_axes(svg, m):
     xs = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "x-tick-label"]
     ys = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "y-tick-label"]
@@ -254,7 +348,7 @@ def passes_text(rows, perigee_time):
     passes = [rows[k][0] for k in range(1, len(rows) - 1) if d[k] < d[k - 1] and d[k] <= d[k + 1]]
     which = min(range(len(passes)), key=lambda k: abs(passes[k] - float(perigee_time) * 1000))
     days = ", ".join(f"{p * DAYS_PER_STEP:.1f}" for p in passes)
-    return f"pass {which + 1} of {len(passes)} by the Earth (days {days})"
+    return f"pass {which + 1} of {len(passes)} by the Earth, on days {days}"
 
 
 EARTH_R = EARTH_RADIUS / MILES_PER_UNIT  # [distance units]
@@ -425,13 +519,15 @@ def check_picture(svg_path, text, whole):
         check_marks(svg, m, rows, summary)
         label = svg.find(f".//{SVG}g[@id='perigee-label']")
         expected = passes_text(rows, summary["perigee"][0])
-        check(label is not None and expected in text_of(label),
+        lines = [] if label is None else [text_of(t) for t in label.iter(f"{SVG}text")]
+        check(expected in " ".join(lines),
               f"the perigee label says {expected!r}")
     else:
         check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
         check("cut short" in text_of(svg), "the picture says the report is cut short")
     check_inset(svg, m, rows, summary if whole else None)
     check_layout(svg)
+    check_clear(svg)
 
 
 def draw(program, report, out):
