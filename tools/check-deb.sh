@@ -130,6 +130,10 @@ check "installed selvorin-accuracy --version" \
   test "$("$bin/selvorin-accuracy" --version)" = "selvorin-accuracy $version"
 (cd "$scratch/run" && "$bin/selvorin-plot" >/dev/null)
 check "installed selvorin-plot draws the report" test $? -eq 0 -a -s "$scratch/run/selvorin.svg"
+# Built with the hardening, the same bytes: the README's picture is this
+# command's picture of the reference report.
+check "installed selvorin-plot: the picture equals docs/orbit.svg" \
+  cmp "$scratch/run/selvorin.svg" "$root/docs/orbit.svg"
 
 # The compressed pages render without a warning.
 if command -v man >/dev/null; then
