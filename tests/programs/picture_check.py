@@ -439,16 +439,19 @@ def content(program, whole, cuts, work):
     check(stderr == "", f"no warning for the whole report: {stderr}")
     if os.path.exists(out):
         check_picture(out, read_text(whole), True)
-    # A report whose name is not UTF-8 still gives a well-formed document.
-    odd = os.path.join(work.encode(), b"r\xe9port.txt")
-    shutil.copyfile(whole, odd)
-    out = os.path.join(work, "odd.svg")
-    run = subprocess.run([program, odd, "-o", out], capture_output=True)
-    check(run.returncode == 0, f"a report named in Latin-1: status {run.returncode}")
-    try:
-        ET.parse(out)
-    except (ET.ParseError, OSError) as error:
-        check(False, f"a report named in Latin-1: {error}")
+    # A report whose name is not UTF-8 still gives a well-formed document,
+    # where a file name can be other than UTF-8 (not under Node.js, which
+    # takes names as strings: the build says so in SELVORIN_UTF8_NAMES).
+    if not os.environ.get("SELVORIN_UTF8_NAMES"):
+        odd = os.path.join(work.encode(), b"r\xe9port.txt")
+        shutil.copyfile(whole, odd)
+        out = os.path.join(work, "odd.svg")
+        run = subprocess.run([program, odd, "-o", out], capture_output=True)
+        check(run.returncode == 0, f"a report named in Latin-1: status {run.returncode}")
+        try:
+            ET.parse(out)
+        except (ET.ParseError, OSError) as error:
+            check(False, f"a report named in Latin-1: {error}")
     # Reports cut short, among them some far out.
     for cut in cuts:
         out = os.path.join(work, "cut.svg")
