@@ -294,7 +294,10 @@ def check_inset(svg, m, rows, summary):
     passes = pass_rows(rows)
     closest = min((math.hypot(rows[k][1] + MU, rows[k][2]) for k in passes), default=math.inf)
     inset = svg.find(f".//{SVG}g[@id='inset']")
-    if closest > 10 * EARTH_R:
+    # How near a pass must come: the picture says it.
+    within = float(svg.get("data-enlarge-within"))
+    check(EARTH_R < within < 100 * EARTH_R, f"an enlargement within {within / EARTH_R:.1f} Earth radii")
+    if closest > within:
         check(inset is None and svg.find(f".//{SVG}rect[@id='inset-marker']") is None,
               "no enlargement where no pass comes near the Earth")
         return
@@ -306,9 +309,15 @@ def check_inset(svg, m, rows, summary):
         return
     fx, fy, fw, fh = (float(frame.get(k)) for k in ("x", "y", "width", "height"))
     check(near(fw, fh), "the enlargement is square")
-    # Its own mapping: the Earth at the centre of the square, which reaches
-    # 3.5 times the nearest pass's distance either way, 3 Earth radii at least.
-    reach = max(3.5 * closest, 3 * EARTH_R)
+    # What it shows, as the picture says: a square about the Earth that holds
+    # the Earth and the nearest pass with room about them.
+    xmin, xmax, ymin, ymax = (float(v) for v in inset.get("data-region").split())
+    reach = (xmax - xmin) / 2
+    check(abs((xmin + xmax) / 2 + MU) <= 1e-9 * reach and abs(ymin + ymax) <= 1e-9 * reach and
+          abs((ymax - ymin) / 2 - reach) <= 1e-9 * reach,
+          f"the enlargement's region a square about the Earth: {xmin} {xmax} {ymin} {ymax}")
+    check(reach >= 1.5 * closest and reach >= 1.5 * EARTH_R,
+          f"the enlargement reaches past the nearest pass: {reach / EARTH_R:.2f} Earth radii")
     k = fw / (2 * reach)
     ex, ey = fx + fw / 2, fy + fh / 2
     check(near(float(earth.get("cx")), ex) and near(float(earth.get("cy")), ey) and
@@ -442,16 +451,27 @@ def content(program, whole, cuts, work):
     check(stderr == "", f"no warning for the whole report: {stderr}")
     if os.path.exists(out):
         check_picture(out, read_text(whole), True)
-    # A report whose name is not UTF-8 still gives a well-formed document.
-    odd = os.path.join(work.encode(), b"r\xe9port.txt")
-    shutil.copyfile(whole, odd)
-    out = os.path.join(work, "odd.svg")
-    run = subprocess.run([program, odd, "-o", out], capture_output=True)
-    check(run.returncode == 0, f"a report named in Latin-1: status {run.returncode}")
-    try:
-        ET.parse(out)
-    except (ET.ParseError, OSError) as error:
-        check(False, f"a report named in Latin-1: {error}")
+    # A report whose name is not well-formed UTF-8 still gives a well-formed
+    # document, the name's good characters kept and each bad byte shown as "?".
+    names = [
+        (b"r\xe9port.txt", "r?port.txt", "Latin-1"),
+        (b"orbit\xed\xa0\x80.txt", "orbit???.txt", "a surrogate"),
+        (b"orbit\xe0\x80\x80.txt", "orbit???.txt", "an overlong form"),
+        (b"orbit\xf4\x90\x80\x80.txt", "orbit????.txt", "above U+10FFFF"),
+        (b"\xc3\xa9t\xc3\xa9 <&>.txt", "\u00e9t\u00e9 <&>.txt", "UTF-8 and markup"),
+    ]
+    for name, shown, kind in names:
+        odd = os.path.join(work.encode(), name)
+        shutil.copyfile(whole, odd)
+        out = os.path.join(work, "odd.svg")
+        run = subprocess.run([program, odd, "-o", out], capture_output=True)
+        check(run.returncode == 0, f"a report named with {kind}: status {run.returncode}")
+        try:
+            title = ET.parse(out).getroot().find(f"{SVG}title").text
+            check(title.endswith("from " + shown), f"a report named with {kind}: {title}")
+        except (ET.ParseError, OSError, AttributeError) as error:
+            check(False, f"a report named with {kind}: {error}")
+        os.remove(odd)
     # Reports cut short, among them some far out.
     for cut in cuts:
         out = os.path.join(work, "cut.svg")

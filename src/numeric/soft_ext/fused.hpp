@@ -117,36 +117,38 @@ template <class Trap>
 
 // ((a + 2 b) + 2 c) + d of four doubles, each sum rounded to the extended
 // format, as in RK4's k1 + 2 k2 + 2 k3 + k4: reached in one sum. With all
-// four normal and the exponents of a, 2 b, 2 c and d at most 7 apart, every
-// term is an integer below 2^60 at the scale of the smallest exponent, so
-// every partial sum lies below 2^62 there and fits the 64-bit significand:
-// none of the three roundings changes anything, and the exact sum of the
-// terms is the result. A zero is +0 (x - x rounding to nearest). The rest
-// goes the general way.
+// four normal and their exponent fields at most 6 apart (those of the terms
+// a, 2 b, 2 c and d then at most 7 above the smallest field), every term is
+// an integer below 2^60 at the scale of the smallest field, so every partial
+// sum lies below 2^62 there and fits the 64-bit significand: none of the
+// three roundings changes anything, and the exact sum of the terms is the
+// result. A zero is +0 (x - x rounding to nearest). The rest goes the
+// general way.
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext weighted_sum(double a, double b, double c, double d,
                                                     Trap trap) {
   const double_bits dA(a), dB(b), dC(c), dD(d);
-  // Zeros, subnormals, infinities and NaNs the general way.
-  if (!dA.is_normal() || !dB.is_normal() || !dC.is_normal() || !dD.is_normal()) [[unlikely]] {
+  const std::uint32_t rawA = dA.biased_exponent(), rawB = dB.biased_exponent(),
+                      rawC = dC.biased_exponent(), rawD = dD.biased_exponent();
+  const std::uint32_t expLo = std::min(std::min(rawA, rawB), std::min(rawC, rawD));
+  const std::uint32_t expHi = std::max(std::max(rawA, rawB), std::max(rawC, rawD));
+  // All four normal (the smallest field at least 1, the largest at most
+  // 0x7FE) and at most 6 apart, in two comparisons; zeros, subnormals,
+  // infinities and NaNs the general way.
+  if (expHi - expLo > 6 || !double_bits::normal_exponent(expLo) || !double_bits::normal_exponent(expHi))
+      [[unlikely]] {
     return weighted_sum_edge(a, b, c, d, trap);
   }
-  // The exponents of the terms a, 2 b, 2 c, d.
-  const std::uint32_t expA = dA.biased_exponent(), expB = dB.biased_exponent() + 1,
-                      expC = dC.biased_exponent() + 1, expD = dD.biased_exponent();
-  const std::uint32_t expLo = std::min(std::min(expA, expB), std::min(expC, expD));
-  const std::uint32_t expHi = std::max(std::max(expA, expB), std::max(expC, expD));
-  if (expHi - expLo > 7) [[unlikely]]
-    return weighted_sum_edge(a, b, c, d, trap);
   // A term as a signed integer at the scale 2^(expLo - 1075), in two's
-  // complement: |term| = sig 2^(exp - expLo) < 2^53 2^7.
+  // complement: |term| = sig 2^(exp - expLo) < 2^53 2^7, with 2 b and 2 c
+  // one place higher.
   const auto term = [](double_bits t, std::uint32_t shift) {
     const std::uint64_t magnitude = t.sig53() << shift;
     const std::uint64_t negative = t.sign_mask();  // all ones for a negative term
     return (magnitude ^ negative) - negative;
   };
-  const std::uint64_t sum = term(dA, expA - expLo) + term(dB, expB - expLo) +
-                            term(dC, expC - expLo) + term(dD, expD - expLo);
+  const std::uint64_t sum = term(dA, rawA - expLo) + term(dB, rawB + 1 - expLo) +
+                            term(dC, rawC + 1 - expLo) + term(dD, rawD - expLo);
   const bool negative = static_cast<std::int64_t>(sum) < 0;
   return from_scaled_integer(negative, negative ? 0 - sum : sum,
                              static_cast<std::int32_t>(expLo) - 1075);
