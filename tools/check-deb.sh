@@ -94,6 +94,9 @@ check "copyright: machine-readable, the Expat licence" \
 check "copyright: LICENSE's holder" grep -qxF \
   "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$doc/copyright"
 check "copyright: LICENSE's text" cmp <(copyright_text) <(sed '1,/^Copyright (c)/d' LICENSE | sed 1d)
+gzip -dc "$doc/changelog.Debian.gz" >"$scratch/changelog"
+check "changelog: Debian's format, every entry (dpkg-parsechangelog, no warning)" bash -c \
+  'out=$(dpkg-parsechangelog -l "$1" --all 2>&1 >/dev/null) && [ -z "$out" ]' _ "$scratch/changelog"
 check "changelog: the latest entry is $version-$release" \
   test "$(gzip -dc "$doc/changelog.Debian.gz" | head -1 | cut -d' ' -f2)" = "($version-$release)"
 
