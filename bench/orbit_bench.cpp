@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int built_in_runs = 100;       // of 10,000 steps each
+constexpr int built_in_runs = 100;  // of 10,000 steps each
 constexpr std::int64_t orbit_steps = 1000000;
 
 void BM_OrbitMillionSteps(benchmark::State& state) {

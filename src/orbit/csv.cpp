@@ -18,8 +18,7 @@ double jacobi_in_doubles(const matrix& X) {
   const volatile double moon = mu, earth = mustar;
   const double r1 = std::sqrt((x + moon) * (x + moon) + y * y);    // to the Earth
   const double r2 = std::sqrt((x - earth) * (x - earth) + y * y);  // to the Moon
-  const volatile double c =
-      x * x + y * y + 2 * earth / r1 + 2 * moon / r2 - (vx * vx + vy * vy);
+  const volatile double c = x * x + y * y + 2 * earth / r1 + 2 * moon / r2 - (vx * vx + vy * vy);
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetenv(&held);
   return c;

@@ -120,10 +120,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
     const std::string value = optarg != nullptr ? optarg : "";
     std::string wrong;
     switch (code) {
-      case 'h': options.help = true; break;
-      case version: options.version = true; break;
-      case 'o': options.report = value; break;
-      case csv: options.csv = value; break;
+      case 'h':
+        options.help = true;
+        break;
+      case version:
+        options.version = true;
+        break;
+      case 'o':
+        options.report = value;
+        break;
+      case csv:
+        options.csv = value;
+        break;
       case mu:
         wrong = read_number(value, run.mu);
         if (wrong.empty() && !(run.mu >= 0 && run.mu <= 0.5)) wrong = "must lie from 0 to 0.5";
@@ -148,7 +156,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
         const char* names[] = {"X", "Y", "VX", "VY"};
         for (std::size_t k = 0; k < 4 && wrong.empty(); ++k) {
           wrong = read_number(parts[k], *slots[k]);
-          if (!wrong.empty()) wrong = std::string(names[k]) + " '" + std::string(parts[k]) + "' is " + wrong;
+          if (!wrong.empty())
+            wrong = std::string(names[k]) + " '" + std::string(parts[k]) + "' is " + wrong;
         }
         break;
       }
@@ -168,9 +177,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
         return std::nullopt;
       default: {
         const std::string given = argv[optind - 1];
-        complain("unknown option '" + (optopt != 0 && !given.starts_with("--")
-                                            ? "-" + std::string(1, static_cast<char>(optopt))
-                                            : given) + "'");
+        complain("unknown option '" +
+                 (optopt != 0 && !given.starts_with("--")
+                      ? "-" + std::string(1, static_cast<char>(optopt))
+                      : given) +
+                 "'");
         return std::nullopt;
       }
     }
@@ -191,12 +202,15 @@ std::optional<Options> parse_options(int argc, char** argv) {
   if (!after_given && run.return_after >= run.steps) run.return_after = run.steps / 10;
   if (run.every > run.steps) {
     complain("--every " + std::to_string(run.every) + ": more than the " +
-             std::to_string(run.steps) + " steps of the run (--steps); no trace row would be written");
+             std::to_string(run.steps) +
+             " steps of the run (--steps); no trace row would be written");
     return std::nullopt;
   }
   if (run.return_after >= run.steps) {
-    complain("--return-after " + std::to_string(run.return_after) + ": the return search would "
-             "look at no step of the " + std::to_string(run.steps) + " (--steps)");
+    complain("--return-after " + std::to_string(run.return_after) +
+             ": the return search would "
+             "look at no step of the " +
+             std::to_string(run.steps) + " (--steps)");
     return std::nullopt;
   }
   if (options.report.empty() || (options.csv && options.csv->empty())) {
@@ -204,7 +218,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return std::nullopt;
   }
   if (options.csv && options.report == standard_output && *options.csv == standard_output) {
-    complain("the report and the CSV cannot both go to standard output: give -o FILE or --csv FILE");
+    complain(
+        "the report and the CSV cannot both go to standard output: give -o FILE or --csv FILE");
     return std::nullopt;
   }
   if (options.csv && *options.csv != standard_output && options.report != standard_output &&

@@ -17,9 +17,9 @@ constexpr int status_cannot_write = 2;  // the report or the CSV cannot be writt
 constexpr const char* standard_output = "-";
 
 struct Options {
-  selvorin::RunNumbers run;               // the built-in run unless told otherwise
-  std::string report = standard_output;   // -o FILE
-  std::optional<std::string> csv;         // --csv FILE
+  selvorin::RunNumbers run;              // the built-in run unless told otherwise
+  std::string report = standard_output;  // -o FILE
+  std::optional<std::string> csv;        // --csv FILE
   bool help = false;
   bool version = false;
 };

@@ -1,12 +1,17 @@
 #include "orbit/orbit.hpp"
 
+#include <unistd.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 #include "numeric/fault.hpp"
 #include "orbit/csv.hpp"
@@ -51,8 +56,8 @@ std::string name_of(const std::string& path) {
 // a reader that wanted no more.
 bool failed(const char* what, const std::string& path, int error) {
   if (error == 0 || (error == EPIPE && path == standard_output)) return false;
-  std::fprintf(stderr, "selvorin-orbit: cannot write the %s %s: %s\n", what,
-               name_of(path).c_str(), std::strerror(error));
+  std::fprintf(stderr, "selvorin-orbit: cannot write the %s %s: %s\n", what, name_of(path).c_str(),
+               std::strerror(error));
   return true;
 }
 
@@ -67,6 +72,10 @@ int run(const Options& options) {
 #endif
   set_mass_fractions(numbers.mu);
 
+#if defined(_WIN32)
+  // The report's CR LF and the CSV's LF as they are, on standard output too.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   selvorin::ReportWriter report;
   if (options.report == standard_output) {
     report.attach(stdout);
@@ -80,18 +89,18 @@ int run(const Options& options) {
     if (*options.csv == standard_output) {
       csv.attach(stdout);
     } else if (!csv.open(options.csv->c_str())) {
-      std::fprintf(stderr, "selvorin-orbit: cannot create the CSV %s: %s\n",
-                   options.csv->c_str(), std::strerror(csv.error()));
+      std::fprintf(stderr, "selvorin-orbit: cannot create the CSV %s: %s\n", options.csv->c_str(),
+                   std::strerror(csv.error()));
       return status_cannot_write;
     }
   }
 
   matrix X{};
-  X.M[1] = 0.0;                // t [time units]
-  X.M[2] = numbers.start_x;    // x [distance units]
-  X.M[3] = numbers.start_y;    // y [distance units]
-  X.M[4] = numbers.start_vx;   // vx [distance units per time unit]
-  X.M[5] = numbers.start_vy;   // vy [distance units per time unit]
+  X.M[1] = 0.0;               // t [time units]
+  X.M[2] = numbers.start_x;   // x [distance units]
+  X.M[3] = numbers.start_y;   // y [distance units]
+  X.M[4] = numbers.start_vx;  // vx [distance units per time unit]
+  X.M[5] = numbers.start_vy;  // vy [distance units per time unit]
   report.header(numbers);
   csv.header();
   csv.row(0, X);
