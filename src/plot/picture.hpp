@@ -1,15 +1,24 @@
 // The SVG picture of a report: the trajectory in the rotating frame with the
 // Earth and the Moon to scale, the start, the perigee and the closest return,
-// axes, a legend and a scale bar.
+// axes, a legend and a scale bar; or the trajectory in the inertial frame.
 #pragma once
 
 #include <string>
 
+#include "plot/picture_layout.hpp"
 #include "plot/report_reader.hpp"
 
 namespace plot {
 
+// The frame the path is drawn in: turning with the Moon, or not turning,
+// about the centre of mass.
+enum class PictureFrame { rotating, inertial };
+
+// The SVG document of a layout.
+std::string write_picture(const PictureLayout& layout);
+
 // The whole SVG document. `source_name` names the report in the subtitle.
-std::string draw_picture(const ParsedReport& report, const std::string& source_name);
+std::string draw_picture(const ParsedReport& report, const std::string& source_name,
+                         PictureFrame frame = PictureFrame::rotating);
 
 }  // namespace plot

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "plot/label_text.hpp"
+#include "plot/layout_parts.hpp"
 #include "plot/passes.hpp"
 #include "plot/picture_style.hpp"
 #include "selvorin/constants.hpp"
@@ -22,24 +23,13 @@ using selvorin::earth_moon_mu;
 using selvorin::earth_radius_miles;
 using svg::text_width;
 constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
-constexpr double moon_radius_miles = 1080;  // [miles], the Moon's mean radius of 1737.4 km
 
 // Layout [px].
-constexpr double margin_left = 86;
-constexpr double margin_top = 104;
-constexpr double margin_bottom = 72;
-constexpr double margin_right = 24;
 constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 560;
-constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
-constexpr double least_aspect = 0.45;  // the shorter side of the plot to the longer
 constexpr double panel_gap = 32;
-constexpr double panel_width = 440;  // the legend's, below the plot
-constexpr double band_gap = 14;      // from the x title to the inset and the legend
-constexpr int most_ticks = 12;  // on the longer axis
 constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
 constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
-constexpr double arrow_spacing = 60;  // least distance between two arrows [px]
 
 // The enlargement of the Earth's surroundings, drawn where a pass comes
 // within near_earth Earth radii: a square about the Earth, its half-side
@@ -55,30 +45,6 @@ constexpr double inset_head = 34;         // heading above the square [px]
 constexpr double inset_foot = 64;         // scale bar and note below it [px]
 constexpr double least_zoom = 2;
 constexpr double least_marker = 12;       // [px]
-
-void widen(double& lo, double& hi, double least) {
-  const double grow = least - (hi - lo);
-  if (grow <= 0) return;
-  lo -= grow / 2;
-  hi += grow / 2;
-}
-
-void block(Scene& scene, const Mark& m) {
-  const double r = m.radius + 1;
-  scene.blocked.push_back({m.at.x - r, m.at.y - r, 2 * r, 2 * r});
-}
-
-// The largest round number of miles (1, 2 or 5 times a power of ten, up to
-// 5 times `largest`) whose bar at `scale` px a unit is at most `longest` px.
-double bar_miles(double scale, double longest, double largest) {
-  double miles = 1;
-  for (double m = 1; m <= largest; m *= 10) {
-    for (const double k : {1.0, 2.0, 5.0}) {
-      if (k * m / miles_per_unit * scale <= longest) miles = k * m;
-    }
-  }
-  return miles;
-}
 
 class Layouter {
  public:
@@ -112,28 +78,17 @@ class Layouter {
     include_disc(b, selvorin::start_x, selvorin::start_y, 0);
     include_disc(b, -earth_moon_mu, 0, earth_radius_miles / miles_per_unit);
     include_disc(b, 1 - earth_moon_mu, 0, moon_radius_miles / miles_per_unit);
-    const double pad = plot_padding * std::max(b.xmax - b.xmin, b.ymax - b.ymin);
-    b = {b.xmin - pad, b.xmax + pad, b.ymin - pad, b.ymax + pad};
-    widen(b.xmin, b.xmax, least_aspect * (b.ymax - b.ymin));
-    widen(b.ymin, b.ymax, least_aspect * (b.xmax - b.xmin));
+    b = padded(b);
     Frame& frame = out_.frame;
     frame = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
-    out_.tick_step = axis_step();
+    out_.tick_step = axis_step(frame);
     // Room for the y labels and the axis title beside them, which labels far
     // out ("\u22122.5e152") need more of: 14 px from the title's baseline to
     // the picture's edge.
-    out_.y_title_offset = y_title_offset();
+    out_.y_title_offset = y_title_offset(frame, out_.tick_step);
     frame.left = std::max(margin_left, out_.y_title_offset + 14);
     scene_.area = {frame.left + 4, frame.top + 4, frame.width() - 8, frame.height() - 8};
-    // The axes at 0, which a leader along them would seem to point along.
-    const Bounds& r = frame.region;
-    const double right = frame.left + frame.width(), bottom = frame.top + frame.height();
-    if (r.ymin <= 0 && r.ymax >= 0) {
-      scene_.rules.push_back({{frame.left, frame.py(0)}, {right, frame.py(0)}});
-    }
-    if (r.xmin <= 0 && r.xmax >= 0) {
-      scene_.rules.push_back({{frame.px(0), frame.top}, {frame.px(0), bottom}});
-    }
+    add_axis_rules(scene_, frame);
     // Below the plot and its x title: the enlargement, if any, and the legend.
     const double band_top = frame.top + frame.height() + margin_bottom + band_gap;
     fit_inset(band_top);
@@ -175,40 +130,6 @@ class Layouter {
     out_.inset = inset;
   }
 
-  // The finest tick step whose widest x label leaves room between
-  // neighbours (labels far out, "\u22128e299", are wider than "\u22121.25").
-  double axis_step() const {
-    const Bounds& r = out_.frame.region;
-    const double span = std::max(r.xmax - r.xmin, r.ymax - r.ymin);
-    double step = svg::tick_step(span, most_ticks);
-    for (int most = most_ticks - 1; most >= 2 && !labels_fit(step); --most) {
-      step = svg::tick_step(span, most);
-    }
-    return step;
-  }
-
-  bool labels_fit(double step) const {
-    constexpr double gap = 8;  // [px] between two labels
-    const double widest = widest_label(out_.frame.region.xmin, out_.frame.region.xmax, step);
-    return widest + gap <= step * out_.frame.scale;
-  }
-
-  static double widest_label(double lo, double hi, double step) {  // [px]
-    double widest = 0;
-    for (const double v : svg::ticks(lo, hi, step)) {
-      widest = std::max(widest, text_width(svg::tick_text(v, step), tick_size, false));
-    }
-    return widest;
-  }
-
-  // From the plot area's left edge to the y title's baseline [px]: clear of
-  // the widest y label by 11 px.
-  double y_title_offset() const {
-    const Bounds& r = out_.frame.region;
-    const double widest = widest_label(r.ymin, r.ymax, out_.tick_step);
-    return std::max(58.0, 9 + widest + 11);
-  }
-
   // ---- the trajectory ---------------------------------------------------------
 
   void trajectory() {
@@ -231,15 +152,7 @@ class Layouter {
 
   // An arrowhead on trace row k, pointing the way the spacecraft goes.
   std::optional<Arrow> arrow_at(std::size_t k) const {
-    const Point a = out_.path[k - 1], tip = out_.path[k], b = out_.path[k + 1];
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (length == 0) return std::nullopt;
-    const double ux = (b.x - a.x) / length;  // along the flight
-    const double uy = (b.y - a.y) / length;
-    const Point base{tip.x - ux * arrow_length, tip.y - uy * arrow_length};
-    return Arrow{tip,
-                 {base.x - uy * arrow_half_width, base.y + ux * arrow_half_width},
-                 {base.x + uy * arrow_half_width, base.y - ux * arrow_half_width}};
+    return arrow_along(out_.path[k - 1], out_.path[k], out_.path[k + 1]);
   }
 
   // ---- the time along the path ------------------------------------------------
@@ -285,12 +198,7 @@ class Layouter {
   // before them.
   void day_labels() {
     for (const auto& [day, where] : day_marks_) {
-      const std::string text = "day " + std::to_string(day);
-      const double w = text_width(text, day_label_size, true) + 2 * day_label_pad;
-      const double h = day_label_size + 2 * day_label_pad;
-      const Rect box = place_label(scene_, where, w, h);
-      scene_.blocked.push_back(box);
-      out_.day_labels.push_back({day, box});
+      out_.day_labels.push_back(day_label_by(scene_, day, where));
     }
   }
 
@@ -365,14 +273,6 @@ class Layouter {
   }
 
   void label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
-    PlacedLabel placed{id, {}, {}, std::nullopt, ""};
-    double w = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-      w = std::max(w, text_width(lines[k], label_size, k == 0));
-      placed.lines.push_back({lines[k], "", 0});
-    }
-    w += 2 * label_pad;
-    const double h = 2 * label_pad + (lines.size() - 1) * label_line + label_size;
     // About the Earth the passes enclose the mark: the enlargement shows it.
     bool enclosed = false;
     if (out_.inset) {
@@ -380,13 +280,7 @@ class Layouter {
       enclosed = mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y &&
                  mark.at.y <= m.y + m.h;
     }
-    placed.box = place_label(scene_, mark.at, w, h, mark.radius, enclosed);
-    if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
-      placed.leader = Leader{l.a, l.b};
-      add_segment(scene_, l.a, l.b, 3);
-    }
-    scene_.blocked.push_back(placed.box);
-    out_.labels.push_back(placed);
+    out_.labels.push_back(label_beside(scene_, mark, id, lines, enclosed));
   }
 
   // ---- the enlargement near the Earth ----------------------------------------

@@ -1,0 +1,290 @@
+#include "plot/inertial_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+
+#include "plot/label_text.hpp"
+#include "plot/layout_parts.hpp"
+#include "plot/picture_style.hpp"
+#include "selvorin/constants.hpp"
+#include "svg/text.hpp"
+
+namespace plot {
+
+namespace {
+
+using namespace style;
+using selvorin::days_per_time_unit;
+using selvorin::earth_radius_miles;
+using svg::text_width;
+constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
+
+// The plot: the Moon's circle is round, so the largest plot is square-ish,
+// with the legend at its right [px].
+constexpr double plot_max_width = 900;
+constexpr double plot_max_height = 720;
+constexpr double legend_gap = 28;       // from the plot's right edge to the legend
+constexpr int arrows_along = 10;        // direction arrows along the whole path, at most
+constexpr int days_per_day_label = 5;   // a day tick every day, labelled every fifth
+
+class InertialLayouter {
+ public:
+  InertialLayouter(const ParsedReport& report, const std::string& source_name)
+      : report_(report), run_(report.run) {
+    out_.source = svg::readable(std::filesystem::path(source_name).filename().string());
+  }
+
+  PictureLayout run() {
+    positions();
+    fit();
+    trajectory();
+    day_ticks();
+    bodies();
+    marks();
+    day_labels();
+    labels();
+    legend();
+    return out_;
+  }
+
+ private:
+  // Time of step n [time units], which is also the angle the report's frame
+  // has turned by [radians].
+  double time_of(double step) const { return step * run_.step; }
+  // Days from the start to step n: backwards in time as forwards.
+  double days_of(double step) const { return std::fabs(time_of(step)) * days_per_time_unit; }
+  std::string days_text(double step) const { return decimal_text(days_of(step), 2); }
+
+  Point at(SpacePoint p) const { return {out_.frame.px(p.x), out_.frame.py(p.y)}; }
+
+  // The start at step 0, then every row, turned into the inertial frame.
+  void positions() {
+    steps_.push_back(0);
+    space_.push_back(to_inertial(run_.start_x, run_.start_y, 0));
+    for (const TracePoint& row : report_.trace) {
+      steps_.push_back(row.step);
+      space_.push_back(to_inertial(row.x, row.y, time_of(row.step)));
+    }
+  }
+
+  double last_step() const { return steps_.back(); }
+
+  // The region shown: the path and both circles with the bodies on them,
+  // padded, with one scale for both axes; the legend at the plot's right.
+  void fit() {
+    const double moon_orbit = 1 - run_.mu, earth_orbit = run_.mu;  // [distance units]
+    Bounds b{space_[0].x, space_[0].x, space_[0].y, space_[0].y};
+    for (const SpacePoint& p : space_) include_disc(b, p.x, p.y, 0);
+    include_disc(b, 0, 0, moon_orbit + moon_radius_miles / miles_per_unit);
+    include_disc(b, 0, 0, earth_orbit + earth_radius_miles / miles_per_unit);
+    Frame& frame = out_.frame;
+    frame = fit_frame(padded(b), plot_max_width, plot_max_height, margin_left, margin_top);
+    out_.tick_step = axis_step(frame);
+    out_.y_title_offset = y_title_offset(frame, out_.tick_step);
+    frame.left = std::max(margin_left, out_.y_title_offset + 14);
+    scene_.area = {frame.left + 4, frame.top + 4, frame.width() - 8, frame.height() - 8};
+    add_axis_rules(scene_, frame);
+    out_.legend.panel = {frame.left + frame.width() + legend_gap, frame.top, panel_width, 0};
+    out_.title = "Selvorin: a spacecraft's path in the inertial frame";
+    out_.subtitle = "Inertial frame about the Earth\u2013Moon centre of mass, not turning, " +
+                    std::to_string(report_.trace.size()) + " positions over " +
+                    days_text(last_step()) + " days, from the report " + out_.source;
+    if (!report_.summary) {
+      const long long rows = run_.steps / run_.every;
+      out_.warning = "The report is cut short: it ends after " +
+                     std::to_string(report_.trace.size()) + " of " + std::to_string(rows) +
+                     " positions.";
+    }
+    out_.width = std::max({out_.legend.panel.x + panel_width,
+                           frame.left + text_width(out_.subtitle, subtitle_size, false),
+                           frame.left + text_width(out_.warning, subtitle_size, false)}) +
+                 margin_right;
+    out_.height = frame.top + frame.height() + margin_bottom;
+  }
+
+  // ---- the trajectory ---------------------------------------------------------
+
+  void trajectory() {
+    for (std::size_t k = 0; k < space_.size(); ++k) {
+      const Point p = at(space_[k]);
+      if (k > 0) add_segment(scene_, out_.path.back(), p, 3);
+      out_.path.push_back(p);
+    }
+    // Arrows spread along the path, none within arrow_spacing of another.
+    const std::size_t every = std::max<std::size_t>(1, out_.path.size() / arrows_along);
+    std::vector<Point> placed;
+    for (std::size_t k = every / 2 + 1; k + 1 < out_.path.size(); k += every) {
+      const Point p = out_.path[k];
+      const auto near = [&](Point q) { return std::hypot(q.x - p.x, q.y - p.y) < arrow_spacing; };
+      if (std::any_of(placed.begin(), placed.end(), near)) continue;
+      placed.push_back(p);
+      if (const auto arrow = arrow_along(out_.path[k - 1], p, out_.path[k + 1])) {
+        out_.arrows.push_back(*arrow);
+      }
+    }
+  }
+
+  // ---- the time along the path ------------------------------------------------
+
+  // A short tick across the path every whole day, on the chord between the
+  // positions about it; longer and labelled every fifth day.
+  void day_ticks() {
+    std::size_t k = 1;
+    for (int day = 1;; ++day) {
+      while (k < steps_.size() && days_of(steps_[k]) < day) ++k;
+      if (k == steps_.size()) return;
+      const double d0 = days_of(steps_[k - 1]), d1 = days_of(steps_[k]);
+      const double f = (day - d0) / (d1 - d0);
+      const Point a = out_.path[k - 1], b = out_.path[k];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (length == 0) continue;
+      const Point where{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+      const Point along{(b.x - a.x) / length, (b.y - a.y) / length};
+      const bool labelled = day % days_per_day_label == 0;
+      const double half = labelled ? labelled_tick_half : day_tick_half;
+      out_.day_ticks.push_back({day,
+                                {where.x - along.y * half, where.y + along.x * half},
+                                {where.x + along.y * half, where.y - along.x * half},
+                                labelled});
+      if (labelled) day_marks_.push_back({day, where});
+      scene_.points.push_back(where);
+    }
+  }
+
+  // "day 5", "day 10", ... beside their ticks, with no leader.
+  void day_labels() {
+    for (const auto& [day, where] : day_marks_) {
+      out_.day_labels.push_back(day_label_by(scene_, day, where));
+    }
+  }
+
+  // ---- the Earth, the Moon and the marks --------------------------------------
+
+  // The Moon on its circle of radius 1 - mu, the Earth on its of radius mu,
+  // across the centre of mass from each other: at angle t at time t.
+  void bodies() {
+    const double t_end = time_of(last_step());
+    const Point centre = at({0, 0});
+    out_.orbits = {{"moon-orbit", {centre, (1 - run_.mu) * out_.frame.scale}},
+                   {"earth-orbit", {centre, run_.mu * out_.frame.scale}}};
+    const double earth_radius = out_.frame.scale * earth_radius_miles / miles_per_unit;
+    out_.earth = {at(to_inertial(-run_.mu, 0, 0)), earth_radius};
+    out_.earth_at_end = Mark{at(to_inertial(-run_.mu, 0, t_end)), earth_radius};
+    out_.moon = {at(to_inertial(1 - run_.mu, 0, 0)), moon_ring_radius};
+    out_.moon_at_end = Mark{at(to_inertial(1 - run_.mu, 0, t_end)), moon_ring_radius};
+    out_.moon_radius = out_.frame.scale * moon_radius_miles / miles_per_unit;
+    for (const Mark& m : {out_.earth, *out_.earth_at_end, out_.moon, *out_.moon_at_end}) {
+      block(scene_, m);
+    }
+  }
+
+  void marks() {
+    out_.start = {out_.path.front(), start_radius};
+    out_.end = {out_.path.back(), end_half_side};
+    block(scene_, out_.start);
+    block(scene_, out_.end);
+  }
+
+  // ---- labels -------------------------------------------------------------------
+
+  void labels() {
+    const std::string end_days = days_text(last_step());
+    label(out_.start, "start-label", {"Start, day 0"});
+    label(out_.end, "end-label",
+          {(report_.summary ? "End: day " : "Report ends: day ") + end_days});
+    label(out_.moon, "moon-label", {"Moon, day 0"});
+    label(*out_.moon_at_end, "moon-at-end-label", {"Moon, day " + end_days});
+    // The Earth's two places lie within 2 mu of each other: one label, by
+    // the one the path leaves room by, names both where their discs touch.
+    const Mark& e0 = out_.earth;
+    const Mark& e1 = *out_.earth_at_end;
+    if (std::hypot(e1.at.x - e0.at.x, e1.at.y - e0.at.y) <= e0.radius + e1.radius + 2) {
+      const Mark both{{(e0.at.x + e1.at.x) / 2, (e0.at.y + e1.at.y) / 2},
+                      e0.radius + std::hypot(e1.at.x - e0.at.x, e1.at.y - e0.at.y) / 2};
+      label(both, "earth-label", {"Earth, day 0", "and day " + end_days});
+    } else {
+      label(e0, "earth-label", {"Earth, day 0"});
+      label(e1, "earth-at-end-label", {"Earth, day " + end_days});
+    }
+  }
+
+  void label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
+    out_.labels.push_back(label_beside(scene_, mark, id, lines));
+  }
+
+  // ---- legend, scale bar and notes ----------------------------------------------
+
+  void legend() {
+    Legend& legend = out_.legend;
+    const Rect& panel = legend.panel;
+    legend.icon_x = panel.x + 22;
+    double y = panel.y + 22 + 26;
+    using Icon = LegendEntry::Icon;
+    auto entry = [&](Icon icon, const std::string& name, const std::string& note) {
+      legend.entries.push_back({icon, name, note, y});
+      y += note.empty() ? 28 : 44;
+    };
+    char every[64];
+    std::snprintf(every, sizeof every, " positions, one every %g days",
+                  days_of(static_cast<double>(run_.every)));
+    entry(Icon::trajectory, "Trajectory", std::to_string(report_.trace.size()) + every);
+    entry(Icon::direction, "Direction of flight", "");
+    entry(Icon::day_ticks, "Time from the start", "a tick every day, every 5th labelled");
+    entry(Icon::earth, "Earth, true size, at the start and the end",
+          "radius " + with_commas(earth_radius_miles) + " miles");
+    entry(Icon::moon, "Moon, true size, ringed, at the start and the end",
+          "radius " + with_commas(moon_radius_miles) + " miles");
+    char circles[96];
+    std::snprintf(circles, sizeof circles, "radii 1 \u2212 mu and mu, mu = %g", run_.mu);
+    entry(Icon::orbit, "Circles of the Moon and the Earth", circles);
+    char start[80];
+    std::snprintf(start, sizeof start, "x = %g, y = %g at time 0", run_.start_x, run_.start_y);
+    entry(Icon::start, "Start", start);
+    entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
+    legend.scale_y = y + 6;
+    legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306);
+    legend.bar_length = legend.bar_miles / miles_per_unit * out_.frame.scale;
+    y = legend.scale_y + 30 + 36;
+    char turn[96];
+    std::snprintf(turn, sizeof turn, "start. The Moon goes round once in %.2f days.",
+                  2 * std::numbers::pi * days_per_time_unit);
+    legend.notes = {
+        "1 distance unit = " + with_commas(miles_per_unit) + " miles, the Earth\u2013Moon",
+        "distance. The frame does not turn: its origin is",
+        "the centre of mass, its x axis towards the Moon at the",
+        turn,
+    };
+    legend.notes_y = y + 4 + note_line;
+    y = y + 4 + note_line * static_cast<double>(legend.notes.size()) + 12;
+    legend.panel.h = y - panel.y;
+    out_.height = std::max(out_.height, y + margin_bottom / 2);
+  }
+
+  const ParsedReport& report_;
+  const selvorin::RunNumbers& run_;
+  PictureLayout out_{};
+  Scene scene_;
+  std::vector<double> steps_;      // of the start and each row
+  std::vector<SpacePoint> space_;  // where they are in the inertial frame
+  struct DayMark {
+    int day;
+    Point at;  // [px]
+  };
+  std::vector<DayMark> day_marks_;  // the labelled day ticks
+};
+
+}  // namespace
+
+SpacePoint to_inertial(double x, double y, double t) {
+  const double c = std::cos(t), s = std::sin(t);
+  return {x * c - y * s, x * s + y * c};
+}
+
+PictureLayout lay_out_inertial(const ParsedReport& report, const std::string& source_name) {
+  return InertialLayouter(report, source_name).run();
+}
+
+}  // namespace plot
