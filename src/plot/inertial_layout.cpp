@@ -190,29 +190,50 @@ class InertialLayouter {
 
   // ---- labels -------------------------------------------------------------------
 
+  // Marks that touch share one label, which names each of them in a line:
+  // the Earth's two places lie within 2 mu of each other, the Moon's may
+  // meet the start, and far out all of them are one point.
   void labels() {
     const std::string end_days = days_text(last_step());
-    label(out_.start, "start-label", {"Start, day 0"});
-    label(out_.end, "end-label",
-          {(report_.summary ? "End: day " : "Report ends: day ") + end_days});
-    label(out_.moon, "moon-label", {"Moon, day 0"});
-    label(*out_.moon_at_end, "moon-at-end-label", {"Moon, day " + end_days});
-    // The Earth's two places lie within 2 mu of each other: one label, by
-    // the one the path leaves room by, names both where their discs touch.
-    const Mark& e0 = out_.earth;
-    const Mark& e1 = *out_.earth_at_end;
-    if (std::hypot(e1.at.x - e0.at.x, e1.at.y - e0.at.y) <= e0.radius + e1.radius + 2) {
-      const Mark both{{(e0.at.x + e1.at.x) / 2, (e0.at.y + e1.at.y) / 2},
-                      e0.radius + std::hypot(e1.at.x - e0.at.x, e1.at.y - e0.at.y) / 2};
-      label(both, "earth-label", {"Earth, day 0", "and day " + end_days});
-    } else {
-      label(e0, "earth-label", {"Earth, day 0"});
-      label(e1, "earth-at-end-label", {"Earth, day " + end_days});
+    struct Group {
+      std::string id;
+      std::vector<Mark> marks;
+      std::vector<std::string> lines;
+    };
+    std::vector<Group> groups;
+    const auto add = [&](const Mark& mark, const std::string& id, const std::string& line) {
+      for (Group& g : groups) {
+        for (const Mark& m : g.marks) {
+          if (std::hypot(mark.at.x - m.at.x, mark.at.y - m.at.y) <= mark.radius + m.radius + 2) {
+            g.marks.push_back(mark);
+            g.lines.push_back(line);
+            return;
+          }
+        }
+      }
+      groups.push_back({id, {mark}, {line}});
+    };
+    add(out_.start, "start-label", "Start, day 0");
+    add(out_.end, "end-label", (report_.summary ? "End: day " : "Report ends: day ") + end_days);
+    add(out_.moon, "moon-label", "Moon, day 0");
+    add(*out_.moon_at_end, "moon-at-end-label", "Moon, day " + end_days);
+    add(out_.earth, "earth-label", "Earth, day 0");
+    add(*out_.earth_at_end, "earth-at-end-label", "Earth, day " + end_days);
+    for (const Group& g : groups) {
+      out_.labels.push_back(label_beside(scene_, enclosing(g.marks), g.id, g.lines));
     }
   }
 
-  void label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
-    out_.labels.push_back(label_beside(scene_, mark, id, lines));
+  // A mark about the middle of `marks` that holds them all.
+  static Mark enclosing(const std::vector<Mark>& marks) {
+    Point centre{0, 0};
+    for (const Mark& m : marks) centre = {centre.x + m.at.x, centre.y + m.at.y};
+    centre = {centre.x / marks.size(), centre.y / marks.size()};
+    double radius = 0;
+    for (const Mark& m : marks) {
+      radius = std::max(radius, std::hypot(m.at.x - centre.x, m.at.y - centre.y) + m.radius);
+    }
+    return {centre, radius};
   }
 
   // ---- legend, scale bar and notes ----------------------------------------------

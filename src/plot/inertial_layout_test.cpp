@@ -4,6 +4,7 @@
 // path, and the labels inside the plot and apart.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -112,6 +113,8 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
   } drawn[] = {
       {"the run's report", plot::read_report(SELVORIN_TESTDATA "/reference/selvorin.txt")},
       {"cut short", plot::read_report(SELVORIN_TESTDATA "/plot/cut_after_a_pass.txt")},
+      {"far out, every body on one point", plot::read_report(SELVORIN_TESTDATA "/plot/far_out.txt")},
+      {"at the reader's bound", plot::read_report(SELVORIN_TESTDATA "/plot/at_the_bound.txt")},
       {"quarter turns", quarter_turns()},
   };
   for (const Drawn& d : drawn) {
@@ -129,7 +132,20 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
     std::vector<Rect> boxes;
     for (const plot::PlacedLabel& label : l.labels) boxes.push_back(label.box);
     for (const plot::DayLabel& label : l.day_labels) boxes.push_back(label.box);
-    ASSERT_GE(boxes.size(), 5U) << d.name;  // the start, the end, the Earth, the Moon twice
+    // Each mark named, with its day, in a label of its own or of marks it touches.
+    std::string said;
+    for (const plot::PlacedLabel& label : l.labels) {
+      for (const plot::PlacedLabel::Line& line : label.lines) said += line.text + "\n";
+    }
+    char end[32];
+    std::snprintf(end, sizeof end, "day %.2f\n",
+                  d.report.trace.back().step * days_per_step);
+    const std::string names[] = {"Start, day 0\n", "Moon, day 0\n", "Earth, day 0\n",
+                                 std::string("Moon, ") + end, std::string("Earth, ") + end,
+                                 (d.report.summary ? "End: " : "Report ends: ") + std::string(end)};
+    for (const std::string& name : names) {
+      EXPECT_NE(said.find(name), std::string::npos) << d.name << ": " << name << " in " << said;
+    }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       EXPECT_TRUE(within(boxes[i], plot_area)) << d.name << ": label " << i;
       EXPECT_FALSE(overlap(boxes[i], l.legend.panel)) << d.name << ": label " << i;

@@ -64,6 +64,10 @@ accuracy|--picture a.png --format gif|1||selvorin-accuracy: --format 'gif': svg,
 plot|--format|1||selvorin-plot: --format needs svg, png or pdf
 plot|--format jpeg|1||selvorin-plot: --format 'jpeg': svg, png or pdf
 plot|--format png --format pdf|1||selvorin-plot: --format is given more than once
+plot|--frame|1||selvorin-plot: --frame needs rotating or inertial
+plot|--frame=|1||selvorin-plot: --frame '': rotating or inertial
+plot|--frame Inertial|1||selvorin-plot: --frame 'Inertial': rotating or inertial
+plot|--frame inertial --frame=rotating|1||selvorin-plot: --frame is given more than once
 plot|--output|1||selvorin-plot: --output needs the name of the picture to write
 plot|--output=|1||selvorin-plot: --output needs the name of the picture to write
 plot|--output=a.svg -ob.svg|1||selvorin-plot: -o is given more than once
@@ -111,6 +115,9 @@ plot|selvorin.txt -o f.svg|f.svg
 plot|-o g.svg selvorin.txt|g.svg
 plot|-o h.svg -- selvorin.txt|h.svg
 plot|--output=-x.svg|-x.svg
+plot|--frame=inertial -o i.svg|i.svg
+plot|-oj.svg --frame inertial|j.svg
+plot|selvorin.txt --fr=rotating -o k.svg|k.svg
 accuracy|--picture a.svg|a.svg
 accuracy|--picture=b.svg|b.svg
 accuracy|--svg=c.svg|c.svg
