@@ -2,7 +2,8 @@
 """The picture selvorin-plot draws, checked against the report it came from.
 
     picture_check.py PROGRAM WHOLE_REPORT CUT_REPORT...   the SVG's content
-    picture_check.py --render PROGRAM WHOLE_REPORT        rsvg-convert renders it
+    picture_check.py --render PROGRAM WHOLE_REPORT        rsvg-convert renders both frames
+    picture_check.py --inertial PROGRAM REPORT...         the inertial frame's
 
 The report is read here on its own (regular expressions, Python floats), and
 where each thing must sit is worked out from that: the path's points, one
@@ -12,7 +13,10 @@ scale bar, the day ticks along the path and their labels, which pass by the
 Earth the perigee is, and, where a pass comes near the Earth, the enlargement
 of its surroundings: each pass along the report's rows inside its frame,
 labelled with its day, the Earth to scale, the perigee, and the frame in the
-plot that shows where it is. Exit status 0 when all hold, 1 when one fails, 77 when
+plot that shows where it is. In the inertial frame (--frame inertial), each
+row turned by its time (step times the report's step size) about the centre
+of mass, the path from the start, the Moon and the Earth on their circles at
+the start and at the end, and a title that says the frame. Exit status 0 when all hold, 1 when one fails, 77 when
 rsvg-convert is missing for --render.
 """
 import math
@@ -530,8 +534,8 @@ def check_picture(svg_path, text, whole):
     check_clear(svg)
 
 
-def draw(program, report, out):
-    run = subprocess.run([program, report, "-o", out], capture_output=True, text=True)
+def draw(program, report, out, *more):
+    run = subprocess.run([program, report, "-o", out, *more], capture_output=True, text=True)
     check(run.returncode == 0, f"{report}: status {run.returncode}, {run.stderr}")
     return run.stderr
 
@@ -585,17 +589,86 @@ def content(program, whole, cuts, work):
         os.remove(out)
 
 
+def run_numbers(text):
+    """The mass fraction, the start and the step size the report states
+    (the built-in run's where it has no run line)."""
+    mu, start = MU, START
+    run = re.search(r"^mass fraction mu = (\S+), start \(x, y, vx, vy\) = \(([^,]+), ([^,]+),",
+                    text, re.M)
+    if run:
+        mu, start = float(run[1]), (float(run[2]), float(run[3]))
+    step = float(re.search(r"^step value = (\S+) time units", text, re.M)[1])
+    return mu, start, step
+
+
+def turned(x, y, t):
+    """(x, y) of the report's frame at time t in the frame that does not turn."""
+    return (x * math.cos(t) - y * math.sin(t), x * math.sin(t) + y * math.cos(t))
+
+
+def check_inertial(svg_path, text):
+    svg = ET.parse(svg_path).getroot()
+    check(svg.tag == f"{SVG}svg", "an svg document")
+    titles = [text_of(t) for t in svg.iter(f"{SVG}text") if t.get("class") == "title"]
+    check(len(titles) == 1 and "inertial frame" in titles[0], f"a title that says the frame: {titles}")
+    mu, start, h = run_numbers(text)
+    rows = report_rows(text)
+    # The path from the start (step 0), each row turned by its time.
+    places = [(0, *start)] + [(step, *turned(x, y, step * h)) for step, x, y in rows]
+    points = path_points(svg)
+    if not check(len(points) == len(places), f"{len(places)} path points, found {len(points)}"):
+        return
+    m = Mapping(places, points)
+    for (step, x, y), (px, py) in zip(places, points):
+        check(near(px, m.px(x), m.tolerance(x, y)) and near(py, m.py(y), m.tolerance(x, y)),
+              f"step {step} at its turned place on the path")
+    t_end = rows[-1][0] * h
+    circle_at(svg, "start-mark", m, *start)
+    circle_at(svg, "moon", m, 1 - mu, 0, m.s * MOON_RADIUS / MILES_PER_UNIT)
+    circle_at(svg, "earth", m, -mu, 0, m.s * EARTH_RADIUS / MILES_PER_UNIT)
+    circle_at(svg, "moon-at-end", m, *turned(1 - mu, 0, t_end))
+    circle_at(svg, "earth-at-end", m, *turned(-mu, 0, t_end))
+    circle_at(svg, "moon-orbit", m, 0, 0, m.s * (1 - mu))
+    circle_at(svg, "earth-orbit", m, 0, 0, m.s * mu)
+    days = int(abs(t_end) * CONSTANTS["days_per_time_unit"])
+    ticks = sorted(int(t.get("data-day")) for t in svg.iter(f"{SVG}line")
+                   if t.get("class") == "day-tick")
+    check(ticks == list(range(1, days + 1)), f"day ticks 1 to {days}: {ticks}")
+    words = " ".join(text_of(g) for g in svg.iter(f"{SVG}g") if g.get("class") == "label")
+    end_day = f"day {abs(t_end) * CONSTANTS['days_per_time_unit']:.2f}"
+    for said in ("Start, day 0", "Moon, day 0", "Earth, day 0", f"Moon, {end_day}",
+                 f"Earth, {end_day}"):
+        check(said in words, f"the labels say {said!r}: {words}")
+    legend = svg.find(f".//{SVG}g[@id='legend']")
+    check(legend is not None and "Trajectory" in text_of(legend), "a legend")
+    check_layout(svg)
+
+
+def inertial(program, reports, work):
+    for report in reports:
+        out = os.path.join(work, "inertial.svg")
+        run = subprocess.run([program, report, "--frame=inertial", "-o", out],
+                             capture_output=True, text=True)
+        check(run.returncode == 0, f"{report}: status {run.returncode}, {run.stderr}")
+        if os.path.exists(out):
+            check_inertial(out, read_text(report))
+            os.remove(out)
+
+
 def render(program, whole, work):
     renderer = renderer_or_skip()
     svg, png = os.path.join(work, "p.svg"), os.path.join(work, "p.png")
-    draw(program, whole, svg)
-    check_rendering(renderer, svg, png)
+    for frame in ("rotating", "inertial"):
+        draw(program, whole, svg, "--frame", frame)
+        check_rendering(renderer, svg, png)
 
 
 def main(args):
     with tempfile.TemporaryDirectory() as work:
         if args[0] == "--render":
             render(args[1], args[2], work)
+        elif args[0] == "--inertial":
+            inertial(args[1], args[2:], work)
         else:
             content(args[0], args[1], args[2:], work)
     return summary()
