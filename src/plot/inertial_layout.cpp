@@ -44,10 +44,41 @@ class InertialLayouter {
     day_ticks();
     bodies();
     marks();
+    // The day labels first, which must stand by their ticks, while the
+    // others may stand off with a leader; but where that leaves a mark's
+    // label no room, the marks' labels first.
+    const Scene scene = scene_;
     day_labels();
     labels();
+    if (!labels_clear()) {
+      scene_ = scene;
+      out_.labels.clear();
+      out_.day_labels.clear();
+      labels();
+      day_labels();
+    }
     legend();
     return out_;
+  }
+
+  // Whether every label lies inside the plot, apart from the others.
+  bool labels_clear() const {
+    std::vector<Rect> boxes;
+    for (const PlacedLabel& l : out_.labels) boxes.push_back(l.box);
+    for (const DayLabel& l : out_.day_labels) boxes.push_back(l.box);
+    const Rect& area = scene_.area;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Rect& b = boxes[i];
+      if (b.x < area.x || b.y < area.y || b.x + b.w > area.x + area.w ||
+          b.y + b.h > area.y + area.h) {
+        return false;
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        const Rect& o = boxes[j];
+        if (b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h && o.y < b.y + b.h) return false;
+      }
+    }
+    return true;
   }
 
  private:
@@ -190,38 +221,61 @@ class InertialLayouter {
 
   // ---- labels -------------------------------------------------------------------
 
-  // Marks that touch share one label, which names each of them in a line:
-  // the Earth's two places lie within 2 mu of each other, the Moon's may
-  // meet the start, and far out all of them are one point.
+  // Marks that touch share one label, a line for each day, "Moon and
+  // Earth: day 43.50": the Earth's two places lie within 2 mu of each
+  // other, the Moon's may meet the start, and far out all are one point.
   void labels() {
-    const std::string end_days = days_text(last_step());
+    const std::string start_day = "day 0", end_day = "day " + days_text(last_step());
+    struct Named {
+      Mark mark;
+      std::string name, day;
+    };
     struct Group {
       std::string id;
-      std::vector<Mark> marks;
-      std::vector<std::string> lines;
+      std::vector<Named> members;
     };
     std::vector<Group> groups;
-    const auto add = [&](const Mark& mark, const std::string& id, const std::string& line) {
+    const auto add = [&](const Mark& mark, const std::string& id, const std::string& name,
+                         const std::string& day) {
       for (Group& g : groups) {
-        for (const Mark& m : g.marks) {
-          if (std::hypot(mark.at.x - m.at.x, mark.at.y - m.at.y) <= mark.radius + m.radius + 2) {
-            g.marks.push_back(mark);
-            g.lines.push_back(line);
+        for (const Named& n : g.members) {
+          if (std::hypot(mark.at.x - n.mark.at.x, mark.at.y - n.mark.at.y) <=
+              mark.radius + n.mark.radius + 2) {
+            g.members.push_back({mark, name, day});
             return;
           }
         }
       }
-      groups.push_back({id, {mark}, {line}});
+      groups.push_back({id, {{mark, name, day}}});
     };
-    add(out_.start, "start-label", "Start, day 0");
-    add(out_.end, "end-label", (report_.summary ? "End: day " : "Report ends: day ") + end_days);
-    add(out_.moon, "moon-label", "Moon, day 0");
-    add(*out_.moon_at_end, "moon-at-end-label", "Moon, day " + end_days);
-    add(out_.earth, "earth-label", "Earth, day 0");
-    add(*out_.earth_at_end, "earth-at-end-label", "Earth, day " + end_days);
+    add(out_.start, "start-label", "Start", start_day);
+    add(out_.end, "end-label", report_.summary ? "End" : "Report ends", end_day);
+    add(out_.moon, "moon-label", "Moon", start_day);
+    add(*out_.moon_at_end, "moon-at-end-label", "Moon", end_day);
+    add(out_.earth, "earth-label", "Earth", start_day);
+    add(*out_.earth_at_end, "earth-at-end-label", "Earth", end_day);
     for (const Group& g : groups) {
-      out_.labels.push_back(label_beside(scene_, enclosing(g.marks), g.id, g.lines));
+      std::vector<Mark> marks;
+      for (const Named& n : g.members) marks.push_back(n.mark);
+      std::vector<std::string> lines;
+      for (const std::string& day : {start_day, end_day}) {
+        std::vector<std::string> names;
+        for (const Named& n : g.members) {
+          if (n.day == day) names.push_back(n.name);
+        }
+        if (!names.empty()) lines.push_back(listed(names) + ": " + day);
+      }
+      out_.labels.push_back(label_beside(scene_, enclosing(marks), g.id, lines));
     }
+  }
+
+  // "Start", "Start and Moon", "Start, Moon and Earth".
+  static std::string listed(const std::vector<std::string>& names) {
+    std::string text = names[0];
+    for (std::size_t k = 1; k < names.size(); ++k) {
+      text += (k + 1 == names.size() ? " and " : ", ") + names[k];
+    }
+    return text;
   }
 
   // A mark about the middle of `marks` that holds them all.

@@ -132,19 +132,23 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
     std::vector<Rect> boxes;
     for (const plot::PlacedLabel& label : l.labels) boxes.push_back(label.box);
     for (const plot::DayLabel& label : l.day_labels) boxes.push_back(label.box);
-    // Each mark named, with its day, in a label of its own or of marks it touches.
-    std::string said;
-    for (const plot::PlacedLabel& label : l.labels) {
-      for (const plot::PlacedLabel::Line& line : label.lines) said += line.text + "\n";
-    }
+    // Each mark named on a line of its day, in a label of its own or of the
+    // marks it touches: "Start: day 0", "Start, Moon and Earth: day 0".
     char end[32];
-    std::snprintf(end, sizeof end, "day %.2f\n",
-                  d.report.trace.back().step * days_per_step);
-    const std::string names[] = {"Start, day 0\n", "Moon, day 0\n", "Earth, day 0\n",
-                                 std::string("Moon, ") + end, std::string("Earth, ") + end,
-                                 (d.report.summary ? "End: " : "Report ends: ") + std::string(end)};
-    for (const std::string& name : names) {
-      EXPECT_NE(said.find(name), std::string::npos) << d.name << ": " << name << " in " << said;
+    std::snprintf(end, sizeof end, "day %.2f", d.report.trace.back().step * days_per_step);
+    const std::string end_name = d.report.summary ? "End" : "Report ends";
+    const std::pair<std::string, std::string> named[] = {
+        {"Start", "day 0"}, {"Moon", "day 0"}, {"Earth", "day 0"},
+        {end_name, end},    {"Moon", end},     {"Earth", end}};
+    for (const auto& [name, day] : named) {
+      bool found = false;
+      for (const plot::PlacedLabel& label : l.labels) {
+        for (const plot::PlacedLabel::Line& line : label.lines) {
+          const std::string& t = line.text;
+          found = found || (t.ends_with(": " + day) && t.find(name) != std::string::npos);
+        }
+      }
+      EXPECT_TRUE(found) << d.name << ": " << name << " on a line of " << day;
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       EXPECT_TRUE(within(boxes[i], plot_area)) << d.name << ": label " << i;

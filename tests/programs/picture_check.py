@@ -115,7 +115,7 @@ def near(a, b, tolerance=TOLERANCE):
     return abs(a - b) <= tolerance
 
 
-def circle_at(svg, element_id, m, x, y, r=None):
+def circle_at(svg, element_id, m, x, y, r=None, r_tolerance=TOLERANCE):
     c = svg.find(f".//{SVG}circle[@id='{element_id}']")
     if not check(c is not None, f"a circle '{element_id}'"):
         return
@@ -124,7 +124,7 @@ def circle_at(svg, element_id, m, x, y, r=None):
           near(float(c.get("cy")), m.py(y), tolerance),
           f"'{element_id}' at ({m.px(x):.2f}, {m.py(y):.2f}), found ({c.get('cx')}, {c.get('cy')})")
     if r is not None:
-        check(near(float(c.get("r")), r), f"'{element_id}' radius {r:.2f}, found {c.get('r')}")
+        check(near(float(c.get("r")), r, r_tolerance), f"'{element_id}' radius {r:.2f}, found {c.get('r')}")
 
 
 def text_of(element):
@@ -628,17 +628,42 @@ def check_inertial(svg_path, text):
     circle_at(svg, "earth", m, -mu, 0, m.s * EARTH_RADIUS / MILES_PER_UNIT)
     circle_at(svg, "moon-at-end", m, *turned(1 - mu, 0, t_end))
     circle_at(svg, "earth-at-end", m, *turned(-mu, 0, t_end))
-    circle_at(svg, "moon-orbit", m, 0, 0, m.s * (1 - mu))
-    circle_at(svg, "earth-orbit", m, 0, 0, m.s * mu)
+    # A radius as well as the fitted scale gives it (the rows' 0.01 px over their reach).
+    for name, r in (("moon-orbit", 1 - mu), ("earth-orbit", mu)):
+        circle_at(svg, name, m, 0, 0, m.s * r, TOLERANCE + abs(m.s) * r * 0.01 / m.reach)
     days = int(abs(t_end) * CONSTANTS["days_per_time_unit"])
     ticks = sorted(int(t.get("data-day")) for t in svg.iter(f"{SVG}line")
                    if t.get("class") == "day-tick")
     check(ticks == list(range(1, days + 1)), f"day ticks 1 to {days}: {ticks}")
-    words = " ".join(text_of(g) for g in svg.iter(f"{SVG}g") if g.get("class") == "label")
+    # Each day tick across the path where the craft is on its day, along the
+    # chord between the places about it; every fifth labelled close by.
+    boxes = day_label_boxes(svg)
+    for t in svg.iter(f"{SVG}line"):
+        if t.get("class") != "day-tick":
+            continue
+        day = int(t.get("data-day"))
+        k = next(k for k, p in enumerate(places) if abs(p[0] * h) * CONSTANTS["days_per_time_unit"] >= day)
+        (s0, x0, y0), (s1, x1, y1) = places[k - 1], places[k]
+        f = (day / CONSTANTS["days_per_time_unit"] - abs(s0 * h)) / (abs(s1 * h) - abs(s0 * h))
+        x, y = x0 + f * (x1 - x0), y0 + f * (y1 - y0)
+        mid = ((float(t.get("x1")) + float(t.get("x2"))) / 2, (float(t.get("y1")) + float(t.get("y2"))) / 2)
+        check(near(mid[0], m.px(x), 0.1 + m.tolerance(x, y)) and
+              near(mid[1], m.py(y), 0.1 + m.tolerance(x, y)),
+              f"day {day} tick at ({m.px(x):.2f}, {m.py(y):.2f}), found {mid}")
+        if day % 5 == 0:
+            bx, by, bw, bh = boxes.get(f"day {day}", (-1e9, -1e9, 0, 0))
+            gap = math.hypot(max(bx - mid[0], 0, mid[0] - bx - bw), max(by - mid[1], 0, mid[1] - by - bh))
+            # Where the laps crowd by the start, a little farther than in the
+            # rotating frame.
+            check(gap <= 40, f"day {day} label within 40 px of its tick: {gap:.1f}")
+    # Each body named on a line of its day: "Moon: day 0", "Moon and Earth: day 43.50".
+    lines = [text_of(t) for g in svg.iter(f"{SVG}g") if g.get("class") == "label"
+             for t in g.iter(f"{SVG}text")]
     end_day = f"day {abs(t_end) * CONSTANTS['days_per_time_unit']:.2f}"
-    for said in ("Start, day 0", "Moon, day 0", "Earth, day 0", f"Moon, {end_day}",
-                 f"Earth, {end_day}"):
-        check(said in words, f"the labels say {said!r}: {words}")
+    for name, day in (("Start", "day 0"), ("Moon", "day 0"), ("Earth", "day 0"),
+                      ("Moon", end_day), ("Earth", end_day)):
+        check(any(line.endswith(": " + day) and name in line for line in lines),
+              f"the labels say {name} on {day}: {lines}")
     legend = svg.find(f".//{SVG}g[@id='legend']")
     check(legend is not None and "Trajectory" in text_of(legend), "a legend")
     check_layout(svg)
