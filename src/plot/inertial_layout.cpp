@@ -28,7 +28,6 @@ constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 720;
 constexpr double legend_gap = 28;       // from the plot's right edge to the legend
 constexpr int arrows_along = 10;        // direction arrows along the whole path, at most
-constexpr int days_per_day_label = 5;   // a day tick every day, labelled every fifth
 
 class InertialLayouter {
  public:

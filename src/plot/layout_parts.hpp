@@ -27,6 +27,7 @@ constexpr double panel_width = 440;  // the legend's, below the plot
 constexpr double band_gap = 14;      // from the x title to the inset and the legend
 constexpr int most_ticks = 12;       // on the longer axis
 constexpr double arrow_spacing = 60; // least distance between two arrows [px]
+constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
 
 // Widens [lo, hi] about its middle to at least `least`.
 void widen(double& lo, double& hi, double least);

@@ -446,12 +446,11 @@ class Emitter {
 
 }  // namespace
 
-std::string write_picture(const PictureLayout& layout) { return Emitter(layout).write(); }
-
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
                          PictureFrame frame) {
-  return write_picture(frame == PictureFrame::inertial ? lay_out_inertial(report, source_name)
-                                                       : lay_out_picture(report, source_name));
+  return Emitter(frame == PictureFrame::inertial ? lay_out_inertial(report, source_name)
+                                                 : lay_out_picture(report, source_name))
+      .write();
 }
 
 }  // namespace plot

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "plot/picture_layout.hpp"
 #include "plot/report_reader.hpp"
 
 namespace plot {
@@ -13,9 +12,6 @@ namespace plot {
 // The frame the path is drawn in: turning with the Moon, or not turning,
 // about the centre of mass.
 enum class PictureFrame { rotating, inertial };
-
-// The SVG document of a layout.
-std::string write_picture(const PictureLayout& layout);
 
 // The whole SVG document. `source_name` names the report in the subtitle.
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,

@@ -29,7 +29,6 @@ constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 560;
 constexpr double panel_gap = 32;
 constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
-constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
 
 // The enlargement of the Earth's surroundings, drawn where a pass comes
 // within near_earth Earth radii: a square about the Earth, its half-side

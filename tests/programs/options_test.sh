@@ -124,6 +124,16 @@ accuracy|--svg=c.svg|c.svg
 accuracy|--svg d.svg|d.svg
 EOF_TABLE
 
+# --frame rotating is the picture drawn without it, byte for byte; the
+# inertial one is another.
+start "$plot" -o default.svg
+start "$plot" --frame rotating -o rotating.svg
+start "$plot" --frame inertial -o inertial.svg
+check "--frame rotating: the default picture" cmp -s "$work/default.svg" "$work/rotating.svg"
+check "--frame inertial: another picture" test -s "$work/inertial.svg" -a \
+  "$(cmp -s "$work/default.svg" "$work/inertial.svg"; echo $?)" = 1
+rm -f "$work"/*.svg
+
 # "wrote ... (N positions)", the noun as the count has it: a report of one
 # position, cut from the reference after its first trace row.
 awk 'NR <= 8' "$testdata/reference/selvorin.txt" >"$work/one.txt"
