@@ -60,27 +60,21 @@ class InertialLayouter {
     return out_;
   }
 
+ private:
   // Whether every label lies inside the plot, apart from the others.
   bool labels_clear() const {
     std::vector<Rect> boxes;
     for (const PlacedLabel& l : out_.labels) boxes.push_back(l.box);
     for (const DayLabel& l : out_.day_labels) boxes.push_back(l.box);
-    const Rect& area = scene_.area;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-      const Rect& b = boxes[i];
-      if (b.x < area.x || b.y < area.y || b.x + b.w > area.x + area.w ||
-          b.y + b.h > area.y + area.h) {
-        return false;
-      }
+      if (!inside(boxes[i], scene_.area)) return false;
       for (std::size_t j = 0; j < i; ++j) {
-        const Rect& o = boxes[j];
-        if (b.x < o.x + o.w && o.x < b.x + b.w && b.y < o.y + o.h && o.y < b.y + b.h) return false;
+        if (overlaps(boxes[i], boxes[j])) return false;
       }
     }
     return true;
   }
 
- private:
   // Time of step n [time units], which is also the angle the report's frame
   // has turned by [radians].
   double time_of(double step) const { return step * run_.step; }

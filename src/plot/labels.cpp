@@ -21,15 +21,6 @@ constexpr int directions = 32;         // candidate directions around the mark
 constexpr double distances[] = {6,   16,  28,  36,  44,  54,  64,  76,  88,  102,
                                 116, 132, 150, 170, 190, 215, 240, 270, 300};  // [px]
 
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-bool inside(const Rect& inner, const Rect& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
-
 Rect grown(const Rect& r, double by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
 double distance_to(Point p, Point a, Point b) {
@@ -159,6 +150,15 @@ Rect place_label(const Scene& scene, Point mark, double w, double h, double mark
     }
   }
   return best;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
 }
 
 Point nearest_on(const Rect& box, Point p) {

@@ -3,7 +3,7 @@
 
     picture_formats_check.py with|without SELVORIN-PLOT SELVORIN-ACCURACY REPORT
 
-"with": the build renders. The PNG is twice the SVG's size, and dark where
+"with": the build renders. The PNG (of either frame) is twice the SVG's size, and dark where
 the SVG's trajectory runs; the PDF is a page of the SVG's size in points,
 drawn without images, and rasterised by pdftoppm it is the PNG's picture.
 "without": a PNG or PDF name is refused (status 1) with the package named,
@@ -151,6 +151,15 @@ def with_renderer(plot, accuracy, report, work):
     points = trajectory_points(path("orbit.svg"))
     check_path_drawn(rows, points, 2.0, "orbit.png")
     check(sum(pixel(rows, 2, 2)) > 700, f"orbit.png: the corner is light, {pixel(rows, 2, 2)}")
+
+    # The inertial frame's picture alike: twice its SVG's size, dark along its path.
+    for args in ([plot, "--frame", "inertial", "-o", "inertial.svg"],
+                 [plot, "--frame=inertial", "-o", "inertial.png"]):
+        result = run(args, work)
+        check(result.returncode == 0, f"{' '.join(args[1:])}: status {result.returncode}")
+    check_png_size(path("inertial.png"), path("inertial.svg"), "inertial.png")
+    check_path_drawn(read_png(path("inertial.png"))[2], trajectory_points(path("inertial.svg")), 2.0,
+                     "inertial.png")
 
     # A PNG that cannot be written: status 4 and the reason, as for an SVG.
     failed = run([plot, "-o", "no-folder/orbit.png"], work)
