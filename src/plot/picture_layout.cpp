@@ -439,12 +439,11 @@ class Layouter {
     return which;
   }
 
-  // "pass 1, day 6.36": the perigee's pass at the summary's time, the others
-  // at the time worked out from the rows about them.
+  // "pass 1, day 6.36": when the pass is closest by the rows about it, the
+  // rule the accuracy tool's picture follows too (the perigee's own time is
+  // in its label, as the summary gives it).
   std::string pass_text(std::size_t k) const {
-    const double days = k == perigee_pass()
-                            ? report_.summary->perigee.days.value
-                            : passes_[k].step * days_per_time_unit / steps_per_time_unit;
+    const double days = passes_[k].step * days_per_time_unit / steps_per_time_unit;
     return "pass " + std::to_string(k + 1) + ", day " + decimal_text(days, 2);
   }
 

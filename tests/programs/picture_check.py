@@ -462,9 +462,9 @@ def check_inset(svg, m, rows, summary):
             check(min(on_segment(p, a, b) for a, b in chords) <= 0.1,
                   f"pass {n}: ({p[0]}, {p[1]}) on the path between the report's rows")
         points += ps
-        # "pass 1, day 6.36": the perigee's pass at the summary's time.
+        # "pass 1, day 6.36": when the pass is closest by the rows about it.
         is_perigee = summary is not None and nearest_pass(rows, passes, summary) == j
-        days = float(summary["perigee"][1]) if is_perigee else pass_step(rows, j) * DAYS_PER_STEP
+        days = pass_step(rows, j) * DAYS_PER_STEP
         # Its lines, in its own label or in that of an earlier pass on its track.
         words = " ".join(text_of(t) for t in inset.iter(f"{SVG}text") if t.get("data-pass") == str(n))
         check(f"pass {n}, day {days:.2f}" in words, f"pass {n} labelled 'day {days:.2f}': {words}")
