@@ -59,6 +59,7 @@ build=$(cd "$build" && pwd)
 # The fault path is tested wherever the arithmetic can be made to fault.
 fault_tests=ON
 configure=(cmake)
+gtest_flags=()
 if [ "$wasm" = 1 ]; then
   # Emscripten's tools run on Node.js and look for Debian's own modules
   # (acorn) there, which a Node.js of another origin does not search.
@@ -70,6 +71,8 @@ if [ "$wasm" = 1 ]; then
   run_with=$(command -v node)
   configure=(emcmake cmake)
   cross=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR="$run_with")
+  # GoogleTest catches what a test throws, as the project's code does.
+  gtest_flags=(-DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS=-fexceptions)
   exe=.js
 else
   cxx=$triplet-g++ cc=$triplet-gcc
@@ -122,7 +125,7 @@ fi
 
 # GoogleTest for the target, into the build directory.
 if [ ! -f "$build/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  "${configure[@]}" -S /usr/src/googletest -B "$build/gtest-build" "${cross[@]}" \
+  "${configure[@]}" -S /usr/src/googletest -B "$build/gtest-build" "${cross[@]}" "${gtest_flags[@]}" \
     -DCMAKE_INSTALL_PREFIX="$build/gtest" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
   cmake --build "$build/gtest-build" -j "$jobs" >/dev/null
   cmake --install "$build/gtest-build" >/dev/null

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "accuracy/accuracy_picture.hpp"
 #include "accuracy/table.hpp"
+#include "common/options.hpp"
 #include "common/output_file.hpp"
 #include "common/standard_streams.hpp"
 #include "render/render.hpp"
@@ -39,6 +39,7 @@ constexpr const char* usage_text =
     "  --format FMT    svg, png or pdf, whatever the name's ending\n"
     "  -h, --help      show this help and end\n"
     "  --version       show the version and end\n"
+    "Options may come in any order; --picture=FILE is the same; -- ends them.\n"
     "\n"
     "Exit status: 0 the tables (and the picture) are written; 1 the command line\n"
     "is wrong or standard output cannot be written; 2 the picture cannot be\n"
@@ -65,68 +66,94 @@ struct Options {
   std::optional<render::Format> format;  // --format's, else by the name
 };
 
+void complain(const std::string& what) {
+  std::fprintf(stderr, "selvorin-accuracy: %s\n", what.c_str());
+}
+
+// The long options; --svg is the picture's older name.
+enum : int { option_picture = 256, option_format, option_version };
+constexpr option long_options[] = {
+    {"picture", required_argument, nullptr, option_picture},
+    {"svg", required_argument, nullptr, option_picture},
+    {"format", required_argument, nullptr, option_format},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, option_version},
+    {nullptr, 0, nullptr, 0},
+};
+
 // Reads the command line into options; false after a complaint about it.
+// As getopt_long reads it: --picture FILE or --picture=FILE, in any order,
+// -- ending the options (the program takes no other argument).
 bool parse_options(int argc, char** argv, Options& options) {
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--picture" || arg == "--svg") {
-      if (k + 1 == argc) {
-        std::fprintf(stderr, "selvorin-accuracy: %s needs the name of the picture to write\n",
-                     argv[k]);
+  opterr = 0;  // the complaints are the program's own
+  optind = 1;
+  int index = -1;
+  for (int got; (got = ::getopt_long(argc, argv, ":h", long_options, &index)) != -1;
+       index = -1) {
+    const std::string name = index >= 0 ? std::string("--") + long_options[index].name : "";
+    switch (got) {
+      case 'h':
+        options.help = true;
+        break;
+      case option_version:
+        options.version = true;
+        break;
+      case option_picture:
+        if (!options.picture.empty()) {
+          complain("--picture is given more than once");
+          return false;
+        }
+        options.picture = optarg;
+        if (options.picture.empty()) {
+          complain(name + " needs the name of the picture to write");
+          return false;
+        }
+        // Standard output carries the tables: "-" would mix the two (and to
+        // selvorin-plot, "-" is standard output, not a file of that name).
+        if (options.picture == "-") {
+          complain(name + " -: standard output carries the tables; give the picture a file "
+                          "name (./- for a file named -)");
+          return false;
+        }
+        break;
+      case option_format:
+        if (options.format) {
+          complain("--format is given more than once");
+          return false;
+        }
+        options.format = render::parse_format(optarg);
+        if (!options.format) {
+          complain("--format '" + std::string(optarg) + "': svg, png or pdf");
+          return false;
+        }
+        break;
+      case ':':
+        if (optopt == option_format) {
+          complain("--format needs svg, png or pdf");
+        } else {
+          complain(common::refused_option(got, argc, argv, long_options) +
+                   " needs the name of the picture to write");
+        }
         return false;
-      }
-      if (!options.picture.empty()) {
-        std::fprintf(stderr, "selvorin-accuracy: --picture is given more than once\n");
+      default:
+        complain("unknown option '" + common::refused_option(got, argc, argv, long_options) +
+                 "'");
         return false;
-      }
-      options.picture = argv[++k];
-      if (options.picture.empty()) {
-        std::fprintf(stderr, "selvorin-accuracy: %s needs the name of the picture to write\n",
-                     argv[k - 1]);
-        return false;
-      }
-      // Standard output carries the tables: "-" would mix the two (and to
-      // selvorin-plot, "-" is standard output, not a file of that name).
-      if (options.picture == "-") {
-        std::fprintf(stderr,
-                     "selvorin-accuracy: %s -: standard output carries the tables; give the "
-                     "picture a file name (./- for a file named -)\n",
-                     argv[k - 1]);
-        return false;
-      }
-    } else if (arg == "--format") {
-      if (k + 1 == argc) {
-        std::fprintf(stderr, "selvorin-accuracy: --format needs svg, png or pdf\n");
-        return false;
-      }
-      if (options.format) {
-        std::fprintf(stderr, "selvorin-accuracy: --format is given more than once\n");
-        return false;
-      }
-      options.format = render::parse_format(argv[++k]);
-      if (!options.format) {
-        std::fprintf(stderr, "selvorin-accuracy: --format '%s': svg, png or pdf\n", argv[k]);
-        return false;
-      }
-    } else {
-      const char* what = arg.size() > 1 && arg[0] == '-' ? "unknown option" : "unexpected argument";
-      std::fprintf(stderr, "selvorin-accuracy: %s '%s'\n", what, argv[k]);
-      return false;
     }
   }
+  if (optind < argc) {
+    complain("unexpected argument '" + std::string(argv[optind]) + "'");
+    return false;
+  }
   if (options.format && options.picture.empty() && !options.help && !options.version) {
-    std::fprintf(stderr, "selvorin-accuracy: --format is for the picture: give --picture FILE\n");
+    complain("--format is for the picture: give --picture FILE");
     return false;
   }
   const render::Format format =
       options.format.value_or(render::format_of_name(options.picture));
   if (!options.picture.empty() && format != render::Format::svg && !render::available() &&
       !options.help && !options.version) {
-    std::fprintf(stderr, "selvorin-accuracy: %s\n", render::unavailable_reason().c_str());
+    complain(render::unavailable_reason());
     return false;
   }
   return true;

@@ -2,7 +2,9 @@
 // as it was and no temporary file behind; links are written through, and
 // what is not a regular file is written in place.
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,14 @@ class OutputFile : public testing_files::ScratchDir {
     return found;
   }
 };
+
+// WebAssembly under Node.js: its files are an emulation of POSIX ones,
+// without threads, fork, owners or the program's own descriptors.
+#if defined(__EMSCRIPTEN__)
+constexpr bool under_node = true;
+#else
+constexpr bool under_node = false;
+#endif
 
 mode_t mode_of(const fs::path& path) {
   struct stat st {};
@@ -244,6 +254,7 @@ TEST_F(OutputFile, AReplacedFileKeepsItsOwnerAndGroupWherePermitted) {
 // not made).
 TEST_F(OutputFile, ALinkPlantedInASharedFolderIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make links of others";
+  if (under_node) GTEST_SKIP() << "Node.js's files have no owners of their own";
   constexpr uid_t root = 0;
   struct Case {
     const char* what;
@@ -313,6 +324,7 @@ TEST_F(OutputFile, ALinkPlantedInASharedFolderIsNotFollowed) {
 // A name of one of the program's descriptors writes that descriptor as it
 // stands: a file opened for appending keeps what it held.
 TEST_F(OutputFile, ANameOfAnOpenDescriptorWritesTheDescriptor) {
+  if (under_node) GTEST_SKIP() << "Node.js's /dev/fd is not the program's descriptors";
   const fs::path log = dir_ / "log.txt";
   for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
     SCOPED_TRACE(prefix);
@@ -375,11 +387,12 @@ TEST_F(OutputFile, ALinkWritesTheFileItNames) {
   // Links in a ring name no file.
   fs::create_symlink("b.svg", dir_ / "a.svg");
   fs::create_symlink("a.svg", dir_ / "b.svg");
-  EXPECT_EQ(common::write_whole((dir_ / "a.svg").string(), "x"), "Too many levels of symbolic links");
+  EXPECT_EQ(common::write_whole((dir_ / "a.svg").string(), "x"), std::strerror(ELOOP));
 }
 
 // A named pipe and a device are written through, not replaced by a file.
 TEST_F(OutputFile, WhatIsNotARegularFileIsWrittenInPlace) {
+  if (under_node) GTEST_SKIP() << "no thread to read the pipe under Node.js";
   const fs::path fifo = dir_ / "pipe.svg";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   std::string got;
@@ -398,6 +411,7 @@ TEST_F(OutputFile, WhatIsNotARegularFileIsWrittenInPlace) {
 // ends by that signal and leaves the old picture and no temporary file. A
 // signal that was ignored stays ignored.
 TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
+  if (under_node) GTEST_SKIP() << "no fork under Node.js";
   struct Case {
     int signal_number;
     bool ignored;

@@ -51,7 +51,14 @@ void rect(Writer& w, const Rect& r, const Attributes& first, const Attributes& p
 
 std::string points(std::initializer_list<Point> corners) {
   std::string text;
-  for (const Point& p : corners) text += (text.empty() ? "" : " ") + num(p.x) + "," + num(p.y);
+  // Appended piece by piece: GCC 12 at -O3 takes a chain of + on a
+  // temporary for an overlapping copy (-Wrestrict) and stops a Release build.
+  for (const Point& p : corners) {
+    if (!text.empty()) text += ' ';
+    text += num(p.x);
+    text += ',';
+    text += num(p.y);
+  }
   return text;
 }
 
@@ -262,7 +269,8 @@ class Emitter {
     const Bounds& r = inset.region;
     std::string region;
     for (const double v : {r.xmin, r.xmax, r.ymin, r.ymax}) {
-      region += (region.empty() ? "" : " ") + svg::printed("%.17g", v);
+      if (!region.empty()) region += ' ';  // piece by piece, as in points()
+      region += svg::printed("%.17g", v);
     }
     w_.start("g", {{"id", "inset"}, {"data-region", region}});
     text_at(w_, sq.x, sq.y - 12, "legend bold", heading, {{"id", "inset-heading"}});

@@ -286,7 +286,8 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
       {"text after the summary", whole + "\r\nmore\r\n",
        "r.txt:1031: unexpected text after the summary: \"more\""},
       {"a run line without its steps", own_header(run_line("0.5", "1", "2e3").substr(0, 60)),
-       "r.txt:3: malformed run line \"mass fraction mu = 0.5, start (x, y, vx, vy) = (1, 0, 0, 2),\": "
+       "r.txt:3: malformed run line "
+       "\"mass fraction mu = 0.5, start (x, y, vx, vy) = (1, 0, 0, 2),\": "
        "expected \"mass fraction mu = MU, start (x, y, vx, vy) = (X, Y, VX, VY), N steps, return "
        "search after step M\""},
       {"a mass fraction beyond one half", own_header(run_line("0.6", "1", "2000")),
@@ -295,8 +296,8 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
        "interval from 1 to the steps)"},
       {"a number not as the run writes it", own_header(run_line("0.50", "1", "2000")),
        "r.txt:3: the run line and the step line do not say the numbers as the run writes them: "
-       "expected \"mass fraction mu = 0.5, start (x, y, vx, vy) = (1, 0, 0, 2), 2000 steps, return "
-       "search after step 1000\" and \"step value = 0.001 time units\""},
+       "expected \"mass fraction mu = 0.5, start (x, y, vx, vy) = (1, 0, 0, 2), 2000 steps, "
+       "return search after step 1000\" and \"step value = 0.001 time units\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,7 +315,8 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
 // to the last digit up to the bound; the values against their own formula
 // (testdata/plot/make_far_out.py) and against the text itself.
 TEST(FarOut, RowsAreReadUpToTheBound) {
-  const ParsedReport spiral = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/far_out.txt"), "far");
+  const ParsedReport spiral =
+      parse_report(read_bytes(SELVORIN_TESTDATA "/plot/far_out.txt"), "far");
   ASSERT_EQ(spiral.trace.size(), 48U);
   for (const plot::TracePoint& row : spiral.trace) {
     const double t = row.step / 1000.0;  // [time units]

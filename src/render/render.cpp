@@ -9,6 +9,15 @@
 #include <librsvg/rsvg.h>
 #endif
 
+#ifdef SELVORIN_LEAK_CHECKED
+// Fontconfig keeps its font lists to the end of the program, by design
+// (freeing them while cairo and pango may still hold fonts is not safe):
+// the leak checker of the sanitized builds is told not to report them, nor
+// its count of them on standard error.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace render {
 
 namespace {

@@ -90,7 +90,7 @@ void ReportWriter::summary(const SearchesOver<Step>& searches, double h) {
 
 bool ReportWriter::close() {
   if (output_ == nullptr) return error_ == 0;
-  if (std::fflush(output_) != 0) note_failure();
+  if (error_ == 0 && std::fflush(output_) != 0) note_failure();
   if (std::ferror(output_) != 0 && error_ == 0) error_ = EIO;
   if (owned_ && std::fclose(output_) != 0) note_failure();
   output_ = nullptr;
@@ -98,11 +98,14 @@ bool ReportWriter::close() {
 }
 
 void ReportWriter::put(std::string_view text) {
-  while (!text.empty()) {
+  // After a failed write nothing more goes out: the file ends where it broke
+  // instead of going on after a hole.
+  while (!text.empty() && error_ == 0) {
     const std::size_t end = text.find('\n');
     const std::string_view piece = text.substr(0, end);
     if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), output_) != piece.size()) {
       note_failure();
+      return;
     }
     if (end == std::string_view::npos) return;
     if (std::fwrite("\r\n", 1, 2, output_) != 2) note_failure();

@@ -15,6 +15,24 @@ whole_blocks() {
   head -c $((size / $2 * $2)) "$1"
 }
 
+# unflushed WRITTEN FILE BLOCK: WRITTEN is what a stream that put FILE and
+# was never flushed leaves of it. A C library that writes in blocks (glibc:
+# the probe's first write is a power of two) leaves FILE's whole blocks; one
+# that writes a full buffer together with the piece that overflowed it
+# (musl: a block and a byte) leaves a beginning of FILE short of it by less
+# than a block, and by something where FILE has anything: the fault wrote
+# nothing out.
+unflushed() {
+  local written want
+  written=$(wc -c <"$1")
+  want=$(wc -c <"$2")
+  if (($3 & ($3 - 1))); then
+    cmp -s "$1" <(head -c "$written" "$2") && ((want == 0 || (written < want && want - written < $3)))
+  else
+    cmp -s "$1" <(whole_blocks "$2" "$3")
+  fi
+}
+
 # progress_before STEP: the progress lines printed before step STEP.
 progress_before() {
   for ((i = 10; i < $1; i += 10)); do printf 'at i = %d\n' "$i"; done
@@ -46,10 +64,9 @@ for row in "${cases[@]}"; do
   check "$name: status 3" test $? -eq 3
   check "$name: the fault message, to the byte" cmp -s "$dir.err" "$dir.err-want"
   check "$name: no 'Program done.'" bash -c "! grep -q 'Program done' '$dir.out'"
-  check "$name: the console's whole blocks only" cmp -s "$dir.out" <(whole_blocks "$dir.console" "$block")
-  check "$name: a report of whole $block-byte blocks" test $(($(wc -c <"$dir/selvorin.txt") % block)) -eq 0
-  check "$name: the report's whole blocks, as computed" \
-    cmp -s "$dir/selvorin.txt" <(whole_blocks "$stream" "$block")
+  check "$name: the console's written blocks only" unflushed "$dir.out" "$dir.console" "$block"
+  check "$name: the report's written blocks, as computed" \
+    unflushed "$dir/selvorin.txt" "$stream" "$block"
 
   # Standard error closed: the fault message lands in no file.
   (cd "$dir-closed" && "$program" "${start[@]}" </dev/null >"$dir-closed.out" 2>&-)

@@ -12,6 +12,15 @@ else()
   set(SELVORIN_POSIX_STREAMS ON)
 endif()
 
+# Whether the programs meet the system's own devices, named pipes and
+# descriptors (/dev/stdout, /proc/self/fd) and the owners of files: not
+# under Node.js either, whose files are an emulation of POSIX ones.
+if(SELVORIN_POSIX_STREAMS AND NOT EMSCRIPTEN)
+  set(SELVORIN_POSIX_DEVICES ON)
+else()
+  set(SELVORIN_POSIX_DEVICES OFF)
+endif()
+
 # Whether GoogleTest has death tests here (a test program that can fork):
 # where it has none (WebAssembly) the faults those tests check are run as
 # programs of their own (selvorin_fault_cases).
