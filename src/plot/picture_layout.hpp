@@ -100,6 +100,7 @@ struct PictureLayout {
   double width, height;  // [px]
   std::string title, subtitle, warning;  // the warning empty for a whole report
   std::string source;    // the report's name as the picture shows it
+  std::string row_days;  // the time between two trace rows, "0.0435" [days]
   double enlarge_within; // a pass this near the Earth's centre gets the enlargement [distance units]
   Frame frame;
   double tick_step;      // of both axes [distance units]
