@@ -192,7 +192,7 @@ class Emitter {
       const Rect& box = label.box;
       rect(w_, box, {}, {{"rx", "3"}, {"fill", "#ffffff"}, {"fill-opacity", "0.85"}});
       text_at(w_, box.x + day_label_pad, box.y + day_label_pad + 0.8 * day_label_size,
-              "day-label", "day " + std::to_string(label.day), {{"data-day", label.day}});
+              "day-label", label.text, {{"data-day", label.day}});
     }
     w_.end("g");
   }

@@ -169,8 +169,9 @@ class Layouter {
     out_.legend.panel = {legend_x, band_top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
     out_.subtitle = "Rotating Earth\u2013Moon frame, " + std::to_string(report_.trace.size()) +
-                    " positions over " + days_text(report_.trace.back().step) +
-                    " days, from the report " + out_.source;
+                    " positions over " +
+                    decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " days" +
+                    (run_.step < 0 ? " back in time" : "") + ", from the report " + out_.source;
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
                      std::to_string(report_.trace.size()) + " of " +
@@ -315,18 +316,20 @@ class Layouter {
 
   // A short tick across the path every whole day (or every 2, 5, 10, ...
   // days on a long run), longer every fifth; the later laps retrace the
-  // first, so their ticks fall beside its own.
+  // first, so their ticks fall beside its own. A run backwards in time has
+  // them on days -1, -2, ...
   void day_ticks() {
     Point where{}, along{};
     days_per_tick_ = days_per_tick();
+    const int sign = run_.step < 0 ? -1 : 1;
     for (int day = days_per_tick_; on_day(day, where, along); day += days_per_tick_) {
       const bool labelled = day % (ticks_per_day_label * days_per_tick_) == 0;
       const double half = labelled ? labelled_tick_half : day_tick_half;
-      out_.day_ticks.push_back({day,
+      out_.day_ticks.push_back({sign * day,
                                 {where.x - along.y * half, where.y + along.x * half},
                                 {where.x + along.y * half, where.y - along.x * half},
                                 labelled});
-      if (labelled) day_marks_.push_back({day, where});
+      if (labelled) day_marks_.push_back({sign * day, where});
       scene_.points.push_back(where);
     }
   }
@@ -335,13 +338,13 @@ class Layouter {
   // before them; a tick where a crowded picture leaves no room goes without.
   void day_labels() {
     for (const auto& [day, where] : day_marks_) {
-      const std::string text = "day " + std::to_string(day);
+      const std::string text = "day " + decimal_text(day, 0);
       const double w = text_width(text, day_label_size, true) + 2 * day_label_pad;
       const double h = day_label_size + 2 * day_label_pad;
       const std::optional<Rect> box = free_place(scene_, where, w, h);
       if (!box) continue;
       scene_.blocked.push_back(*box);
-      out_.day_labels.push_back({day, *box});
+      out_.day_labels.push_back({day, text, *box});
     }
   }
 
@@ -715,7 +718,8 @@ class Layouter {
       entry(Icon::perigee, "Perigee", "closest approach to the Earth");
       entry(Icon::closest, "Closest return",
             "nearest the start after the first " +
-                days_text(static_cast<int>(run_.return_after)) + " days");
+                decimal_text(std::fabs(days_of(static_cast<double>(run_.return_after))), 2) +
+                " days");
     }
     // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;

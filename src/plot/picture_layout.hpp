@@ -38,6 +38,7 @@ struct PlacedLabel {
   std::string colour;             // of the box's edge and the leader (enlargement labels)
 };
 
+// The days are the run's time, below 0 for a run backwards in time.
 struct DayTick {
   int day;
   Point a, b;  // the ends, across the path [px]
@@ -46,7 +47,8 @@ struct DayTick {
 
 struct DayLabel {
   int day;
-  Rect box;  // [px]
+  std::string text;  // "day 5", "day \u22125"
+  Rect box;          // [px]
 };
 
 struct Arrow {

@@ -5,9 +5,9 @@
     picture_check.py --render PROGRAM REPORT             rsvg-convert renders it
 
 Each report is whole (with its summary) or cut short; the first must be
-whole. With --orbit, selvorin-orbit also writes the reports of three other
-runs (an orbit far from the Earth, Arenstorf's, one of many passes), and
-each is checked the same way.
+whole. With --orbit, selvorin-orbit also writes the reports of four other
+runs (an orbit far from the Earth, Arenstorf's, one of many passes, one
+backwards in time about a heavier Moon), and each is checked the same way.
 
 The report is read here on its own (regular expressions, Python floats), and
 where each thing must sit is worked out from that: the path's points, one
@@ -345,9 +345,15 @@ def check_marks(svg, m, rows, summary):
                 check(f"{figure} miles" in words, f"{name} label gives {figure} miles: {words}")
 
 
+def minus(text):
+    """The picture's true minus sign for Python's hyphen."""
+    return text.replace("-", "\u2212")
+
+
 def on_day(rows, day):
-    """(x, y) on day `day`, along the chord between the rows about it; the
-    start is step 0. None past the last row."""
+    """(x, y) on day `day` (below 0 for a run backwards in time), along the
+    chord between the rows about it; the start is step 0. None past the last
+    row."""
     step = day / DAYS_PER_STEP
     before = (0, *START)
     for row in rows:
@@ -376,18 +382,19 @@ def check_days(svg, m, rows):
              if t.get("class") == "day-tick"}
     points = path_points(svg)
     length = sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
-    last = rows[-1][0] * DAYS_PER_STEP
+    last = abs(rows[-1][0] * DAYS_PER_STEP)
+    sign = 1 if DAYS_PER_STEP > 0 else -1
     every = next(n for n in tick_series() if last / n * 24 <= length)
     legend = text_of(svg.find(f".//{SVG}g[@id='legend']"))
     said = "a tick every day" if every == 1 else f"a tick every {every} days"
     check(said in legend, f"the legend says {said!r}")
     days = int(last // every) * every
-    check(sorted(ticks) == list(range(every, days + 1, every)),
+    check(sorted(ticks, key=abs) == [sign * d for d in range(every, days + 1, every)],
           f"day ticks {every} to {days}, {every} apart: {sorted(ticks)}")
     labels = {int(t.get("data-day")): t for t in svg.iter(f"{SVG}text")
               if t.get("class") == "day-label"}
-    fifths = list(range(5 * every, days + 1, 5 * every))
-    check(set(labels) <= set(fifths) and (not BUILT_IN or sorted(labels) == fifths),
+    fifths = [sign * d for d in range(5 * every, days + 1, 5 * every)]
+    check(set(labels) <= set(fifths) and (not BUILT_IN or sorted(labels, key=abs) == fifths),
           f"day labels every {5 * every} days: {sorted(labels)}")
     boxes = day_label_boxes(svg)
     for day, t in ticks.items():
@@ -399,8 +406,8 @@ def check_days(svg, m, rows):
               f"day {day} tick at ({m.px(x):.2f}, {m.py(y):.2f})")
         check(3 <= math.hypot(x2 - x1, y2 - y1) <= 16, f"day {day} tick is a short tick")
         if day in labels:
-            check(labels[day].text == f"day {day}", f"day {day} labelled: {labels[day].text}")
-            bx, by, bw, bh = boxes.get(f"day {day}", (0, 0, 0, 0))
+            check(labels[day].text == minus(f"day {day}"), f"day {day} labelled: {labels[day].text}")
+            bx, by, bw, bh = boxes.get(minus(f"day {day}"), (0, 0, 0, 0))
             tx, ty = float(labels[day].get("x")), float(labels[day].get("y"))
             check(bx <= tx <= bx + bw and by <= ty <= by + bh, f"day {day} text in its box")
             gap = math.hypot(max(bx - m.px(x), 0, m.px(x) - bx - bw),
@@ -415,7 +422,7 @@ def passes_text(rows, perigee_time):
     which = min(range(len(passes)), key=lambda k: abs(passes[k] - float(perigee_time) / STEP))
     if len(passes) > MOST_PASSES_SHOWN:  # their days are the legend's
         return f"pass {which + 1} of {len(passes)} by the Earth"
-    days = ", ".join(f"{p * DAYS_PER_STEP:.1f}" for p in passes)
+    days = minus(", ".join(f"{p * DAYS_PER_STEP:.1f}" for p in passes))
     return f"pass {which + 1} of {len(passes)} by the Earth, on days {days}"
 
 
@@ -525,7 +532,7 @@ def check_inset(svg, m, rows, summary):
     near_passes = [j for j in passes if inside(rows[j][1], rows[j][2])]
     if len(shown) < len(near_passes):
         legend = text_of(svg.find(f".//{SVG}g[@id='legend']"))
-        days = ", ".join(f"{rows[j][0] * DAYS_PER_STEP:.1f}" for j in passes[:24])
+        days = minus(", ".join(f"{rows[j][0] * DAYS_PER_STEP:.1f}" for j in passes[:24]))
         check(f"{len(passes)} passes by the Earth, on days {days}" in legend,
               f"the legend gives the days of all {len(passes)} passes: {legend}")
     # Each pass shown: a path along the chords between the report's rows,
@@ -552,7 +559,8 @@ def check_inset(svg, m, rows, summary):
         days = pass_step(rows, j) * DAYS_PER_STEP
         # Its lines, in its own label or in that of an earlier pass on its track.
         words = " ".join(text_of(t) for t in inset.iter(f"{SVG}text") if t.get("data-pass") == str(n))
-        check(f"pass {n}, day {days:.2f}" in words, f"pass {n} labelled 'day {days:.2f}': {words}")
+        said = minus(f"pass {n}, day {days:.2f}")
+        check(said in words, f"pass {n} labelled {said!r}: {words}")
         check(is_perigee == ("perigee" in words), f"pass {n}: the perigee is told: {words}")
     for j in shown:
         i = passes.index(j)
@@ -588,12 +596,13 @@ def check_words(svg, rows, whole):
     check(float(title.get("x")) + 0.55 * 26 * len(title.text) <= float(svg.get("width")),
           f"the title inside the picture, {svg.get('width')} px wide")
     subtitle = text_of(next(t for t in svg.iter(f"{SVG}text") if t.get("class") == "subtitle"))
-    check(f"over {rows[-1][0] * DAYS_PER_STEP:.2f} days" in subtitle, f"the run's days: {subtitle}")
+    over = f"over {abs(rows[-1][0] * DAYS_PER_STEP):.2f} days" + (" back in time" if STEP < 0 else "")
+    check(over in subtitle, f"the run's days, {over!r}: {subtitle}")
     legend = text_of(svg.find(f".//{SVG}g[@id='legend']"))
     said = [f"x = {shortest(START[0])}, y = {shortest(START[1])} at time 0",
-            f"one every {EVERY * DAYS_PER_STEP:g} days"]
+            f"one every {EVERY * abs(DAYS_PER_STEP):g} days"]
     if whole:
-        said.append(f"nearest the start after the first {RETURN_AFTER * DAYS_PER_STEP:.2f} days")
+        said.append(f"nearest the start after the first {RETURN_AFTER * abs(DAYS_PER_STEP):.2f} days")
     for words in said:
         check(words in legend, f"the legend says {words!r}: {legend}")
 
@@ -707,6 +716,8 @@ OTHER_RUNS = [
                        "--step", "0.000170652165601579625588917206249", "--steps", "100000",
                        "--every", "100", "--return-after", "50000"]),
     ("many_passes.txt", ["--start", "0.4,0,0,0.1"]),
+    ("backwards.txt", ["--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
+                       "--steps", "1500", "--every", "7", "--return-after", "300"]),
 ]
 
 
