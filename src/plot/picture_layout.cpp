@@ -396,10 +396,13 @@ class Layouter {
         perigee.push_back("pass " + std::to_string(perigee_pass() + 1) + " of " +
                           std::to_string(passes_.size()) + " by the Earth");
       }
-      wanted.push_back({*out_.perigee, "perigee-label", perigee});
+      // Where there is no room for them, their first lines: the legend
+      // gives the rest.
+      wanted.push_back({*out_.perigee, "perigee-label", perigee, {perigee[0]}});
+      const std::string closest = "Closest return: " + s.closest_return.days.text + " days";
       wanted.push_back({*out_.closest, "closest-return-label",
-                        {"Closest return: " + s.closest_return.days.text + " days",
-                         s.closest_return.miles.text + " miles from the start"}});
+                        {closest, s.closest_return.miles.text + " miles from the start"},
+                        {closest}});
     }
     wanted.push_back({out_.start, "start-label", {"Start"}});
     const std::string end_days = days_text(report_.trace.back().step) + " days";
@@ -412,20 +415,22 @@ class Layouter {
     // those first, and the better of the two kept.
     const Scene before = scene_;
     const std::size_t earlier = out_.labels.size();
-    for (const Wanted& l : wanted) label(l.mark, l.id, l.lines);
+    for (const Wanted& l : wanted) label(l);
     if (unplaced_.empty()) return;
     const Scene first_scene = scene_;
     const std::vector<PlacedLabel> first_labels = out_.labels;
-    const std::vector<std::string> first_unplaced = unplaced_;
+    const std::vector<std::string> first_unplaced = unplaced_, first_shortened = shortened_;
     std::stable_partition(wanted.begin(), wanted.end(), [&](const Wanted& l) { return !placed(l.id); });
     scene_ = before;
     out_.labels.resize(earlier);
     unplaced_.clear();
-    for (const Wanted& l : wanted) label(l.mark, l.id, l.lines);
+    shortened_.clear();
+    for (const Wanted& l : wanted) label(l);
     if (unplaced_.size() >= first_unplaced.size()) {
       scene_ = first_scene;
       out_.labels = first_labels;
       unplaced_ = first_unplaced;
+      shortened_ = first_shortened;
     }
   }
 
@@ -433,7 +438,19 @@ class Layouter {
     Mark mark;
     std::string id;
     std::vector<std::string> lines;
+    std::vector<std::string> short_lines = {};  // where the lines find no room; none if empty
   };
+
+  // A label in full, or where it finds no room in short, or none: the
+  // legend tells what the plot has no room for.
+  void label(const Wanted& l) {
+    if (label(l.mark, l.id, l.lines)) return;
+    if (!l.short_lines.empty() && label(l.mark, l.id, l.short_lines)) {
+      shortened_.push_back(l.id);
+      return;
+    }
+    unplaced_.push_back(l.id);
+  }
 
   // "on days 6.4, 20.6, 33.3": the first `count` passes by the Earth at the
   // times of their nearest rows.
@@ -445,7 +462,7 @@ class Layouter {
     return text;
   }
 
-  void label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
+  bool label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
     PlacedLabel placed{id, {}, {}, std::nullopt, ""};
     double w = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -461,12 +478,8 @@ class Layouter {
       enclosed = mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y &&
                  mark.at.y <= m.y + m.h;
     }
-    // Where a crowded picture leaves no free place, the legend tells it.
     const std::optional<Rect> box = free_place(scene_, mark.at, w, h, mark.radius, enclosed);
-    if (!box) {
-      unplaced_.push_back(id);
-      return;
-    }
+    if (!box) return false;
     placed.box = *box;
     if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
       placed.leader = Leader{l.a, l.b};
@@ -474,10 +487,16 @@ class Layouter {
     }
     scene_.blocked.push_back(placed.box);
     out_.labels.push_back(placed);
+    return true;
   }
 
   bool placed(const std::string& id) const {
     return std::find(unplaced_.begin(), unplaced_.end(), id) == unplaced_.end();
+  }
+
+  // Whether the label is in the plot with all its lines.
+  bool in_full(const std::string& id) const {
+    return placed(id) && std::find(shortened_.begin(), shortened_.end(), id) == shortened_.end();
   }
 
   // ---- the enlargement near the Earth ----------------------------------------
@@ -742,12 +761,19 @@ class Layouter {
       legend.notes.push_back(rest);
     }
     // What the plot had no free place for.
-    if (report_.summary && !placed("perigee-label")) {
+    if (report_.summary && !in_full("perigee-label")) {
       const Summary& s = *report_.summary;
-      add_notes("Perigee: " + s.perigee.days.text + " days, " + s.perigee.miles.text +
-                " miles from the centre, " + s.surface_miles.text + " miles above the surface.");
+      std::string text = "Perigee: " + s.perigee.days.text + " days, " + s.perigee.miles.text +
+                         " miles from the centre, " + s.surface_miles.text +
+                         " miles above the surface";
+      if (passes_.size() >= 2) {
+        text += ", pass " + std::to_string(perigee_pass() + 1) + " of " +
+                std::to_string(passes_.size()) + " by the Earth";
+        if (passes_.size() <= most_passes_shown) text += ", " + passes_days(passes_.size());
+      }
+      add_notes(text + ".");
     }
-    if (report_.summary && !placed("closest-return-label")) {
+    if (report_.summary && !in_full("closest-return-label")) {
       const Summary& s = *report_.summary;
       add_notes("Closest return: " + s.closest_return.days.text + " days, " +
                 s.closest_return.miles.text + " miles from the start.");
@@ -802,7 +828,8 @@ class Layouter {
   const selvorin::RunNumbers& run_;
   double steps_per_unit_;  // 1 / h [steps per time unit]
   int days_per_tick_ = 1;
-  std::vector<std::string> unplaced_;  // the labels without a free place
+  std::vector<std::string> unplaced_;   // the labels without a free place
+  std::vector<std::string> shortened_;  // those placed with their first line only
   bool passes_untold_ = false;  // a pass in the enlargement without its label
   PictureLayout out_{};
   Scene scene_;

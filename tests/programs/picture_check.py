@@ -334,15 +334,16 @@ def check_marks(svg, m, rows, summary):
         _, x, y = nearest(rows, time)
         circle_at(svg, f"{name}-mark", m, x, y)
         label = svg.find(f".//{SVG}g[@id='{name}-label']")
-        # Where a crowded plot leaves its label no free place, the legend
-        # gives its figures; the built-in run's picture has room for it.
-        if label is None and not BUILT_IN:
-            label = svg.find(f".//{SVG}g[@id='legend']")
-        if check(label is not None, f"a label for {name}"):
-            words = text_of(label)
-            check(f"{days} days" in words, f"{name} label gives {days} days: {words}")
-            for figure in miles:
-                check(f"{figure} miles" in words, f"{name} label gives {figure} miles: {words}")
+        check(label is not None or not BUILT_IN, f"a label for {name}")
+        # Where a crowded plot leaves its label no room, or room for its
+        # first line, the legend gives its figures; the built-in run's
+        # picture has room for all.
+        words = "" if label is None else text_of(label)
+        if not BUILT_IN:
+            words += " " + text_of(svg.find(f".//{SVG}g[@id='legend']"))
+        check(f"{days} days" in words, f"{name} label gives {days} days: {words}")
+        for figure in miles:
+            check(f"{figure} miles" in words, f"{name} label gives {figure} miles: {words}")
 
 
 def minus(text):
@@ -636,8 +637,10 @@ def check_picture(svg_path, text, whole):
         label = svg.find(f".//{SVG}g[@id='perigee-label']")
         expected = passes_text(rows, summary["perigee"][0])
         lines = [] if label is None else [text_of(t) for t in label.iter(f"{SVG}text")]
-        check((label is None and not BUILT_IN) or expected in " ".join(lines),
-              f"the perigee label says {expected!r}")
+        # Or, where it has no room in full, the legend.
+        if not BUILT_IN:
+            lines.append(text_of(svg.find(f".//{SVG}g[@id='legend']")))
+        check(expected in " ".join(lines), f"the perigee label says {expected!r}")
     else:
         check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
         check("cut short" in text_of(svg), "the picture says the report is cut short")
