@@ -297,21 +297,20 @@ class Layouter {
   }
 
   // Days between two ticks: 1, 2, 5, 10, ..., the least that leaves the
-  // ticks least_tick_spacing px apart on average along the path.
+  // ticks least_tick_spacing px apart on average along the path; 0 (no
+  // ticks) where even 500,000,000 days leave them closer.
   int days_per_tick() const {
     double length = 0;  // of the path [px]
     for (std::size_t k = 1; k < out_.path.size(); ++k) {
       length += std::hypot(out_.path[k].x - out_.path[k - 1].x, out_.path[k].y - out_.path[k - 1].y);
     }
     const double days = std::fabs(days_of(report_.trace.back().step));
-    int every = 1;
-    for (int power = 1; power < 100000000; power *= 10) {
+    for (int power = 1; power <= 100000000; power *= 10) {
       for (const int k : {1, 2, 5}) {
-        every = k * power;
-        if (days / every * least_tick_spacing <= length) return every;
+        if (days / (k * power) * least_tick_spacing <= length) return k * power;
       }
     }
-    return every;
+    return 0;
   }
 
   // A short tick across the path every whole day (or every 2, 5, 10, ...
@@ -321,8 +320,10 @@ class Layouter {
   void day_ticks() {
     Point where{}, along{};
     days_per_tick_ = days_per_tick();
+    if (days_per_tick_ == 0) return;
     const int sign = run_.step < 0 ? -1 : 1;
-    for (int day = days_per_tick_; on_day(day, where, along); day += days_per_tick_) {
+    const double last = std::fabs(days_of(report_.trace.back().step));
+    for (int day = days_per_tick_; day <= last && on_day(day, where, along); day += days_per_tick_) {
       const bool labelled = day % (ticks_per_day_label * days_per_tick_) == 0;
       const double half = labelled ? labelled_tick_half : day_tick_half;
       out_.day_ticks.push_back({sign * day,
@@ -722,10 +723,12 @@ class Layouter {
           std::to_string(report_.trace.size()) + " positions, one every " + out_.row_days +
               " days");
     entry(Icon::direction, "Direction of flight", "");
-    entry(Icon::day_ticks, "Time from the start",
-          (days_per_tick_ == 1 ? std::string("a tick every day")
-                               : "a tick every " + std::to_string(days_per_tick_) + " days") +
-              ", every 5th labelled");
+    if (days_per_tick_ > 0) {
+      entry(Icon::day_ticks, "Time from the start",
+            (days_per_tick_ == 1 ? std::string("a tick every day")
+                                 : "a tick every " + std::to_string(days_per_tick_) + " days") +
+                ", every 5th labelled");
+    }
     entry(Icon::earth, "Earth, true size", "radius " + with_commas(earth_radius_miles) + " miles");
     entry(Icon::moon, "Moon, true size, ringed",
           "radius " + with_commas(moon_radius_miles) + " miles");
