@@ -724,14 +724,23 @@ OTHER_RUNS = [
 ]
 
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testdata", "plot")
+
+
 def other_runs(orbit, work):
-    """The reports selvorin-orbit writes of the other runs."""
+    """The reports selvorin-orbit writes of the other runs; where the layout's
+    tests keep one as a fixture, the same bytes."""
     reports = []
     for name, options in OTHER_RUNS:
         report = os.path.join(work, name)
         run = subprocess.run([orbit, *options, "-o", report], capture_output=True, text=True)
-        if check(run.returncode == 0, f"selvorin-orbit {' '.join(options)}: {run.stderr}"):
-            reports.append(report)
+        if not check(run.returncode == 0, f"selvorin-orbit {' '.join(options)}: {run.stderr}"):
+            continue
+        reports.append(report)
+        fixture = os.path.join(FIXTURES, name)
+        if os.path.exists(fixture):
+            with open(fixture, "rb") as kept, open(report, "rb") as made:
+                check(kept.read() == made.read(), f"testdata/plot/{name} is what selvorin-orbit writes")
     return reports
 
 
