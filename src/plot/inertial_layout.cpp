@@ -28,6 +28,7 @@ constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 720;
 constexpr double legend_gap = 28;       // from the plot's right edge to the legend
 constexpr int arrows_along = 10;        // direction arrows along the whole path, at most
+constexpr double sharing_gap = 2;       // marks less apart than this share a label [px]
 
 class InertialLayouter {
  public:
@@ -45,41 +46,39 @@ class InertialLayouter {
     marks();
     // The day labels first, which must stand by their ticks, while the
     // others may stand off with a leader; but where that leaves a mark's
-    // label no room, the marks' labels first.
+    // label no room, the marks' labels first, if that places more of them.
     const Scene scene = scene_;
     day_labels();
     labels();
-    if (!labels_clear()) {
+    if (!unplaced_.empty()) {
+      const Scene first_scene = scene_;
+      const std::vector<PlacedLabel> first_labels = out_.labels;
+      const std::vector<DayLabel> first_days = out_.day_labels;
+      const std::vector<std::string> first_unplaced = unplaced_;
       scene_ = scene;
       out_.labels.clear();
       out_.day_labels.clear();
+      unplaced_.clear();
       labels();
       day_labels();
+      if (out_.labels.size() <= first_labels.size()) {
+        scene_ = first_scene;
+        out_.labels = first_labels;
+        out_.day_labels = first_days;
+        unplaced_ = first_unplaced;
+      }
     }
     legend();
     return out_;
   }
 
  private:
-  // Whether every label lies inside the plot, apart from the others.
-  bool labels_clear() const {
-    std::vector<Rect> boxes;
-    for (const PlacedLabel& l : out_.labels) boxes.push_back(l.box);
-    for (const DayLabel& l : out_.day_labels) boxes.push_back(l.box);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      if (!inside(boxes[i], scene_.area)) return false;
-      for (std::size_t j = 0; j < i; ++j) {
-        if (overlaps(boxes[i], boxes[j])) return false;
-      }
-    }
-    return true;
-  }
 
   // Time of step n [time units], which is also the angle the report's frame
   // has turned by [radians].
   double time_of(double step) const { return step * run_.step; }
-  // Days from the start to step n: backwards in time as forwards.
-  double days_of(double step) const { return std::fabs(time_of(step)) * days_per_time_unit; }
+  // The day of step n: below 0 for a run backwards in time.
+  double days_of(double step) const { return time_of(step) * days_per_time_unit; }
   std::string days_text(double step) const { return decimal_text(days_of(step), 2); }
 
   Point at(SpacePoint p) const { return {out_.frame.px(p.x), out_.frame.py(p.y)}; }
@@ -153,35 +152,44 @@ class InertialLayouter {
 
   // ---- the time along the path ------------------------------------------------
 
-  // A short tick across the path every whole day, on the chord between the
-  // positions about it; longer and labelled every fifth day.
+  // A short tick across the path every whole day (or every 2, 5, 10, ...
+  // days on a long run), on the chord between the positions about it;
+  // longer and labelled every fifth. A run backwards in time has them on
+  // days -1, -2, ...
   void day_ticks() {
+    const double last = std::fabs(days_of(last_step()));
+    days_per_tick_ = days_per_tick(out_.path, last);
+    if (days_per_tick_ == 0) return;
+    const int sign = run_.step < 0 ? -1 : 1;
     std::size_t k = 1;
-    for (int day = 1;; ++day) {
-      while (k < steps_.size() && days_of(steps_[k]) < day) ++k;
+    for (int day = days_per_tick_; day <= last; day += days_per_tick_) {
+      while (k < steps_.size() && std::fabs(days_of(steps_[k])) < day) ++k;
       if (k == steps_.size()) return;
-      const double d0 = days_of(steps_[k - 1]), d1 = days_of(steps_[k]);
+      const double d0 = std::fabs(days_of(steps_[k - 1])), d1 = std::fabs(days_of(steps_[k]));
       const double f = (day - d0) / (d1 - d0);
       const Point a = out_.path[k - 1], b = out_.path[k];
       const double length = std::hypot(b.x - a.x, b.y - a.y);
       if (length == 0) continue;
       const Point where{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
       const Point along{(b.x - a.x) / length, (b.y - a.y) / length};
-      const bool labelled = day % days_per_day_label == 0;
+      const bool labelled = day % (ticks_per_day_label * days_per_tick_) == 0;
       const double half = labelled ? labelled_tick_half : day_tick_half;
-      out_.day_ticks.push_back({day,
+      out_.day_ticks.push_back({sign * day,
                                 {where.x - along.y * half, where.y + along.x * half},
                                 {where.x + along.y * half, where.y - along.x * half},
                                 labelled});
-      if (labelled) day_marks_.push_back({day, where});
+      if (labelled) day_marks_.push_back({sign * day, where});
       scene_.points.push_back(where);
     }
   }
 
-  // "day 5", "day 10", ... beside their ticks, with no leader.
+  // "day 5", "day 10", ... beside their ticks, with no leader; a tick where
+  // a crowded picture leaves no room goes without.
   void day_labels() {
     for (const auto& [day, where] : day_marks_) {
-      out_.day_labels.push_back(day_label_by(scene_, day, where));
+      if (const std::optional<DayLabel> label = day_label_by(scene_, day, where)) {
+        out_.day_labels.push_back(*label);
+      }
     }
   }
 
@@ -214,9 +222,12 @@ class InertialLayouter {
 
   // ---- labels -------------------------------------------------------------------
 
-  // Marks that touch share one label, a line for each day, "Moon and
-  // Earth: day 43.50": the Earth's two places lie within 2 mu of each
+  // Marks that touch share one label, a line for each day, "Moon
+  // and Earth: day 43.50": the Earth's two places lie within 2 mu of each
   // other, the Moon's may meet the start, and far out all are one point.
+  // Each goes where it is free of the path and the other labels, or else
+  // with its leader across the path; where a crowded picture leaves no room
+  // for it, its lines go to the legend (unplaced_).
   void labels() {
     const std::string start_day = "day 0", end_day = "day " + days_text(last_step());
     struct Named {
@@ -233,7 +244,7 @@ class InertialLayouter {
       for (Group& g : groups) {
         for (const Named& n : g.members) {
           if (std::hypot(mark.at.x - n.mark.at.x, mark.at.y - n.mark.at.y) <=
-              mark.radius + n.mark.radius + 2) {
+              mark.radius + n.mark.radius + sharing_gap) {
             g.members.push_back({mark, name, day});
             return;
           }
@@ -258,7 +269,14 @@ class InertialLayouter {
         }
         if (!names.empty()) lines.push_back(listed(names) + ": " + day);
       }
-      out_.labels.push_back(label_beside(scene_, enclosing(marks), g.id, lines));
+      const Mark mark = enclosing(marks);
+      std::optional<PlacedLabel> label = label_beside(scene_, mark, g.id, lines);
+      if (!label) label = label_beside(scene_, mark, g.id, lines, true);
+      if (label) {
+        out_.labels.push_back(*label);
+      } else {
+        unplaced_.insert(unplaced_.end(), lines.begin(), lines.end());
+      }
     }
   }
 
@@ -297,10 +315,12 @@ class InertialLayouter {
     };
     char every[64];
     std::snprintf(every, sizeof every, " positions, one every %g days",
-                  days_of(static_cast<double>(run_.every)));
+                  std::fabs(days_of(static_cast<double>(run_.every))));
     entry(Icon::trajectory, "Trajectory", std::to_string(report_.trace.size()) + every);
     entry(Icon::direction, "Direction of flight", "");
-    entry(Icon::day_ticks, "Time from the start", "a tick every day, every 5th labelled");
+    if (days_per_tick_ > 0) {
+      entry(Icon::day_ticks, "Time from the start", day_ticks_note(days_per_tick_));
+    }
     entry(Icon::earth, "Earth, true size, at the start and the end",
           "radius " + with_commas(earth_radius_miles) + " miles");
     entry(Icon::moon, "Moon, true size, ringed, at the start and the end",
@@ -308,9 +328,9 @@ class InertialLayouter {
     char circles[96];
     std::snprintf(circles, sizeof circles, "radii 1 \u2212 mu and mu, mu = %g", run_.mu);
     entry(Icon::orbit, "Circles of the Moon and the Earth", circles);
-    char start[80];
-    std::snprintf(start, sizeof start, "x = %g, y = %g at time 0", run_.start_x, run_.start_y);
-    entry(Icon::start, "Start", start);
+    entry(Icon::start, "Start",
+          "x = " + shortest_text(run_.start_x) + ", y = " + shortest_text(run_.start_y) +
+              " at time 0");
     entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
     legend.scale_y = y + 6;
     legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306);
@@ -325,6 +345,10 @@ class InertialLayouter {
         "the centre of mass, its x axis towards the Moon at the",
         turn,
     };
+    if (!unplaced_.empty()) {
+      legend.notes.push_back("Not labelled in the plot, for want of room:");
+      legend.notes.insert(legend.notes.end(), unplaced_.begin(), unplaced_.end());
+    }
     legend.notes_y = y + 4 + note_line;
     y = y + 4 + note_line * static_cast<double>(legend.notes.size()) + 12;
     legend.panel.h = y - panel.y;
@@ -342,6 +366,8 @@ class InertialLayouter {
     Point at;  // [px]
   };
   std::vector<DayMark> day_marks_;  // the labelled day ticks
+  int days_per_tick_ = 0;           // between two day ticks, 0 for none
+  std::vector<std::string> unplaced_;  // the lines of the labels the plot has no room for
 };
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
       {"cut short", plot::read_report(SELVORIN_TESTDATA "/plot/cut_after_a_pass.txt")},
       {"far out, every body on one point", plot::read_report(SELVORIN_TESTDATA "/plot/far_out.txt")},
       {"at the reader's bound", plot::read_report(SELVORIN_TESTDATA "/plot/at_the_bound.txt")},
+      {"Arenstorf's orbit", plot::read_report(SELVORIN_TESTDATA "/plot/arenstorf.txt")},
       {"quarter turns", quarter_turns()},
   };
   for (const Drawn& d : drawn) {
@@ -133,7 +134,12 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
     for (const plot::PlacedLabel& label : l.labels) boxes.push_back(label.box);
     for (const plot::DayLabel& label : l.day_labels) boxes.push_back(label.box);
     // Each mark named on a line of its day, in a label of its own or of the
-    // marks it touches: "Start: day 0", "Start, Moon and Earth: day 0".
+    // marks it touches ("Start: day 0", "Start, Moon and Earth: day 0"), or
+    // where the plot has no room, in the legend's notes.
+    std::vector<std::string> said = l.legend.notes;
+    for (const plot::PlacedLabel& label : l.labels) {
+      for (const plot::PlacedLabel::Line& line : label.lines) said.push_back(line.text);
+    }
     char end[32];
     std::snprintf(end, sizeof end, "day %.2f", d.report.trace.back().step * days_per_step);
     const std::string end_name = d.report.summary ? "End" : "Report ends";
@@ -142,11 +148,8 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
         {end_name, end},    {"Moon", end},     {"Earth", end}};
     for (const auto& [name, day] : named) {
       bool found = false;
-      for (const plot::PlacedLabel& label : l.labels) {
-        for (const plot::PlacedLabel::Line& line : label.lines) {
-          const std::string& t = line.text;
-          found = found || (t.ends_with(": " + day) && t.find(name) != std::string::npos);
-        }
+      for (const std::string& t : said) {
+        found = found || (t.ends_with(": " + day) && t.find(name) != std::string::npos);
       }
       EXPECT_TRUE(found) << d.name << ": " << name << " on a line of " << day;
     }

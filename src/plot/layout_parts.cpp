@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/label_text.hpp"
 #include "plot/picture_style.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/text.hpp"
@@ -86,6 +87,25 @@ double y_title_offset(const Frame& frame, double step) {
   return std::max(58.0, 9 + widest + 11);
 }
 
+int days_per_tick(const std::vector<Point>& path, double days) {
+  double length = 0;  // [px]
+  for (std::size_t k = 1; k < path.size(); ++k) {
+    length += std::hypot(path[k].x - path[k - 1].x, path[k].y - path[k - 1].y);
+  }
+  for (int power = 1; power <= 100000000; power *= 10) {
+    for (const int k : {1, 2, 5}) {
+      if (days / (k * power) * least_tick_spacing <= length) return k * power;
+    }
+  }
+  return 0;
+}
+
+std::string day_ticks_note(int days_per_tick) {
+  return (days_per_tick == 1 ? std::string("a tick every day")
+                             : "a tick every " + std::to_string(days_per_tick) + " days") +
+         ", every " + std::to_string(ticks_per_day_label) + "th labelled";
+}
+
 std::optional<Arrow> arrow_along(Point a, Point tip, Point b) {
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   if (length == 0) return std::nullopt;
@@ -96,8 +116,8 @@ std::optional<Arrow> arrow_along(Point a, Point tip, Point b) {
   return Arrow{tip, {base.x - uy * half, base.y + ux * half}, {base.x + uy * half, base.y - ux * half}};
 }
 
-PlacedLabel label_beside(Scene& scene, const Mark& mark, const std::string& id,
-                         const std::vector<std::string>& lines, bool enclosed) {
+std::optional<PlacedLabel> label_beside(Scene& scene, const Mark& mark, const std::string& id,
+                                        const std::vector<std::string>& lines, bool enclosed) {
   using namespace style;
   PlacedLabel placed{id, {}, {}, std::nullopt, ""};
   double w = 0;
@@ -107,7 +127,9 @@ PlacedLabel label_beside(Scene& scene, const Mark& mark, const std::string& id,
   }
   w += 2 * label_pad;
   const double h = 2 * label_pad + (lines.size() - 1) * label_line + label_size;
-  placed.box = place_label(scene, mark.at, w, h, mark.radius, enclosed);
+  const std::optional<Rect> box = free_place(scene, mark.at, w, h, mark.radius, enclosed);
+  if (!box) return std::nullopt;
+  placed.box = *box;
   if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
     placed.leader = Leader{l.a, l.b};
     add_segment(scene, l.a, l.b, 3);
@@ -116,14 +138,15 @@ PlacedLabel label_beside(Scene& scene, const Mark& mark, const std::string& id,
   return placed;
 }
 
-DayLabel day_label_by(Scene& scene, int day, Point where) {
+std::optional<DayLabel> day_label_by(Scene& scene, int day, Point where) {
   using namespace style;
-  const std::string text = "day " + std::to_string(day);
+  const std::string text = "day " + decimal_text(day, 0);
   const double w = svg::text_width(text, day_label_size, true) + 2 * day_label_pad;
   const double h = day_label_size + 2 * day_label_pad;
-  const Rect box = place_label(scene, where, w, h);
-  scene.blocked.push_back(box);
-  return {day, box};
+  const std::optional<Rect> box = free_place(scene, where, w, h);
+  if (!box) return std::nullopt;
+  scene.blocked.push_back(*box);
+  return DayLabel{day, text, *box};
 }
 
 }  // namespace plot

@@ -27,7 +27,8 @@ constexpr double panel_width = 440;  // the legend's, below the plot
 constexpr double band_gap = 14;      // from the x title to the inset and the legend
 constexpr int most_ticks = 12;       // on the longer axis
 constexpr double arrow_spacing = 60; // least distance between two arrows [px]
-constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
+constexpr int ticks_per_day_label = 5;  // a day tick every day (or 2, 5, 10, ...), every fifth labelled
+constexpr double least_tick_spacing = 24;  // of the day ticks along the path, on average [px]
 
 // Widens [lo, hi] about its middle to at least `least`.
 void widen(double& lo, double& hi, double least);
@@ -56,18 +57,31 @@ double axis_step(const Frame& frame);
 // the widest y label at tick step `step` by 11 px.
 double y_title_offset(const Frame& frame, double step);
 
+// Days between two day ticks: 1, 2, 5, 10, ..., the least that leaves the
+// ticks least_tick_spacing px apart on average along `path` [px], which
+// runs for `days`; 0 (no ticks) where even 500,000,000 days leave them
+// closer.
+int days_per_tick(const std::vector<Point>& path, double days);
+
+// What the day ticks are, for the legend: "a tick every 2 days, every 5th
+// labelled".
+std::string day_ticks_note(int days_per_tick);
+
 // An arrowhead at `tip` pointing from a to b, the way the craft goes; none
 // where a and b are one point.
 std::optional<Arrow> arrow_along(Point a, Point tip, Point b);
 
-// The label of `lines` (the first bold) beside `mark`, placed clear of what
-// `scene` holds, with its leader where it stands off; the scene then keeps
-// clear of both. `enclosed`: the path surrounds the mark (place_label).
-PlacedLabel label_beside(Scene& scene, const Mark& mark, const std::string& id,
-                         const std::vector<std::string>& lines, bool enclosed = false);
+// The label of `lines` (the first bold) beside `mark`, where it is free of
+// what `scene` holds (free_place), with its leader where it stands off; the
+// scene then keeps clear of both. None where there is no such place.
+// `enclosed`: the path surrounds the mark, so its leader may cross it.
+std::optional<PlacedLabel> label_beside(Scene& scene, const Mark& mark, const std::string& id,
+                                        const std::vector<std::string>& lines,
+                                        bool enclosed = false);
 
-// "day 5" by its tick at `where`, with no leader, clear of what `scene`
-// holds; the scene then keeps clear of it.
-DayLabel day_label_by(Scene& scene, int day, Point where);
+// "day 5" ("day \u22125" before the start) by its tick at `where`, with no
+// leader, where it is free of what `scene` holds; the scene then keeps clear
+// of it. None where there is no such place.
+std::optional<DayLabel> day_label_by(Scene& scene, int day, Point where);
 
 }  // namespace plot

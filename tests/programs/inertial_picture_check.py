@@ -5,8 +5,9 @@ checked against the report it came from.
     inertial_picture_check.py ORBIT PLOT REPORT...            the SVG's content
     inertial_picture_check.py --render ORBIT PLOT REPORT      rsvg-convert renders it
 
-Besides the reports given, selvorin-orbit (ORBIT) writes that of a whole
-period of Arenstorf's orbit, a run of other numbers than the built-in ones.
+Besides the reports given, selvorin-orbit (ORBIT) writes that of a run
+backwards in time about a heavier Moon (that of testdata/orbit/backwards),
+whose days are below 0.
 The report is read here on its own, its mass fraction, start and step size
 from its header, and where each thing must sit is worked out from that: each
 row turned about the centre of mass by its time (step times the step size),
@@ -33,11 +34,8 @@ from picture_check import (SVG, TOLERANCE, EARTH_RADIUS, MOON_RADIUS, MILES_PER_
 from picture_checks import check, check_rendering, renderer_or_skip, summary  # noqa: E402
 
 DAYS_PER_UNIT = CONSTANTS["days_per_time_unit"]  # 1 time unit [days]
-# One period of Arenstorf's orbit, T = 17.0652165601579625588917206249, in
-# 100000 steps of T / 100000, a row every 1000.
-ARENSTORF = ["--mu", "0.012277471", "--start", "0.994,0,0,-2.00158510637908252240537862224",
-             "--step", "0.000170652165601579625588917206249", "--steps", "100000",
-             "--every", "1000"]
+BACKWARDS = ["--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002", "--steps", "1500",
+             "--every", "7", "--return-after", "300"]
 
 
 def run_numbers(text):
@@ -57,31 +55,47 @@ def turned(x, y, t):
     return (x * math.cos(t) - y * math.sin(t), x * math.sin(t) + y * math.cos(t))
 
 
-def check_days(svg, m, places, h):
-    """A tick on the path every whole day, where the craft is on its day along
-    the chord between the places about it; every fifth labelled close by."""
-    days = int(abs(places[-1][0] * h) * DAYS_PER_UNIT)
+def tick_days(points, days):
+    """Days between two day ticks: the least of 1, 2, 5, 10, ... that leaves
+    them 24 px apart on average along the path drawn."""
+    length = sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
+    spacings = (m * 10 ** e for e in range(9) for m in (1, 2, 5))
+    return next((k for k in spacings if days / k * 24 <= length), 0)
+
+
+def check_days(svg, m, places, h, points):
+    """A tick on the path every whole day (or 2, 5, 10, ... days on a long
+    run; below 0 backwards in time), where the craft is on its day along the
+    chord between the places about it; every fifth labelled close by."""
+    last = abs(places[-1][0] * h) * DAYS_PER_UNIT
+    every = tick_days(points, last)
+    sign = -1 if h < 0 else 1
+    want = [sign * d for d in range(every, int(last) + 1, every)] if every else []
     ticks = {int(t.get("data-day")): t for t in svg.iter(f"{SVG}line")
              if t.get("class") == "day-tick"}
-    check(sorted(ticks) == list(range(1, days + 1)), f"day ticks 1 to {days}: {sorted(ticks)}")
+    check(sorted(ticks, key=abs) == want, f"day ticks {want[:3]}...: {sorted(ticks, key=abs)[:3]}")
     boxes = day_label_boxes(svg)
     for day, t in ticks.items():
-        k = next(k for k, p in enumerate(places) if abs(p[0] * h) * DAYS_PER_UNIT >= day)
+        k = next(k for k, p in enumerate(places) if abs(p[0] * h) * DAYS_PER_UNIT >= abs(day))
         (s0, x0, y0), (s1, x1, y1) = places[k - 1], places[k]
-        f = (day / DAYS_PER_UNIT - abs(s0 * h)) / (abs(s1 * h) - abs(s0 * h))
+        f = (abs(day) / DAYS_PER_UNIT - abs(s0 * h)) / (abs(s1 * h) - abs(s0 * h))
         x, y = x0 + f * (x1 - x0), y0 + f * (y1 - y0)
         mid = ((float(t.get("x1")) + float(t.get("x2"))) / 2,
                (float(t.get("y1")) + float(t.get("y2"))) / 2)
         check(near(mid[0], m.px(x), 0.1 + m.tolerance(x, y)) and
               near(mid[1], m.py(y), 0.1 + m.tolerance(x, y)),
               f"day {day} tick at ({m.px(x):.2f}, {m.py(y):.2f}), found {mid}")
-        if day % 5 == 0:
-            bx, by, bw, bh = boxes.get(f"day {day}", (-1e9, -1e9, 0, 0))
+        text = f"day {day}".replace("-", "\u2212")
+        if day % (5 * every) == 0 and text in boxes:  # a crowded picture may leave one out
+            bx, by, bw, bh = boxes[text]
             gap = math.hypot(max(bx - mid[0], 0, mid[0] - bx - bw),
                              max(by - mid[1], 0, mid[1] - by - bh))
             # Where the laps crowd by the start, a little farther than in the
             # rotating frame.
-            check(gap <= 40, f"day {day} label within 40 px of its tick: {gap:.1f}")
+            check(gap <= 40, f"{text} label within 40 px of its tick: {gap:.1f}")
+    labelled = sorted((int(b.replace("day ", "").replace("\u2212", "-")) for b in boxes), key=abs)
+    check(all(d % (5 * every) == 0 and d in ticks for d in labelled),
+          f"labels on every fifth tick only: {labelled}")
 
 
 def check_inertial(svg_path, text):
@@ -115,16 +129,18 @@ def check_inertial(svg_path, text):
             want = abs(m.s) * r
             check(near(float(c.get("r")), want, TOLERANCE + want * 0.01 / m.reach),
                   f"'{name}' radius {want:.2f}, found {c.get('r')}")
-    check_days(svg, m, places, h)
-    # Each body named on a line of its day: "Moon: day 0", "Moon and Earth: day 43.50".
+    check_days(svg, m, places, h, points)
+    # Each body named on a line of its day: "Moon: day 0", "Moon and Earth:
+    # day 43.50", in its label or, where the plot has no room, in the legend.
+    legend = svg.find(f".//{SVG}g[@id='legend']")
     lines = [text_of(t) for g in svg.iter(f"{SVG}g") if g.get("class") == "label"
              for t in g.iter(f"{SVG}text")]
-    end_day = f"day {abs(t_end) * DAYS_PER_UNIT:.2f}"
+    lines += [] if legend is None else [text_of(t) for t in legend.iter(f"{SVG}text")]
+    end_day = f"day {t_end * DAYS_PER_UNIT:.2f}".replace("-", "\u2212")
     for name, day in (("Start", "day 0"), ("Moon", "day 0"), ("Earth", "day 0"),
                       ("Moon", end_day), ("Earth", end_day)):
         check(any(line.endswith(": " + day) and name in line for line in lines),
               f"the labels say {name} on {day}: {lines}")
-    legend = svg.find(f".//{SVG}g[@id='legend']")
     check(legend is not None and "Trajectory" in text_of(legend), "a legend")
     check_layout(svg)
 
@@ -136,11 +152,11 @@ def draw(plot, report, out):
     return os.path.exists(out)
 
 
-def arenstorf(orbit, work):
-    """The report of Arenstorf's orbit, written by selvorin-orbit."""
-    report = os.path.join(work, "arenstorf.txt")
-    run = subprocess.run([orbit, *ARENSTORF, "-o", report], capture_output=True, text=True)
-    check(run.returncode == 0, f"selvorin-orbit {' '.join(ARENSTORF)}: {run.returncode} {run.stderr}")
+def backwards(orbit, work):
+    """The report of a run backwards in time, written by selvorin-orbit."""
+    report = os.path.join(work, "backwards.txt")
+    run = subprocess.run([orbit, *BACKWARDS, "-o", report], capture_output=True, text=True)
+    check(run.returncode == 0, f"selvorin-orbit {' '.join(BACKWARDS)}: {run.returncode} {run.stderr}")
     return report
 
 
@@ -150,7 +166,7 @@ def main(args):
     renderer = renderer_or_skip() if render else None
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "inertial.svg")
-        for report in reports + [arenstorf(orbit, work)]:
+        for report in reports + [backwards(orbit, work)]:
             if not draw(plot, report, out):
                 continue
             if render:
