@@ -149,6 +149,31 @@ TEST(SoftExtSelection, TheRunComputesInTheTypeTheBuildChose) {
   EXPECT_EQ(!soft, (std::is_same_v<numeric::ext, long double>));
 }
 
+#if SELVORIN_HAVE_X87
+// Weighted sums of four doubles of one sign and one exponent, as the run's
+// last stage mostly sums them: the smallest and largest fractions (the sum
+// from 6 to nearly 12 units of the binade), one term apart from the others,
+// and random ones, at the bottom, the middle and the top of the range.
+TEST(SoftExtDoubles, WeightedSumsOfOneSignAndExponentMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  constexpr std::uint64_t ones = (std::uint64_t{1} << 52) - 1;
+  Random random(0x6E5);
+  for (const std::uint64_t e : {std::uint64_t{1}, std::uint64_t{0x3FE}, std::uint64_t{0x3FF},
+                                std::uint64_t{0x7FE}}) {
+    for (const bool sign : {false, true}) {
+      for (int n = 0; n < 400; ++n) {
+        std::uint64_t f[4];
+        for (std::uint64_t& x : f) x = n == 0 ? 0 : n == 1 ? ones : random.runs() >> 12;
+        if (n % 5 == 2) f[n % 4] = n % 2 ? ones : 0;  // one term at an end of the binade
+        const auto t = [&](int k) { return double_bits(sign, e, f[k]); };
+        const Case c{Op::weighted_sum, {0, t(0)}, {0, t(1)}, t(2), t(3)};
+        EXPECT_EQ(software(c), hardware(c)) << format_line(c, hardware(c));
+      }
+    }
+  }
+}
+#endif
+
 // Mixed expressions as the run writes them, through the operators, against
 // the same expressions in long double.
 TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
