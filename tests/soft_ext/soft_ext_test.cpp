@@ -1,5 +1,6 @@
 // soft_ext against the x87, bit for bit: every value, and every fault by its
 // kind. Where there is no x87 the frozen table of its results stands in.
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cstdio>
@@ -168,6 +169,54 @@ TEST(SoftExtDoubles, WeightedSumsOfOneSignAndExponentMatchTheX87) {
         const auto t = [&](int k) { return double_bits(sign, e, f[k]); };
         const Case c{Op::weighted_sum, {0, t(0)}, {0, t(1)}, t(2), t(3)};
         EXPECT_EQ(software(c), hardware(c)) << format_line(c, hardware(c));
+      }
+    }
+  }
+}
+
+// An extended value plus a double, rounded to double, as the run adds a
+// step's increment to a state's slot: the double larger by 0 to 65 binades
+// or smaller by up to 3, of either sign; random significands, and the
+// extremes that carry into the next binade or cancel a leading bit; near 1,
+// at the bottom of the double's range and at its top (where a carry
+// overflows).
+TEST(SoftExtDoubles, SumsWithADoubleMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  using numeric::soft_ext;
+  constexpr std::uint64_t ones = (std::uint64_t{1} << 52) - 1;
+  Random random(0x5707);
+  for (const std::uint64_t e : {std::uint64_t{1}, std::uint64_t{0x3FF}, std::uint64_t{0x7FE}}) {
+    for (int diff = -3; diff <= 65; ++diff) {
+      // n picks the kind of a's significand (bits 0-1), of x's fraction
+      // (bits 2-3), the signs (bits 4-5) and where a's pattern lands (bits 6-7).
+      for (int n = 0; n < 256; ++n) {
+        const int frac_kind = n >> 2 & 3;
+        const std::uint64_t frac = frac_kind == 0 ? ones : frac_kind == 1 ? 0 : random.runs() >> 12;
+        std::uint64_t sig = n % 4 == 0 ? ~std::uint64_t{0} : random.runs() | (std::uint64_t{1} << 63);
+        // Near a halfway point of the doubles, the hard case of the two
+        // roundings: the bits of a that meet the double's 11 dropped ones
+        // (a place lower where a difference loses a bit, a place higher
+        // where a sum carries) made 0x3FF to 0x401, and those below them
+        // none, one, or as they came.
+        const int at = diff + (n >> 6 & 3) % 3 - 1;
+        if (n % 4 == 3 && at >= 0 && at <= 52) {
+          const std::uint64_t pattern = 0x3FF + random.below(3);
+          sig = (sig & ~(std::uint64_t{0x7FF} << at)) | (pattern << at) | (std::uint64_t{1} << 63);
+          const std::uint64_t below = (std::uint64_t{1} << at) - 1;
+          const std::uint32_t low_kind = random.below(3);
+          if (low_kind < 2) sig = (sig & ~below) | (low_kind == 1 ? below & 1 : 0);
+        }
+        const bool signX = (n & 16) != 0, signA = ((n & 32) != 0) != signX;
+        const double x = std::bit_cast<double>(double_bits(signX, e, frac));
+        const auto expA = static_cast<std::int32_t>(e) - 1023 + 0x3FFF - diff;
+        const soft_ext a = soft_ext::from_fields(signA, expA, sig);
+        Outcome got;
+        double d = 0;
+        numeric::soft::store_sum(d, a, x, [&got](numeric::Fault kind) { got.fault = kind; });
+        got.value = from_double_bits(d);
+        const soft_ext b = numeric::soft::from_double(x, numeric::soft::die_on_fault{});
+        const Case c{Op::store_sum, {a.sign_exp(), a.sig()}, {b.sign_exp(), b.sig()}};
+        EXPECT_EQ(got, hardware(c)) << format_line(c, hardware(c));
       }
     }
   }
