@@ -221,6 +221,45 @@ TEST(SoftExtDoubles, SumsWithADoubleMatchTheX87) {
     }
   }
 }
+
+// An extended value times a double, as the run scales a sum by a constant:
+// a normal, subnormal or zero, near the ends of the range (where the product
+// overflows or underflows) and in the middle; the double normal, a power of
+// two, subnormal, zero or the largest. A double that is not finite is an
+// invalid operation.
+TEST(SoftExtDoubles, ProductsWithADoubleMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  using numeric::soft_ext;
+  constexpr std::uint64_t top = std::uint64_t{1} << 63;
+  Random random(0x3A17);
+  const double doubles[] = {1.0,     0.0,      -0.0,      0x1p-1074,           -0x1.8p-1030,
+                            DBL_MAX, 0x1p1000, -0x1p-1000, 0.98787143723468769, 1.0 / 3};
+  for (const std::int32_t expA : {0, 1, 2, 0x3C00, 0x3FFF, 0x43FE, 0x7FFD, 0x7FFE}) {
+    for (const double x : doubles) {
+      for (int n = 0; n < 64; ++n) {
+        const std::uint64_t sig = n == 0 ? 0 : n == 1 ? ~std::uint64_t{0} : random.runs();
+        const soft_ext a = soft_ext::from_fields((n & 2) != 0, expA, expA == 0 ? sig >> 1 : sig | top);
+        // Beside x, a random double of its binade (below 2 x: DBL_MAX stays as it is).
+        const double b = n % 3 == 2 && x != DBL_MAX
+                             ? x * (1 + static_cast<double>(random.runs() >> 12) * 0x1p-52)
+                             : x;
+        Outcome got;
+        const auto trap = [&got](numeric::Fault kind) { got.fault = kind; };
+        const soft_ext z = numeric::soft::mul_by_double(a, b, trap);
+        got.value = {z.sign_exp(), z.sig()};
+        const soft_ext b_extended = numeric::soft::from_double(b, numeric::soft::die_on_fault{});
+        const Case c{Op::mul, {a.sign_exp(), a.sig()}, {b_extended.sign_exp(), b_extended.sig()}};
+        EXPECT_EQ(got, hardware(c)) << format_line(c, hardware(c));
+      }
+    }
+    for (const double bad : {INFINITY, -INFINITY, NAN}) {
+      std::optional<numeric::Fault> fault;
+      numeric::soft::mul_by_double(soft_ext::from_fields(false, expA, top), bad,
+                                   [&fault](numeric::Fault kind) { fault = kind; });
+      EXPECT_EQ(fault, numeric::Fault::invalid) << bad;
+    }
+  }
+}
 #endif
 
 // Mixed expressions as the run writes them, through the operators, against
