@@ -40,12 +40,12 @@ TEST(InertialFrame, TurnsAPlaceByItsTime) {
 // A run of other numbers than the built-in ones: three rows a quarter turn
 // apart (ten steps of pi / 20), each at (x, y) = (0.5, 0.25) of the report's
 // frame, and cut short (no summary).
-plot::ParsedReport quarter_turns() {
+plot::ParsedReport quarter_turns(double step = pi / 20) {
   plot::ParsedReport report;
   report.run.mu = 0.1;
   report.run.start_x = 0.8;
   report.run.start_y = -0.2;
-  report.run.step = pi / 20;
+  report.run.step = step;
   report.run.steps = 40;
   report.run.every = 10;
   report.trace = {{10, 0.5, 0.25}, {20, 0.5, 0.25}, {30, 0.5, 0.25}};
@@ -117,15 +117,20 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
       {"at the reader's bound", plot::read_report(SELVORIN_TESTDATA "/plot/at_the_bound.txt")},
       {"Arenstorf's orbit", plot::read_report(SELVORIN_TESTDATA "/plot/arenstorf.txt")},
       {"quarter turns", quarter_turns()},
+      {"quarter turns backwards in time", quarter_turns(-pi / 20)},
   };
   for (const Drawn& d : drawn) {
     const PictureLayout l = plot::lay_out_inertial(d.report, d.name);
     // Each day's tick crosses the path at its middle, on the chord between
-    // the positions before and after the day (step * h * 4.35 days).
+    // the positions before and after the day (step * h * 4.35 days, below 0
+    // backwards in time).
     const double days_per_step = d.report.run.step * selvorin::days_per_time_unit;
+    const double end_days = d.report.trace.back().step * days_per_step;
+    EXPECT_EQ(l.day_ticks.empty(), std::fabs(end_days) < 1) << d.name << ": " << end_days << " days";
     for (const plot::DayTick& tick : l.day_ticks) {
+      EXPECT_EQ(tick.day < 0, days_per_step < 0) << d.name << ": day " << tick.day;
       std::size_t k = 0;
-      while (d.report.trace[k].step * days_per_step < tick.day) ++k;
+      while (std::fabs(d.report.trace[k].step * days_per_step) < std::abs(tick.day)) ++k;
       const Point mid{(tick.a.x + tick.b.x) / 2, (tick.a.y + tick.b.y) / 2};
       EXPECT_LT(distance_to(mid, l.path[k], l.path[k + 1]), 1e-6) << d.name << ": day " << tick.day;
     }
@@ -140,8 +145,9 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
     for (const plot::PlacedLabel& label : l.labels) {
       for (const plot::PlacedLabel::Line& line : label.lines) said.push_back(line.text);
     }
-    char end[32];
-    std::snprintf(end, sizeof end, "day %.2f", d.report.trace.back().step * days_per_step);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.2f", std::fabs(end_days));
+    const std::string end = (end_days < 0 ? "day \u2212" : "day ") + std::string(digits);
     const std::string end_name = d.report.summary ? "End" : "Report ends";
     const std::pair<std::string, std::string> named[] = {
         {"Start", "day 0"}, {"Moon", "day 0"}, {"Earth", "day 0"},

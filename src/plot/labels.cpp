@@ -21,6 +21,15 @@ constexpr int directions = 32;         // candidate directions around the mark
 constexpr double distances[] = {6,   16,  28,  36,  44,  54,  64,  76,  88,  102,
                                 116, 132, 150, 170, 190, 215, 240, 270, 300};  // [px]
 
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
 Rect grown(const Rect& r, double by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
 double distance_to(Point p, Point a, Point b) {
@@ -172,15 +181,6 @@ std::optional<Rect> free_place(const Scene& scene, Point mark, double w, double 
   const Place p = best_place(scene, mark, w, h, mark_radius, enclosed);
   if (!(p.cost < crossing_cost)) return std::nullopt;
   return p.box;
-}
-
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-bool inside(const Rect& inner, const Rect& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
 }
 
 Point nearest_on(const Rect& box, Point p) {

@@ -50,12 +50,6 @@ std::optional<Rect> free_place(const Scene& scene, Point mark, double w, double 
 // `box`, or false where the box is near enough to need none.
 bool leader_from(Point mark, double mark_radius, const Rect& box, Line& leader);
 
-// Whether the boxes share any area.
-bool overlaps(const Rect& a, const Rect& b);
-
-// Whether `inner` lies wholly inside `outer`.
-bool inside(const Rect& inner, const Rect& outer);
-
 // The point of `box` nearest `p`, where a leader line from p meets it.
 Point nearest_on(const Rect& box, Point p);
 

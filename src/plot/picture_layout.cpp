@@ -11,7 +11,6 @@
 #include "plot/picture_style.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/text.hpp"
-#include "svg/ticks.hpp"
 
 namespace plot {
 
