@@ -44,35 +44,37 @@ class InertialLayouter {
     day_ticks();
     bodies();
     marks();
-    // The day labels first, which must stand by their ticks, while the
-    // others may stand off with a leader; but where that leaves a mark's
-    // label no room, the marks' labels first, if that places more of them.
-    const Scene scene = scene_;
-    day_labels();
-    labels();
-    if (!unplaced_.empty()) {
-      const Scene first_scene = scene_;
-      const std::vector<PlacedLabel> first_labels = out_.labels;
-      const std::vector<DayLabel> first_days = out_.day_labels;
-      const std::vector<std::string> first_unplaced = unplaced_;
-      scene_ = scene;
-      out_.labels.clear();
-      out_.day_labels.clear();
-      unplaced_.clear();
-      labels();
-      day_labels();
-      if (out_.labels.size() <= first_labels.size()) {
-        scene_ = first_scene;
-        out_.labels = first_labels;
-        out_.day_labels = first_days;
-        unplaced_ = first_unplaced;
-      }
-    }
+    place_labels();
     legend();
     return out_;
   }
 
  private:
+  // The day labels first, which must stand by their ticks, while the
+  // others may stand off with a leader; but where that leaves a mark's
+  // label no room, the marks' labels first, if that places more of them.
+  void place_labels() {
+    const Scene scene = scene_;
+    day_labels();
+    labels();
+    if (unplaced_.empty()) return;
+    const Scene first_scene = scene_;
+    const std::vector<PlacedLabel> first_labels = out_.labels;
+    const std::vector<DayLabel> first_days = out_.day_labels;
+    const std::vector<std::string> first_unplaced = unplaced_;
+    scene_ = scene;
+    out_.labels.clear();
+    out_.day_labels.clear();
+    unplaced_.clear();
+    labels();
+    day_labels();
+    if (out_.labels.size() <= first_labels.size()) {
+      scene_ = first_scene;
+      out_.labels = first_labels;
+      out_.day_labels = first_days;
+      unplaced_ = first_unplaced;
+    }
+  }
 
   // Time of step n [time units], which is also the angle the report's frame
   // has turned by [radians].
