@@ -15,30 +15,48 @@
 
 namespace orbit {
 
-const char* const usage_text =
-    "Usage: selvorin-orbit [OPTION]...\n"
-    "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
-    "from the start, mass fraction, step and length given, and writes the report\n"
-    "(and the state as CSV). With no option it is the built-in run.\n"
-    "\n"
-    "  --mu MU              the Moon's mass fraction, 0 to 0.5 (0.01212856276531231)\n"
-    "  --start X,Y,VX,VY    the start at t = 0 (1.2,0,0,-1.04935751)\n"
-    "  --step H             the step in time units, not 0; below 0 the run goes\n"
-    "                       backwards in time (0.001)\n"
-    "  --steps N            how many steps, 1 to 2147483647 (10000)\n"
-    "  --every K            a trace row every K steps, 1 to N (10, or N if less)\n"
-    "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
-    "                       (1000, or N/10 when N is 1000 or less)\n"
-    "  -o FILE              the report (default: standard output)\n"
-    "  --csv FILE           also the state as CSV (-: standard output)\n"
-    "  -h, --help           show this help and end\n"
-    "  --version            show the version and end\n"
-    "\n"
-    "Numbers are read exactly, as a C or Python program reads them.\n"
-    "\n"
-    "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
-    "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
-    "arithmetic fault ended the run.\n";
+namespace {
+
+// The shortest form of a double that reads back, for the help's defaults.
+std::string shortest(double value) {
+  char text[32];
+  return std::string(text, common::format_shortest(text, text + sizeof text, value).ptr);
+}
+
+}  // namespace
+
+std::string usage_text() {
+  const selvorin::RunNumbers built_in;
+  const std::string start = shortest(built_in.start_x) + "," + shortest(built_in.start_y) + "," +
+                            shortest(built_in.start_vx) + "," + shortest(built_in.start_vy);
+  const std::string after = std::to_string(built_in.return_after);
+  return "Usage: selvorin-orbit [OPTION]...\n"
+         "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+         "from the start, mass fraction, step and length given, and writes the report\n"
+         "(and the state as CSV). With no option it is the built-in run.\n"
+         "\n"
+         "  --mu MU              the Moon's mass fraction, 0 to 0.5 (" +
+         shortest(built_in.mu) + ")\n"
+         "  --start X,Y,VX,VY    the start at t = 0 (" + start + ")\n"
+         "  --step H             the step in time units, not 0; below 0 the run goes\n"
+         "                       backwards in time (" + shortest(built_in.step) + ")\n"
+         "  --steps N            how many steps, 1 to 2147483647 (" +
+         std::to_string(built_in.steps) + ")\n"
+         "  --every K            a trace row every K steps, 1 to N (" +
+         std::to_string(built_in.every) + ", or N if less)\n"
+         "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
+         "                       (" + after + ", or N/10 when N is " + after + " or less)\n"
+         "  -o FILE              the report (default: standard output)\n"
+         "  --csv FILE           also the state as CSV (-: standard output)\n"
+         "  -h, --help           show this help and end\n"
+         "  --version            show the version and end\n"
+         "\n"
+         "Numbers are read exactly, as a C or Python program reads them.\n"
+         "\n"
+         "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
+         "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
+         "arithmetic fault ended the run.\n";
+}
 
 namespace {
 
