@@ -23,6 +23,24 @@ check "-o: status 0" test "$status" -eq 0
 check "-o: selvorin.txt" cmp -s "$work/plain/report.txt" "$golden"
 check "-o: nothing on standard output" test ! -s "$work/plain/out"
 
+# A tool for scripts: it reads no key (what waits on standard input is left
+# for the next reader), and on a terminal (script lends one) its progress
+# line on standard error updates in place and is cleared at the end.
+printf 'a key\n' >"$work/plain/keys"
+(cd "$work/plain" && { "$program" -o keyed.txt >out 2>err && cat >rest; } <keys)
+check "no key read: the input left as it was" cmp -s "$work/plain/rest" "$work/plain/keys"
+check "no key read: selvorin.txt" cmp -s "$work/plain/keyed.txt" "$golden"
+if command -v script >/dev/null; then
+  (cd "$work/plain" &&
+    script -qec "$(printf '%q ' "$program") -o tty.txt" /dev/null </dev/null >terminal)
+  check "terminal: status 0" test $? -eq 0
+  check "terminal: selvorin.txt" cmp -s "$work/plain/tty.txt" "$golden"
+  check "terminal: the progress line rewritten in place" \
+    grep -qE $'^(\rselvorin-orbit: step [0-9]+ of 10000)+\r\e\\[K$' "$work/plain/terminal"
+else
+  echo "script (util-linux) not found: the progress line on a terminal is not tried"
+fi
+
 # The CSV on standard output beside a report in a file.
 run "$work/plain" "$program" --steps 20 --every 10 -o short.txt --csv -
 check "--csv -: status 0" test "$status" -eq 0
