@@ -98,6 +98,27 @@ extra|unexpected argument 'extra'
 -o - --csv -|the report and the CSV cannot both go to standard output
 EOF_TABLE
 
+# A file-size limit of 8 KiB, below the report and the CSV: an ordinary
+# write error for each file (status 2), not a death by SIGXFSZ.
+# arguments | the files it names, by commas
+while IFS='|' read -r args files; do
+  dir=$work/limit
+  rm -rf "$dir"
+  mkdir "$dir"
+  # shellcheck disable=SC2086
+  (cd "$dir" && ulimit -f 8 && "$program" $args </dev/null >out 2>err)
+  status=$?
+  check "ulimit -f 8, $args: status 2" test "$status" -eq 2
+  IFS=, read -ra files <<<"$files"
+  check "ulimit -f 8, $args: a message for each file" test "$(wc -l <"$dir/err")" -eq ${#files[@]}
+  for file in "${files[@]}"; do
+    check "ulimit -f 8, $args: $file" has "$dir/err" "cannot write $file: File too large"
+  done
+done <<'EOF_TABLE'
+-o r.txt --csv c.csv|the report r.txt,the CSV c.csv
+--steps 5000|the report standard output
+EOF_TABLE
+
 # Faults as the run's: the message, status 3, the report's whole blocks only.
 [ "$faults" = ON ] && while IFS='|' read -r name start ref; do
   dir=$work/$ref
