@@ -98,6 +98,30 @@ extra|unexpected argument 'extra'
 -o - --csv -|the report and the CSV cannot both go to standard output
 EOF_TABLE
 
+# A file that cannot be made (status 2): the other file is not emptied, or
+# not left behind where the trial made it. old.txt and old.csv are there
+# before; "folder" is a folder.
+# arguments | the message
+while IFS='|' read -r args message; do
+  dir=$work/unmade
+  rm -rf "$dir"
+  mkdir "$dir" "$dir/folder"
+  echo precious >"$dir/old.txt"
+  echo precious >"$dir/old.csv"
+  # shellcheck disable=SC2086
+  run "$dir" "$program" $args
+  check "$args: status 2" test "$status" -eq 2
+  check "$args: says '$message'" has "$dir/err" "selvorin-orbit: $message"
+  check "$args: no file emptied or left" test "$(cat "$dir/old.txt" "$dir/old.csv")" = \
+    "$(printf 'precious\nprecious')" -a "$(ls "$dir" | tr '\n' ' ')" = "err folder old.csv old.txt out "
+done <<'EOF_TABLE'
+-o old.txt --csv no/c.csv|cannot create the CSV no/c.csv: No such file or directory
+-o new.txt --csv no/c.csv|cannot create the CSV no/c.csv: No such file or directory
+-o old.txt --csv folder|cannot create the CSV folder: Is a directory
+-o no/r.txt --csv old.csv|cannot create the report no/r.txt: No such file or directory
+-o folder --csv new.csv|cannot create the report folder: Is a directory
+EOF_TABLE
+
 # A file-size limit of 8 KiB, below the report and the CSV: an ordinary
 # write error for each file (status 2), not a death by SIGXFSZ.
 # arguments | the files it names, by commas
