@@ -120,9 +120,16 @@ void check_reads_back(std::string_view text, double value, int decimals) {
   if (!good) __builtin_trap();
 }
 
-void check_picture(const plot::ParsedReport& report, const std::string& svg) {
+bool holds_nan_or_inf(std::string_view text) {
+  return text.find("nan") != std::string_view::npos || text.find("inf") != std::string_view::npos;
+}
+
+void check_picture(const plot::ParsedReport& report, const std::string& name,
+                   const std::string& svg) {
   // The picture's own words hold neither; a coordinate that overflowed does.
-  if (svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos) {
+  // A name that holds them ("info.txt") is in the title: the picture under
+  // another name is checked instead.
+  if (holds_nan_or_inf(holds_nan_or_inf(name) ? plot::draw_picture(report, "fuzz.txt") : svg)) {
     __builtin_trap();
   }
   xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "picture.svg", nullptr,
@@ -178,6 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const plot::ReportError&) {
     return 0;
   }
-  check_picture(report, plot::draw_picture(report, name));
+  check_picture(report, name, plot::draw_picture(report, name));
   return 0;
 }
