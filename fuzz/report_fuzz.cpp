@@ -15,6 +15,7 @@
 
 #include <libxml/parser.h>
 
+#include "plot/passes.hpp"
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
 #include "selvorin/constants.hpp"
@@ -137,20 +138,45 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
   if (doc == nullptr) __builtin_trap();
   xmlFreeDoc(doc);
   std::string_view found;
+  // The last row's time, step x h [time units], in days.
   const double last_day =
-      report.trace.back().step * selvorin::days_per_time_unit / plot::steps_per_time_unit;
+      report.trace.back().step * report.run.step * selvorin::days_per_time_unit;
   if (!text_between(svg, report.summary ? ">End: " : ">Report ends: ", " days<", found)) {
     __builtin_trap();
   }
   check_reads_back(found, last_day, 2);
   if (!report.summary) return;
   const plot::Summary& s = *report.summary;
-  // The summary's own words, as the report has them.
-  if (svg.find(">Perigee: " + s.perigee.days.text + " days<") == std::string::npos) {
-    __builtin_trap();
+  // The summary's own words, as the report has them, on a label or in a
+  // note where no label has room.
+  for (const std::string& words :
+       {"Perigee: " + s.perigee.days.text + " days", s.perigee.miles.text + " miles from the",
+        s.surface_miles.text + " miles above the surface",
+        "Closest return: " + s.closest_return.days.text + " days",
+        s.closest_return.miles.text + " miles from the start"}) {
+    if (svg.find(words) == std::string::npos) __builtin_trap();
   }
   if (text_between(svg, ">perigee, ", " miles from the centre<", found)) {
     check_reads_back(found, s.perigee.miles.value, 0);
+  }
+}
+
+// Each pass label, "pass K, day D", at the time of the K-th pass by the
+// Earth, step x h [time units] in days.
+void check_pass_labels(const plot::ParsedReport& report, const std::string& svg) {
+  const std::vector<plot::Pass> passes = plot::passes_by(report.trace, -report.run.mu, 0);
+  constexpr std::string_view before = ">pass ";
+  for (std::size_t at = svg.find(before); at != std::string::npos; at = svg.find(before, at + 1)) {
+    const std::size_t end = svg.find('<', at);
+    const std::string_view label =
+        std::string_view(svg).substr(at + before.size(), end - at - before.size());
+    const std::size_t comma = label.find(", day ");
+    if (comma == std::string_view::npos) continue;  // "pass 1 of 3 by the Earth,"
+    const std::size_t k = std::strtoul(std::string(label.substr(0, comma)).c_str(), nullptr, 10);
+    if (k < 1 || k > passes.size()) __builtin_trap();
+    std::string_view days = label.substr(comma + 6);
+    days = days.substr(0, days.find_first_of(",<"));  // ", on this track"
+    check_reads_back(days, passes[k - 1].step * report.run.step * selvorin::days_per_time_unit, 2);
   }
 }
 
@@ -185,6 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const plot::ReportError&) {
     return 0;
   }
-  check_picture(report, name, plot::draw_picture(report, name));
+  const std::string svg = plot::draw_picture(report, name);
+  check_picture(report, name, svg);
+  check_pass_labels(report, svg);
   return 0;
 }
