@@ -147,14 +147,14 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
   check_reads_back(found, last_day, 2);
   if (!report.summary) return;
   const plot::Summary& s = *report.summary;
-  // The summary's own words, as the report has them, on a label or in a
-  // note where no label has room.
-  for (const std::string& words :
-       {"Perigee: " + s.perigee.days.text + " days", s.perigee.miles.text + " miles from the",
-        s.surface_miles.text + " miles above the surface",
-        "Closest return: " + s.closest_return.days.text + " days",
-        s.closest_return.miles.text + " miles from the start"}) {
-    if (svg.find(words) == std::string::npos) __builtin_trap();
+  // The summary's figures, as the report has them, on a label or in a note
+  // where no label has room (a note's lines may break between words).
+  for (const plot::Figure* figure : {&s.perigee.days, &s.perigee.miles, &s.surface_miles,
+                                     &s.closest_return.days, &s.closest_return.miles}) {
+    const std::string word = figure->text + ' ';
+    if (svg.find('>' + word) == std::string::npos && svg.find(' ' + word) == std::string::npos) {
+      __builtin_trap();
+    }
   }
   if (text_between(svg, ">perigee, ", " miles from the centre<", found)) {
     check_reads_back(found, s.perigee.miles.value, 0);
