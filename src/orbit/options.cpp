@@ -100,6 +100,16 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// A file name of standard output itself ("-", /dev/stdout, /dev/fd/1):
+// opening the name again would start a file the shell opened for appending
+// afresh, and would hide that the report and the CSV share one stream.
+std::string output_name(const std::string& name) {
+  for (const char* same : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    if (name == same) return standard_output;
+  }
+  return name;
+}
+
 enum Long { mu = 256, start, step, steps, every, return_after, csv, version };
 
 constexpr option long_options[] = {
@@ -145,10 +155,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
         options.version = true;
         break;
       case 'o':
-        options.report = value;
+        options.report = output_name(value);
         break;
       case csv:
-        options.csv = value;
+        options.csv = output_name(value);
         break;
       case mu:
         wrong = read_number(value, run.mu);

@@ -23,6 +23,19 @@ check "-o: status 0" test "$status" -eq 0
 check "-o: selvorin.txt" cmp -s "$work/plain/report.txt" "$golden"
 check "-o: nothing on standard output" test ! -s "$work/plain/out"
 
+# /dev/stdout and /dev/fd/1 are standard output itself: a file the shell
+# opened for appending is appended to, not started afresh.
+(cd "$work/plain" && "$program" --steps 20 --every 10 -o short.txt --csv short.csv)
+for name in /dev/stdout /dev/fd/1; do
+  echo precious >"$work/plain/log"
+  (cd "$work/plain" && "$program" --steps 20 --every 10 -o other.txt --csv "$name" >>log)
+  check "--csv $name >>log: appended" cmp -s "$work/plain/log" \
+    <(echo precious; cat "$work/plain/short.csv")
+  echo precious >"$work/plain/log"
+  (cd "$work/plain" && "$program" --steps 20 --every 10 -o "$name" >>log)
+  check "-o $name >>log: appended" cmp -s "$work/plain/log" <(echo precious; cat "$work/plain/short.txt")
+done
+
 # A tool for scripts: it reads no key (what waits on standard input is left
 # for the next reader), and on a terminal (script lends one) its progress
 # line on standard error updates in place and is cleared at the end.
@@ -96,6 +109,8 @@ done <<'EOF_TABLE'
 extra|unexpected argument 'extra'
 --csv old.txt|-o and --csv name the same file old.txt; give two names
 -o - --csv -|the report and the CSV cannot both go to standard output
+-o /dev/stdout --csv -|the report and the CSV cannot both go to standard output
+-o - --csv /dev/fd/1|the report and the CSV cannot both go to standard output
 EOF_TABLE
 
 # A file that cannot be made (status 2): the other file is not emptied, or
