@@ -110,6 +110,15 @@ std::string output_name(const std::string& name) {
   return name;
 }
 
+// Whether the file at `path` is the regular file standard output writes
+// (a shell's "> FILE"), which a report and a CSV there would overwrite in turn.
+bool is_standard_output(const std::string& path) {
+  struct stat out {};
+  struct stat file {};
+  return ::fstat(1, &out) == 0 && S_ISREG(out.st_mode) && ::stat(path.c_str(), &file) == 0 &&
+         out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+}
+
 enum Long { mu = 256, start, step, steps, every, return_after, csv, version };
 
 constexpr option long_options[] = {
@@ -254,6 +263,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
       same_file(options.report, *options.csv)) {
     complain("-o and --csv name the same file " + options.report + "; give two names");
     return std::nullopt;
+  }
+  if (options.csv && (options.report == standard_output) != (*options.csv == standard_output)) {
+    const std::string& file = options.report == standard_output ? *options.csv : options.report;
+    if (is_standard_output(file)) {
+      complain(file + " is standard output too, where the " +
+               (options.report == standard_output ? "report" : "CSV") + " goes; give two files");
+      return std::nullopt;
+    }
   }
   return options;
 }

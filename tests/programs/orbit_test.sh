@@ -111,6 +111,8 @@ extra|unexpected argument 'extra'
 -o - --csv -|the report and the CSV cannot both go to standard output
 -o /dev/stdout --csv -|the report and the CSV cannot both go to standard output
 -o - --csv /dev/fd/1|the report and the CSV cannot both go to standard output
+-o - --csv out|out is standard output too, where the report goes; give two files
+-o out --csv -|out is standard output too, where the CSV goes; give two files
 EOF_TABLE
 
 # A file that cannot be made (status 2): the other file is not emptied, or
