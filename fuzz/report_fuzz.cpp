@@ -141,10 +141,19 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
   // The last row's time, step x h [time units], in days.
   const double last_day =
       report.trace.back().step * report.run.step * selvorin::days_per_time_unit;
-  if (!text_between(svg, report.summary ? ">End: " : ">Report ends: ", " days<", found)) {
-    __builtin_trap();
+  // On the end's label, and in the subtitle ("1000 positions over 43.50
+  // days"); one of them at least, where a crowded picture has no room for
+  // the label.
+  int told = 0;
+  if (text_between(svg, report.summary ? ">End: " : ">Report ends: ", " days<", found)) {
+    check_reads_back(found, last_day, 2);
+    ++told;
   }
-  check_reads_back(found, last_day, 2);
+  if (text_between(svg, " over ", " days, from the report ", found)) {
+    check_reads_back(found, last_day, 2);
+    ++told;
+  }
+  if (told == 0) __builtin_trap();
   if (!report.summary) return;
   const plot::Summary& s = *report.summary;
   // The summary's figures, as the report has them, on a label or in a note
