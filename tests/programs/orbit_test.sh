@@ -36,6 +36,16 @@ for name in /dev/stdout /dev/fd/1; do
   check "-o $name >>log: appended" cmp -s "$work/plain/log" <(echo precious; cat "$work/plain/short.txt")
 done
 
+# A reader that leaves a pipe early is no failure, of the report or of the
+# CSV: status 0, nothing said.
+for args in "--steps 100000" "--steps 100000 -o /dev/null --csv -"; do
+  # shellcheck disable=SC2086
+  (cd "$work/plain" && "$program" $args 2>pipe-err | head -c 100 >/dev/null
+    exit "${PIPESTATUS[0]}")
+  check "$args | head: status 0" test $? -eq 0
+  check "$args | head: nothing on standard error" test ! -s "$work/plain/pipe-err"
+done
+
 # A tool for scripts: it reads no key (what waits on standard input is left
 # for the next reader), and on a terminal (script lends one) its progress
 # line on standard error updates in place and is cleared at the end.
