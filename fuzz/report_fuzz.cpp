@@ -99,14 +99,14 @@ double label_number(std::string_view text) {
 }
 
 // The text between `before` and `after` in the document, or nothing.
-bool text_between(const std::string& svg, std::string_view before, std::string_view after,
+bool text_between(std::string_view text, std::string_view before, std::string_view after,
                   std::string_view& found) {
-  const std::size_t begin = svg.find(before);
-  if (begin == std::string::npos) return false;
+  const std::size_t begin = text.find(before);
+  if (begin == std::string_view::npos) return false;
   const std::size_t from = begin + before.size();
-  const std::size_t end = svg.find(after, from);
-  if (end == std::string::npos) return false;
-  found = std::string_view(svg).substr(from, end - from);
+  const std::size_t end = text.find(after, from);
+  if (end == std::string_view::npos) return false;
+  found = text.substr(from, end - from);
   return true;
 }
 
@@ -149,7 +149,10 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
     check_reads_back(found, last_day, 2);
     ++told;
   }
-  if (text_between(svg, " over ", " days, from the report ", found)) {
+  std::string_view subtitle;  // before the report's name, which may hold anything
+  if (text_between(svg, "class=\"subtitle\">", "<", subtitle) &&
+      text_between(subtitle.substr(0, subtitle.find(" from the report ")), " over ", " days",
+                   found)) {
     check_reads_back(found, last_day, 2);
     ++told;
   }
