@@ -31,6 +31,8 @@ class Progress {
   explicit Progress(std::int64_t steps)
       : steps_(steps), shown_(::isatty(STDERR_FILENO) == 1), stride_(steps / 100 + 1) {
     next_ = shown_ ? stride_ : steps_ + 1;
+    // A fault's message then starts a clean line.
+    if (shown_) numeric::set_fault_prelude(clear);
   }
   void at(std::int64_t i) {
     if (i < next_) return;
@@ -39,10 +41,11 @@ class Progress {
                  static_cast<long long>(steps_));
   }
   void end() const {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (shown_) std::fputs(clear, stderr);
   }
 
  private:
+  static constexpr const char* clear = "\r\033[K";  // back to the start, the line erased
   std::int64_t steps_;
   bool shown_;
   std::int64_t stride_;

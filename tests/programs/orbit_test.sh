@@ -33,7 +33,8 @@ for name in /dev/stdout /dev/fd/1; do
     <(echo precious; cat "$work/plain/short.csv")
   echo precious >"$work/plain/log"
   (cd "$work/plain" && "$program" --steps 20 --every 10 -o "$name" >>log)
-  check "-o $name >>log: appended" cmp -s "$work/plain/log" <(echo precious; cat "$work/plain/short.txt")
+  check "-o $name >>log: appended" cmp -s "$work/plain/log" \
+    <(echo precious; cat "$work/plain/short.txt")
 done
 
 # A reader that leaves a pipe early is no failure, of the report or of the
@@ -60,6 +61,17 @@ if command -v script >/dev/null; then
   check "terminal: selvorin.txt" cmp -s "$work/plain/tty.txt" "$golden"
   check "terminal: the progress line rewritten in place" \
     grep -qE $'^(\rselvorin-orbit: step [0-9]+ of 10000)+\r\e\\[K$' "$work/plain/terminal"
+  # A fault clears the progress line before its message.
+  if [ "$faults" = ON ]; then
+    read -r _ fault_name <"$reference/start_far/fault.txt"
+    (cd "$work/plain" && script -qec "$(printf '%q ' "$program") --start=2e153,0,0,0 -o far.txt" \
+      /dev/null </dev/null >far-terminal)
+    check "terminal, a fault: status 3" test $? -eq 3
+    check "terminal, a fault: the progress line cleared before the message" \
+      cmp -s <(tr -d '\r' <"$work/plain/far-terminal" |
+        sed 's/^.*selvorin-orbit: step [0-9]* of 10000//') \
+      <(printf '\e[KFloating point error: %s.\nAbnormal program termination\n' "$fault_name")
+  fi
 else
   echo "script (util-linux) not found: the progress line on a terminal is not tried"
 fi
@@ -140,7 +152,8 @@ while IFS='|' read -r args message; do
   check "$args: status 2" test "$status" -eq 2
   check "$args: says '$message'" has "$dir/err" "selvorin-orbit: $message"
   check "$args: no file emptied or left" test "$(cat "$dir/old.txt" "$dir/old.csv")" = \
-    "$(printf 'precious\nprecious')" -a "$(ls "$dir" | tr '\n' ' ')" = "err folder old.csv old.txt out "
+    "$(printf 'precious\nprecious')" -a "$(ls "$dir" | tr '\n' ' ')" = \
+    "err folder old.csv old.txt out "
 done <<'EOF_TABLE'
 -o old.txt --csv no/c.csv|cannot create the CSV no/c.csv: No such file or directory
 -o new.txt --csv no/c.csv|cannot create the CSV no/c.csv: No such file or directory
