@@ -121,6 +121,19 @@ void check_reads_back(std::string_view text, double value, int decimals) {
   if (!good) __builtin_trap();
 }
 
+// Whether `word` stands in the document's text as a word of its own: after
+// the start of a text or a blank, before a blank, a comma or the text's end.
+bool holds_word(std::string_view svg, std::string_view word) {
+  for (std::size_t at = svg.find(word); at != std::string_view::npos;
+       at = svg.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    const bool starts = at > 0 && (svg[at - 1] == '>' || svg[at - 1] == ' ');
+    const bool ends = end < svg.size() && (svg[end] == ' ' || svg[end] == ',' || svg[end] == '<');
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
 bool holds_nan_or_inf(std::string_view text) {
   return text.find("nan") != std::string_view::npos || text.find("inf") != std::string_view::npos;
 }
@@ -163,10 +176,7 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
   // where no label has room (a note's lines may break between words).
   for (const plot::Figure* figure : {&s.perigee.days, &s.perigee.miles, &s.surface_miles,
                                      &s.closest_return.days, &s.closest_return.miles}) {
-    const std::string word = figure->text + ' ';
-    if (svg.find('>' + word) == std::string::npos && svg.find(' ' + word) == std::string::npos) {
-      __builtin_trap();
-    }
+    if (!holds_word(svg, figure->text)) __builtin_trap();
   }
   if (text_between(svg, ">perigee, ", " miles from the centre<", found)) {
     check_reads_back(found, s.perigee.miles.value, 0);
