@@ -29,4 +29,17 @@ std::string refused_option(int returned, int argc, char** argv, const option* lo
   return optind > 0 && optind <= argc ? std::string(argv[optind - 1]) : std::string();
 }
 
+std::string unknown_option(int argc, char** argv, const option* long_options) {
+  const std::string word = refused_option('?', argc, argv, long_options);
+  // A known long option (optopt its value), perhaps shortened, given a value.
+  if (optopt != 0 && word.starts_with("--") && word.find('=') != std::string::npos) {
+    for (const option* o = long_options; o->name != nullptr; ++o) {
+      if (o->flag == nullptr && o->val == optopt && o->has_arg == no_argument) {
+        return std::string("option '--") + o->name + "' takes no value (" + word + ")";
+      }
+    }
+  }
+  return "unknown option '" + word + "'";
+}
+
 }  // namespace common

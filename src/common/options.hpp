@@ -14,4 +14,9 @@ namespace common {
 // "--output" / "-o" when the value is missing (':').
 std::string refused_option(int returned, int argc, char** argv, const option* long_options);
 
+// After getopt_long returned '?': the complaint, "unknown option '-x'", or,
+// for a value given to an option that takes none, "option '--version' takes
+// no value (--vers=2)".
+std::string unknown_option(int argc, char** argv, const option* long_options);
+
 }  // namespace common

@@ -167,6 +167,11 @@ Destination destination(const std::string& path) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) return refused(std::strerror(errno));
+      // /dev/fd/9 where descriptor 9 is not open: no file could be made there.
+      const std::optional<int> fd = own_descriptor(current);
+      if (fd && names_a_descriptor(current)) {
+        return refused("descriptor " + std::to_string(*fd) + " is not open");
+      }
       Destination to;  // a new file
       to.path = current;
       to.mode = new_file_mode();
@@ -335,13 +340,13 @@ class TemporaryFile {
   struct sigaction previous_[std::size(ending_signals)] {};
 };
 
-// Why no temporary file could be made beside `path`.
-std::string temporary_failure(const std::string& path, int error) {
+// Why no temporary file could be made beside `path` (which `existed`).
+std::string temporary_failure(const std::string& path, bool existed, int error) {
   struct stat folder {};
   const std::string where = folder_of(path);
   // A folder that exists yet takes no new file, as those of /proc.
   if (error == ENOENT && ::stat(where.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
-    return "no new file can be made in " + where + ", so it cannot be replaced";
+    return "no new file can be made in " + where + (existed ? ", so it cannot be replaced" : "");
   }
   return std::strerror(error);
 }
@@ -349,7 +354,7 @@ std::string temporary_failure(const std::string& path, int error) {
 std::string replace_whole(const Destination& to, std::string_view content,
                           const std::function<void(const std::string&)>& on_temporary) {
   TemporaryFile temporary(to.path);
-  if (temporary.fd() < 0) return temporary_failure(to.path, temporary.error());
+  if (temporary.fd() < 0) return temporary_failure(to.path, to.existed, temporary.error());
   // The owner and group of the file it replaces, where this user may set
   // them (root any; an owner a group they belong to); otherwise the
   // user's own. Before the mode: a change of owner clears set-id bits.

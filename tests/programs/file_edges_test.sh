@@ -144,18 +144,23 @@ done <<'EOF'
 --svg no-folder/b.svg|2|
 EOF
 
-# A file of /proc cannot be replaced, and the message says so.
+# Names in /proc: what the message says is what is true of them (a user
+# other than root may not write the file of /proc it names).
 dir=$work/proc
 mkdir "$dir"
 cp "$report" "$dir/selvorin.txt"
-(cd "$dir" && "$plot" -o /proc/self/status >out 2>err)
-check "plot -o /proc/self/status: status 4" test $? -eq 4
-if [ "$(id -u)" = 0 ]; then
-  reason="no new file can be made in /proc/self, so it cannot be replaced"
-else
-  reason="Permission denied"
-fi
-check "plot -o /proc/self/status: message" has "$dir/err" \
-  "selvorin-plot: cannot write the picture /proc/self/status: $reason"
+# name | reason given to root | to another user
+while IFS='|' read -r name root_reason user_reason; do
+  (cd "$dir" && "$plot" -o "$name" >out 2>err)
+  check "plot -o $name: status 4" test $? -eq 4
+  reason=$user_reason
+  [ "$(id -u)" = 0 ] && reason=$root_reason
+  check "plot -o $name: message" has "$dir/err" \
+    "selvorin-plot: cannot write the picture $name: $reason"
+done <<'EOF'
+/proc/self/status|no new file can be made in /proc/self, so it cannot be replaced|Permission denied
+/proc/new.svg|no new file can be made in /proc|no new file can be made in /proc
+/dev/fd/9|descriptor 9 is not open|descriptor 9 is not open
+EOF
 
 finish

@@ -205,6 +205,8 @@ def without_renderer(plot, accuracy, report, work):
         what = " ".join(os.path.basename(a) for a in args)
         check(result.returncode == 1, f"{what}: status {result.returncode}, 1")
         check(b"librsvg2-dev" in result.stderr, f"{what}: names the package: {result.stderr}")
+        check(b"--help" not in result.stderr, f"{what}: no hint at the command line: "
+                                               f"{result.stderr}")
     check(sorted(os.listdir(work)) == ["selvorin.txt"], f"nothing written: {os.listdir(work)}")
     result = run([plot, "-o", "orbit.svg"], work)
     check(result.returncode == 0 and os.path.getsize(os.path.join(work, "orbit.svg")) > 0,
