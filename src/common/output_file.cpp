@@ -102,15 +102,23 @@ std::optional<int> own_descriptor(const std::string& link) {
   return std::stoi(name);
 }
 
-// A link in a folder with the sticky bit that others may write is followed
-// only where the kernel follows one (fs.protected_symlinks): the link is the
-// user's own or the folder owner's. Another user's link planted there could
-// send the picture over any file this user may write.
-bool planted_link(const std::string& link, const struct stat& link_status) {
+// True when `path`, of the owner `owner`, lies in a folder with the sticky
+// bit that others may write (as /tmp) and belongs neither to this user nor
+// to the folder's owner: it may have been planted there.
+bool planted(const std::string& path, uid_t owner) {
   struct stat folder {};
-  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return false;
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return shared && link_status.st_uid != ::geteuid() && link_status.st_uid != folder.st_uid;
+  return shared && owner != ::geteuid() && owner != folder.st_uid;
+}
+
+// True when `path` is in a folder with the sticky bit where this user may
+// not replace it: only its owner, the folder's and root may.
+bool kept_by_sticky_folder(const std::string& path, uid_t owner) {
+  struct stat folder {};
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return false;
+  const uid_t user = ::geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && user != 0 && owner != user && folder.st_uid != user;
 }
 
 std::optional<std::string> link_target(const std::string& link) {
@@ -146,6 +154,13 @@ Destination refused(std::string reason) {
 // written in place where only the file may be written; refused where the
 // file's mode forbids this user to write it (as the shell and cp refuse).
 Destination existing_file(const std::string& path, const struct stat& st) {
+  // Another user's file in a shared folder is not written, by root neither,
+  // as the kernel refuses to open it there (fs.protected_regular): its owner
+  // would keep the picture and could change it.
+  if (planted(path, st.st_uid) || kept_by_sticky_folder(path, st.st_uid)) {
+    return refused("the file " + path + " belongs to another user in the shared folder " +
+                   folder_of(path) + ": not replaced");
+  }
   if (!writable(path)) return refused(std::strerror(errno));
   Destination to;
   to.path = path;
@@ -178,7 +193,10 @@ Destination destination(const std::string& path) {
       return to;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (planted_link(current, st)) {
+      // Followed only where the kernel follows a link (fs.protected_symlinks):
+      // another user's link planted there could send the picture over any
+      // file this user may write.
+      if (planted(current, st.st_uid)) {
         return refused("the link " + current + " belongs to another user in the shared folder " +
                        folder_of(current) + ": not followed");
       }

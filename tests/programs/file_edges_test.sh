@@ -86,6 +86,26 @@ plot|dangling.svg|4
 accuracy|orbit.svg|2
 accuracy|dangling.svg|2
 EOF
+  # nobody's own file there, that all may write, is not replaced, by root
+  # neither: nobody would own the picture.
+  as_nobody sh -c 'printf "theirs\n" >"$1"; chmod 666 "$1"' _ "$dir/sticky/theirs.svg"
+  # program | status
+  while IFS='|' read -r name want_status; do
+    case $name in
+      plot) (cd "$dir" && "$plot" -o sticky/theirs.svg >out 2>err) ;;
+      accuracy) (cd "$dir" && "$accuracy" --picture sticky/theirs.svg >out 2>err) ;;
+    esac
+    status=$?
+    label="$name, nobody's file in the shared folder"
+    check "$label: status $want_status" test "$status" -eq "$want_status"
+    check "$label: message" has "$dir/err" "cannot write the picture sticky/theirs.svg: the file \
+sticky/theirs.svg belongs to another user in the shared folder sticky: not replaced"
+    check "$label: as it was" has "$dir/sticky/theirs.svg" theirs
+  done <<'EOF'
+plot|4
+accuracy|2
+EOF
+  rm "$dir/sticky/theirs.svg"
   # Root's own link there is followed.
   ln -s "$dir/victim/mine.svg" "$dir/sticky/mine.svg"
   (cd "$dir" && "$plot" -o sticky/mine.svg >out 2>err)
