@@ -193,17 +193,18 @@ int main(int argc, char** argv) {
     complain(render::unavailable_reason());
     return status_usage;
   }
-  if (!options.picture.empty() && is_standard_output(options.picture)) {
-    std::fprintf(stderr,
-                 "selvorin-accuracy: the picture %s is standard output, which carries the "
-                 "tables; give the picture another file\n",
-                 options.picture.c_str());
-    return status_usage;
-  }
   const selvorin::accuracy::Runs runs = selvorin::accuracy::make_runs();
   selvorin::accuracy::print_accuracy(stdout, runs);
   if (!flushed_stdout()) return status_usage;
   if (options.picture.empty()) return 0;
+  // The tables are kept: a picture over them would leave only itself.
+  if (is_standard_output(options.picture)) {
+    std::fprintf(stderr,
+                 "selvorin-accuracy: cannot write the picture %s: it is standard output, which "
+                 "carries the tables; give the picture another file\n",
+                 options.picture.c_str());
+    return status_picture_failed;
+  }
   const render::Rendered picture =
       render::render(selvorin::accuracy::draw_accuracy_picture(runs), format);
   const std::string error =

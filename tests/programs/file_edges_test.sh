@@ -127,17 +127,20 @@ for name in /dev/stdout /dev/fd/1; do
 done
 
 # The accuracy picture never replaces the tables: a name of standard output
-# (through a link too) is refused before anything is run.
+# (through a link too, or appended to) is refused, and the tables stay.
 dir=$work/same
 mkdir "$dir"
 ln -s tables.md "$dir/link.md"
-for name in /dev/stdout tables.md link.md; do
-  (cd "$dir" && "$accuracy" --svg $name >tables.md 2>err)
-  check "accuracy --svg $name >tables.md: status 1" test $? -eq 1
-  check "accuracy --svg $name >tables.md: message" has "$dir/err" \
-    "selvorin-accuracy: the picture $name is standard output, which carries the tables"
+for name in /dev/stdout tables.md link.md /dev/fd/1; do
+  rm -f "$dir/tables.md"
+  (cd "$dir" && "$accuracy" --svg $name >>tables.md 2>err)
+  check "accuracy --svg $name >>tables.md: status 2" test $? -eq 2
+  check "accuracy --svg $name >>tables.md: message" has "$dir/err" \
+    "selvorin-accuracy: cannot write the picture $name: it is standard output, which carries"
+  check "accuracy --svg $name >>tables.md: the tables stay" \
+    cmp -s "$dir/tables.md" "$work/plain/tables.md"
 done
-check "accuracy to its own output: nothing made" names "$dir" tables.md link.md err
+check "accuracy to its own output: nothing else made" names "$dir" tables.md link.md err
 
 # A reader that has gone before the tables are written (true ends at once)
 # is no failure of the tables; the picture is still written and the status
