@@ -120,7 +120,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         break;
       case ':':
-        if (optopt == option_format) {
+        if (const std::optional<std::string> complaint =
+                common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
+          complain(*complaint);
+        } else if (optopt == option_format) {
           complain("--format needs svg, png or pdf");
         } else {
           complain(common::refused_option(got, argc, argv, long_options) +
