@@ -150,17 +150,20 @@ Destination refused(std::string reason) {
   return to;
 }
 
+// Another user's file in a shared folder is not written, by root neither,
+// as the kernel refuses to open it there (fs.protected_regular and
+// fs.protected_fifos): its owner would keep the picture and could change it,
+// or a named pipe planted there could hold the program up.
+Destination another_users(const std::string& path) {
+  return refused("the file " + path + " belongs to another user in the shared folder " +
+                 folder_of(path) + ": not written");
+}
+
 // An existing regular file: replaced whole where its folder allows it;
 // written in place where only the file may be written; refused where the
 // file's mode forbids this user to write it (as the shell and cp refuse).
 Destination existing_file(const std::string& path, const struct stat& st) {
-  // Another user's file in a shared folder is not written, by root neither,
-  // as the kernel refuses to open it there (fs.protected_regular): its owner
-  // would keep the picture and could change it.
-  if (planted(path, st.st_uid) || kept_by_sticky_folder(path, st.st_uid)) {
-    return refused("the file " + path + " belongs to another user in the shared folder " +
-                   folder_of(path) + ": not replaced");
-  }
+  if (kept_by_sticky_folder(path, st.st_uid)) return another_users(path);
   if (!writable(path)) return refused(std::strerror(errno));
   Destination to;
   to.path = path;
@@ -213,6 +216,7 @@ Destination destination(const std::string& path) {
       current = *next;
       continue;
     }
+    if (!S_ISDIR(st.st_mode) && planted(current, st.st_uid)) return another_users(current);
     if (!S_ISREG(st.st_mode)) {
       Destination to;
       to.kind = Destination::Kind::in_place;

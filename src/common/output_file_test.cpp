@@ -321,9 +321,9 @@ TEST_F(OutputFile, ALinkPlantedInASharedFolderIsNotFollowed) {
   }
 }
 
-// A regular file of another user's in a sticky folder others may write is
-// not written, by root neither (the kernel refuses to open it there): its
-// owner would keep the picture. The user's own file, and one of the
+// A file of another user's in a sticky folder others may write is not
+// written, by root neither (the kernel refuses to open it there): its owner
+// would keep the picture. The user's own file, and one of the
 // folder's owner, are replaced as anywhere.
 TEST_F(OutputFile, AnotherUsersFileInASharedFolderIsNotReplaced) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make files of others";
@@ -346,6 +346,25 @@ TEST_F(OutputFile, AnotherUsersFileInASharedFolderIsNotReplaced) {
       {"the folder owner's file, root writes", 01777, nobody, nobody, false, true},
       {"nobody's file, not sticky, root writes", 00777, root, nobody, false, true},
   };
+  // A named pipe planted there is not written either (and does not hold the
+  // program up): read at its other end, it stays empty.
+  {
+    const fs::path shared_fifo = dir_ / "pipes";
+    fs::create_directory(shared_fifo);
+    ASSERT_EQ(::chmod(shared_fifo.c_str(), 01777), 0);
+    const fs::path fifo = shared_fifo / "orbit.svg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), nobody, nobody), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(common::write_whole(fifo.string(), "picture"),
+              "the file " + fifo.string() + " belongs to another user in the shared folder " +
+                  shared_fifo.string() + ": not written");
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);  // no writer came: at its end
+    ::close(reader);
+    fs::remove_all(shared_fifo);
+  }
   const fs::path shared = dir_ / "shared";
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   for (const Case& c : cases) {
@@ -371,7 +390,7 @@ TEST_F(OutputFile, AnotherUsersFileInASharedFolderIsNotReplaced) {
       EXPECT_EQ(read_bytes(out), "picture");
     } else {
       EXPECT_EQ(error, "the file " + out.string() + " belongs to another user in the shared folder " +
-                           shared.string() + ": not replaced");
+                           shared.string() + ": not written");
       EXPECT_EQ(read_bytes(out), "old");
     }
     EXPECT_EQ(owner_of(out).uid, c.file_owner);

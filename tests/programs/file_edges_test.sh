@@ -99,7 +99,7 @@ EOF
     label="$name, nobody's file in the shared folder"
     check "$label: status $want_status" test "$status" -eq "$want_status"
     check "$label: message" has "$dir/err" "cannot write the picture sticky/theirs.svg: the file \
-sticky/theirs.svg belongs to another user in the shared folder sticky: not replaced"
+sticky/theirs.svg belongs to another user in the shared folder sticky: not written"
     check "$label: as it was" has "$dir/sticky/theirs.svg" theirs
   done <<'EOF'
 plot|4
