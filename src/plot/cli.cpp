@@ -66,18 +66,11 @@ void complain(const std::string& what) {
 }
 
 // The format: --format's, else the name's ending. Without -o, the default
-// name takes the format's ending. Nothing after a complaint when this build
-// cannot write it.
-std::optional<Options> with_format(Options options, bool have_out,
-                                   std::optional<render::Format> format) {
+// name takes the format's ending.
+Options with_format(Options options, bool have_out, std::optional<render::Format> format) {
   options.format = format.value_or(render::format_of_name(options.out));
   if (!have_out && options.format == render::Format::png) options.out = "selvorin.png";
   if (!have_out && options.format == render::Format::pdf) options.out = "selvorin.pdf";
-  if (options.format != render::Format::svg && !render::available() && !options.help &&
-      !options.version) {
-    complain(render::unavailable_reason());
-    return std::nullopt;
-  }
   return options;
 }
 
@@ -149,7 +142,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
         have_frame = true;
         break;
       case ':':
-        if (optopt == option_frame) {
+        if (const std::optional<std::string> complaint =
+                common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
+          complain(*complaint);
+        } else if (optopt == option_frame) {
           complain("--frame needs rotating or inertial");
         } else if (optopt == option_format) {
           complain("--format needs svg, png or pdf");
@@ -159,8 +155,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         return std::nullopt;
       default:
-        complain("unknown option '" + common::refused_option(got, argc, argv, long_options) +
-                 "'");
+        complain(common::unknown_option(argc, argv, long_options));
         return std::nullopt;
     }
   }
@@ -264,6 +259,10 @@ int plot_main(int argc, char** argv) {
   if (options->version) {
     std::printf("selvorin-plot %s\n", selvorin::version);
     return flushed_console();
+  }
+  if (options->format != render::Format::svg && !render::available()) {
+    complain(render::unavailable_reason());
+    return status_usage;
   }
   return draw(*options);
 }

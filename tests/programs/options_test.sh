@@ -52,7 +52,7 @@ accuracy|--help|0|Usage: selvorin-accuracy [--picture FILE] [--format |
 accuracy|-h|0|Exit status: 0 the tables (and the picture) are written; 1 the command line|
 plot|--versions|1||selvorin-plot: unknown option '--versions'
 accuracy|-x|1||selvorin-accuracy: unknown option '-x'
-accuracy|--version=2|1||selvorin-accuracy: unknown option '--version=2'
+accuracy|--version=2|1||selvorin-accuracy: option '--version' takes no value (--version=2)
 accuracy|--help extra|1||selvorin-accuracy: unexpected argument 'extra'
 accuracy|selvorin.txt|1||selvorin-accuracy: unexpected argument 'selvorin.txt'
 accuracy|--svg|1||selvorin-accuracy: --svg needs the name of the picture to write
@@ -71,7 +71,8 @@ plot|--frame inertial --frame=rotating|1||selvorin-plot: --frame is given more t
 plot|--output|1||selvorin-plot: --output needs the name of the picture to write
 plot|--output=|1||selvorin-plot: --output needs the name of the picture to write
 plot|--output=a.svg -ob.svg|1||selvorin-plot: -o is given more than once
-plot|--help=yes|1||selvorin-plot: unknown option '--help=yes'
+plot|--help=yes|1||selvorin-plot: option '--help' takes no value (--help=yes)
+plot|--vers=1|1||selvorin-plot: option '--version' takes no value (--vers=1)
 plot|-hx|1||selvorin-plot: unknown option '-x'
 plot|a.txt --output=b.svg c.txt|1||selvorin-plot: more than one report given: 'a.txt' and 'c.txt'
 accuracy|--picture=|1||selvorin-accuracy: --picture needs the name of the picture to write
