@@ -115,7 +115,7 @@ class InertialLayouter {
     out_.legend.panel = {frame.left + frame.width() + legend_gap, frame.top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path in the inertial frame";
     out_.subtitle = "Inertial frame about the Earth\u2013Moon centre of mass, not turning, " +
-                    std::to_string(report_.trace.size()) + " positions over " +
+                    positions_text(report_.trace.size()) + " over " +
                     days_text(last_step()) + " days, from the report " + out_.source;
     if (!report_.summary) {
       const long long rows = run_.steps / run_.every;
@@ -316,9 +316,9 @@ class InertialLayouter {
       y += note.empty() ? 28 : 44;
     };
     char every[64];
-    std::snprintf(every, sizeof every, " positions, one every %g days",
+    std::snprintf(every, sizeof every, ", one every %g days",
                   std::fabs(days_of(static_cast<double>(run_.every))));
-    entry(Icon::trajectory, "Trajectory", std::to_string(report_.trace.size()) + every);
+    entry(Icon::trajectory, "Trajectory", positions_text(report_.trace.size()) + every);
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
       entry(Icon::day_ticks, "Time from the start", day_ticks_note(days_per_tick_));

@@ -149,4 +149,8 @@ std::optional<DayLabel> day_label_by(Scene& scene, int day, Point where) {
   return DayLabel{day, text, *box};
 }
 
+std::string positions_text(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " position" : " positions");
+}
+
 }  // namespace plot

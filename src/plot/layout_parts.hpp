@@ -67,6 +67,9 @@ int days_per_tick(const std::vector<Point>& path, double days);
 // labelled".
 std::string day_ticks_note(int days_per_tick);
 
+// "1 position", "1000 positions": the count of the trace's rows in words.
+std::string positions_text(std::size_t count);
+
 // An arrowhead at `tip` pointing from a to b, the way the craft goes; none
 // where a and b are one point.
 std::optional<Arrow> arrow_along(Point a, Point tip, Point b);

@@ -120,8 +120,8 @@ class Layouter {
     const double legend_x = out_.inset ? frame.left + inset_side + panel_gap : frame.left;
     out_.legend.panel = {legend_x, band_top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
-    out_.subtitle = "Rotating Earth\u2013Moon frame, " + std::to_string(report_.trace.size()) +
-                    " positions over " +
+    out_.subtitle = "Rotating Earth\u2013Moon frame, " + positions_text(report_.trace.size()) +
+                    " over " +
                     decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " days" +
                     (run_.step < 0 ? " back in time" : "") + ", from the report " + out_.source;
     if (!report_.summary) {
@@ -598,7 +598,7 @@ class Layouter {
     };
     out_.row_days = row_days();
     entry(Icon::trajectory, "Trajectory",
-          std::to_string(report_.trace.size()) + " positions, one every " + out_.row_days +
+          positions_text(report_.trace.size()) + ", one every " + out_.row_days +
               " days");
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
