@@ -1,6 +1,7 @@
 // The benchmark binary's main: runs the selected benchmarks with the console
 // reporter (--benchmark_format does not apply; --benchmark_out still writes
-// JSON or CSV), then prints the ratios between them that a user compares.
+// JSON or CSV), then prints the ratios between them that a user compares,
+// and the x87 step against its plain form over interleaved windows.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,6 +25,9 @@ constexpr Ratio ratios[] = {
     {"project hardware / Odeint runge_kutta4, whole run", "BM_WholeRun", "BM_OdeintWholeRun"},
     {"soft_ext / hardware long double, whole run", "BM_WholeRunOver<numeric::soft_ext>",
      "BM_WholeRunOver<long double>"},
+    {"program rk / plain long double (x87), one step", "BM_RkStep", "BM_PlainStep"},
+    {"selvorin-orbit 10^6 steps / 100 built-in runs", "BM_OrbitMillionSteps",
+     "BM_HundredBuiltInRuns"},
 };
 
 // The console reporter, keeping the real time per iteration [s] of every
@@ -40,8 +44,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       const auto [entry, added] = seconds_per_iteration_.try_emplace(run.benchmark_name(), seconds);
       if (!added && seconds < entry->second) entry->second = seconds;
+      if (run.run_name.function_name == "BM_StepWindows") windows_ = run.counters;
     }
   }
+
+  // The counters of BM_StepWindows, empty when it did not run.
+  const benchmark::UserCounters& windows() const { return windows_; }
 
   // Seconds per iteration of the benchmark, 0 when it did not run.
   double seconds(const std::string& name) const {
@@ -51,6 +59,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> seconds_per_iteration_;
+  benchmark::UserCounters windows_;
 };
 
 // "12.3 ns", "2.9 ms": the time in the unit that suits it.
@@ -83,6 +92,23 @@ std::vector<char*> with_defaults(int argc, char** argv) {
   return args;
 }
 
+// BM_StepWindows' figures: the program's x87 step against the plain form.
+void print_windows(const benchmark::UserCounters& counters) {
+  if (counters.empty()) return;
+  const auto at = [&](const char* name) {
+    const auto found = counters.find(name);
+    return found == counters.end() ? 0.0 : found->second.value;
+  };
+  std::printf("\nThe x87 step, program rk / plain long double, in interleaved windows:\n");
+  std::printf("  %-50s %6.2f  (%.1f ns / %.1f ns; windows from %.2f to %.2f)\n",
+              "median of the windows", at("median_ratio"), at("program_ns"), at("plain_ns"),
+              at("low_ratio"), at("high_ratio"));
+  std::printf("  %-50s %6.2f  (%.1f ns / %.1f ns)\n", "fastest round", at("fastest_ratio"),
+              at("fastest_program_ns"), at("fastest_plain_ns"));
+  std::printf("  %-50s %5.1f%% / %.1f%%\n", "spread of the windows (interquartile / median)",
+              100 * at("program_spread"), 100 * at("plain_spread"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,5 +131,6 @@ int main(int argc, char** argv) {
     std::printf("  %-50s %6.2f  (%s %s / %s %s)\n", ratio.what, top / bottom, ratio.numerator,
                 readable(top).c_str(), ratio.denominator, readable(bottom).c_str());
   }
+  print_windows(reporter.windows());
   return 0;
 }

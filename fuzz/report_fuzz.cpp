@@ -1,17 +1,23 @@
-// libFuzzer target: any bytes as a report. The reader refuses it with a
-// ReportError or accepts it; what it accepts is drawn, in bounded time (the
-// fuzzer's -timeout), with no sanitizer report and no number lost to the
-// arithmetic in the picture.
+// libFuzzer target: any bytes as a report, and a name for it. The reader
+// refuses it with a ReportError or accepts it; what it accepts is drawn, in
+// bounded time (the fuzzer's -timeout), with no sanitizer report, as a
+// well-formed XML document, with no number lost to the arithmetic and every
+// number of the labels reading back as the report's value.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <libxml/parser.h>
+
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
+#include "selvorin/constants.hpp"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size,
                                         std::size_t max_size);
@@ -44,31 +50,134 @@ std::size_t far_out(std::uint8_t* data, std::size_t size, std::size_t max_size,
   return grown;
 }
 
+// The report's name is what follows the input's last NUL byte; names that
+// are not UTF-8, or hold what XML must escape, are the ones worth trying.
+constexpr std::size_t longest_name = 255;
+
+std::size_t rename(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                   std::minstd_rand& random) {
+  static const std::string_view parts[] = {
+      "orbit.txt", "r\xE9port", "\xED\xA0\x80", "\xE0\x80\x80", "\xF4\x90\x80\x80",
+      "\xC0\xAF", "\xE2\x88\x92", "\xF0\x9F\x9A\x80", "<&\"'>", "\x01\x7F\t\n",
+      "dir/sub/", "../", "]]>", "\xFF"};
+  const void* nul = std::memchr(data, 0, size);
+  std::size_t report = nul == nullptr ? size : static_cast<const std::uint8_t*>(nul) - data;
+  std::string name;
+  for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n) {
+    name += parts[random() % std::size(parts)];
+  }
+  name.resize(std::min(name.size(), longest_name));
+  if (report + 1 + name.size() > max_size) return 0;
+  data[report] = 0;
+  std::memcpy(data + report + 1, name.data(), name.size());
+  return report + 1 + name.size();
+}
+
+// A number of a label as its reader takes it: a true minus sign, then
+// digits with a comma between each three of the whole part, or a mantissa
+// and a power of ten; NaN for anything else ("-,123,456").
+double label_number(std::string_view text) {
+  std::string plain;
+  if (text.substr(0, 3) == "\u2212") {
+    plain = "-";
+    text.remove_prefix(3);
+  }
+  const std::size_t whole = std::min(text.find_first_of(".e"), text.size());
+  for (std::size_t k = 0; k < whole; ++k) {
+    const bool comma_place = k > 0 && (whole - k) % 4 == 0;
+    if (comma_place != (text[k] == ',')) return NAN;  // e.g. "1234" or "1,23"
+    if (comma_place) continue;
+    if (text[k] < '0' || text[k] > '9') return NAN;   // e.g. "-,123"
+    plain += text[k];
+  }
+  plain += text.substr(whole);
+  char* end = nullptr;
+  const double value = std::strtod(plain.c_str(), &end);
+  const bool digits_only = plain.find_first_not_of("-0123456789.e") == std::string::npos;
+  return *end == '\0' && digits_only && !plain.empty() ? value : NAN;
+}
+
+// The text between `before` and `after` in the document, or nothing.
+bool text_between(const std::string& svg, std::string_view before, std::string_view after,
+                  std::string_view& found) {
+  const std::size_t begin = svg.find(before);
+  if (begin == std::string::npos) return false;
+  const std::size_t from = begin + before.size();
+  const std::size_t end = svg.find(after, from);
+  if (end == std::string::npos) return false;
+  found = std::string_view(svg).substr(from, end - from);
+  return true;
+}
+
+// A label's number against the value it stands for: within half its last
+// place below 1e12, the same double in the exponent form above.
+void check_reads_back(std::string_view text, double value, int decimals) {
+  const double back = label_number(text);
+  const double half_place = 0.5 / std::pow(10.0, decimals);
+  const bool good = std::fabs(value) < 1e12
+                        ? std::fabs(back - value) <= half_place * (1 + 1e-9) + 1e-15 * std::fabs(value)
+                        : back == value;
+  if (!good) __builtin_trap();
+}
+
+void check_picture(const plot::ParsedReport& report, const std::string& svg) {
+  // The picture's own words hold neither; a coordinate that overflowed does.
+  if (svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos) {
+    __builtin_trap();
+  }
+  xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "picture.svg", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc == nullptr) __builtin_trap();
+  xmlFreeDoc(doc);
+  std::string_view found;
+  const double last_day =
+      report.trace.back().step * selvorin::days_per_time_unit / plot::steps_per_time_unit;
+  if (!text_between(svg, report.summary ? ">End: " : ">Report ends: ", " days<", found)) {
+    __builtin_trap();
+  }
+  check_reads_back(found, last_day, 2);
+  if (!report.summary) return;
+  const plot::Summary& s = *report.summary;
+  // The summary's own words, as the report has them.
+  if (svg.find(">Perigee: " + s.perigee.days.text + " days<") == std::string::npos) {
+    __builtin_trap();
+  }
+  if (text_between(svg, ">perigee, ", " miles from the centre<", found)) {
+    check_reads_back(found, s.perigee.miles.value, 0);
+  }
+}
+
 }  // namespace
 
-// One mutation in eight makes a number far out; the others are libFuzzer's.
+// One mutation in eight makes a number far out, one in sixteen gives the
+// report another name; the others are libFuzzer's.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
                                                std::size_t max_size, unsigned int seed) {
   std::minstd_rand random(seed);
-  if (random() % 8 == 0) {
+  const unsigned pick = random() % 16;
+  if (pick < 2) {
     const std::size_t grown = far_out(data, size, max_size, random);
     if (grown != 0) return grown;
+  } else if (pick == 2) {
+    const std::size_t renamed = rename(data, size, max_size, random);
+    if (renamed != 0) return renamed;
   }
   return LLVMFuzzerMutate(data, size, max_size);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  plot::Report report;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string name = "fuzz.txt";
+  if (const std::size_t nul = text.rfind('\0'); nul != std::string_view::npos) {
+    name = std::string(text.substr(nul + 1, longest_name));
+    text = text.substr(0, nul);
+  }
+  plot::ParsedReport report;
   try {
-    report = plot::parse_report(text, "fuzz.txt");
+    report = plot::parse_report(text, name);
   } catch (const plot::ReportError&) {
     return 0;
   }
-  const std::string svg = plot::draw_picture(report, "fuzz.txt");
-  // The picture's own words hold neither; a coordinate that overflowed does.
-  if (svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos) {
-    __builtin_trap();
-  }
+  check_picture(report, plot::draw_picture(report, name));
   return 0;
 }

@@ -63,7 +63,7 @@ dpkg-deb -c "$deb" >"$scratch/listing"
 has_file() {  # has_file MODE PATH: an entry of the listing
   grep -q "^$1 root/root .* \./$2\$" "$scratch/listing" || { echo "  no $1 ./$2"; return 1; }
 }
-for program in selvorin selvorin-plot selvorin-accuracy; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit; do
   check "/usr/bin/$program" has_file -rwxr-xr-x "usr/bin/$program"
   check "/usr/share/man/man1/$program.1.gz" has_file -rw-r--r-- "usr/share/man/man1/$program.1.gz"
 done
@@ -72,7 +72,8 @@ check "/usr/share/doc/selvorin/copyright" has_file -rw-r--r-- usr/share/doc/selv
 check "/usr/share/doc/selvorin/changelog.Debian.gz" \
   has_file -rw-r--r-- usr/share/doc/selvorin/changelog.Debian.gz
 check "every folder drwxr-xr-x" test -z "$(awk '/^d/ && $1 != "drwxr-xr-x"' "$scratch/listing")"
-# Every picture the README shows, where its link looks for it.
+# Every picture and document of docs/ the README links, where its link
+# looks for it.
 for picture in $(grep -oE '\]\(docs/[^)]+\)' README.md | sed 's/^](//; s/)$//'); do
   check "/usr/share/doc/selvorin/$picture" has_file -rw-r--r-- "usr/share/doc/selvorin/$picture"
 done
@@ -93,13 +94,16 @@ check "copyright: machine-readable, the Expat licence" \
 check "copyright: LICENSE's holder" grep -qxF \
   "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$doc/copyright"
 check "copyright: LICENSE's text" cmp <(copyright_text) <(sed '1,/^Copyright (c)/d' LICENSE | sed 1d)
+gzip -dc "$doc/changelog.Debian.gz" >"$scratch/changelog"
+check "changelog: Debian's format, every entry (dpkg-parsechangelog, no warning)" bash -c \
+  'out=$(dpkg-parsechangelog -l "$1" --all 2>&1 >/dev/null) && [ -z "$out" ]' _ "$scratch/changelog"
 check "changelog: the latest entry is $version-$release" \
   test "$(gzip -dc "$doc/changelog.Debian.gz" | head -1 | cut -d' ' -f2)" = "($version-$release)"
 
 # The hardening of each program: position-independent, full RELRO (the
 # relocations read-only, bound at start), a stack protector, the checked
 # forms of libc's formatting functions (each program formats numbers).
-for program in selvorin selvorin-plot selvorin-accuracy; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit; do
   check "$program: position-independent" \
     grep -q 'Type: *DYN' <<<"$(readelf -h "$bin/$program")"
   check "$program: RELRO" grep -q GNU_RELRO <<<"$(readelf -lW "$bin/$program")"
@@ -127,8 +131,14 @@ check "installed selvorin-plot --version" \
   test "$("$bin/selvorin-plot" --version)" = "selvorin-plot $version"
 check "installed selvorin-accuracy --version" \
   test "$("$bin/selvorin-accuracy" --version)" = "selvorin-accuracy $version"
+check "installed selvorin-orbit --version" \
+  test "$("$bin/selvorin-orbit" --version)" = "selvorin-orbit $version"
 (cd "$scratch/run" && "$bin/selvorin-plot" >/dev/null)
 check "installed selvorin-plot draws the report" test $? -eq 0 -a -s "$scratch/run/selvorin.svg"
+# Built with the hardening, the same bytes: the README's picture is this
+# command's picture of the reference report.
+check "installed selvorin-plot: the picture equals docs/orbit.svg" \
+  cmp "$scratch/run/selvorin.svg" "$root/docs/orbit.svg"
 
 # The compressed pages render without a warning.
 if command -v man >/dev/null; then

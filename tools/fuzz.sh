@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the report reader and the picture with libFuzzer for a bounded time:
+# Fuzzes the report reader and the picture with libFuzzer for a bounded time
+# (a report and, after a NUL byte, its name):
 #
 #   tools/fuzz.sh [SECONDS]        (default 60)
 #
@@ -14,6 +15,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
 per_input=20  # [s]: a report is drawn in well under a second, sanitizers and all
+# [bytes]: past the largest seed (44 KB), to reports of 1000 rows far out
+# (some 640 KB) and beyond, which the reader must refuse.
+longest_input=$((1 << 20))
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found (Debian: clang): skipped"
@@ -41,7 +45,7 @@ cp testdata/reference/selvorin.txt testdata/plot/*.txt "$seeds"
 
 echo "fuzz: report_fuzz for $seconds s"
 if ! "$build/fuzz/report_fuzz" -dict=fuzz/report.dict -max_total_time="$seconds" \
-    -timeout="$per_input" -rss_limit_mb=2048 -print_final_stats=1 \
+    -timeout="$per_input" -max_len="$longest_input" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz/" "$corpus" "$seeds"; then
   echo "fuzz: FAILED: the input is in $build/fuzz/ (crash-*, timeout-*, oom-*)"
   exit 1

@@ -1,18 +1,20 @@
 // selvorin-accuracy: what the report's figures are worth. Runs the built-in
 // start at the built-in step and at 1/2, 1/4 and 1/8 of it and prints the
 // Jacobi-constant drift, the end point, the perigee and the closest return of
-// each, side by side; with --svg FILE also draws them.
+// each, side by side; with --picture FILE also draws them.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "accuracy/accuracy_picture.hpp"
 #include "accuracy/table.hpp"
+#include "common/options.hpp"
 #include "common/output_file.hpp"
 #include "common/standard_streams.hpp"
+#include "render/render.hpp"
 #include "selvorin_version.hpp"
 
 #if !defined(_WIN32)
@@ -23,18 +25,21 @@
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: selvorin-accuracy [--svg FILE]\n"
+    "Usage: selvorin-accuracy [--picture FILE] [--format svg|png|pdf]\n"
     "Shows what the figures of the Selvorin report are worth: runs the built-in\n"
     "start with the program's own stepper at the built-in step and at 1/2, 1/4\n"
     "and 1/8 of it and, where built with Boost.Odeint, an independent converged\n"
     "run, and prints the drift of the Jacobi constant, the end point, the perigee\n"
     "and the closest return of each as Markdown tables on standard output.\n"
     "\n"
-    "  --svg FILE  also draw the drift, the order and the passes by the Earth\n"
-    "              as an SVG picture (a file: - is refused, the tables go to\n"
-    "              standard output; ./- names a file -)\n"
-    "  -h, --help  show this help and end\n"
-    "  --version   show the version and end\n"
+    "  --picture FILE  also draw the drift, the order and the passes by the Earth\n"
+    "                  as a picture: SVG, or PNG or PDF for a name ending in .png\n"
+    "                  or .pdf (a file: - is refused, the tables go to standard\n"
+    "                  output; ./- names a file -); --svg FILE is the same\n"
+    "  --format FMT    svg, png or pdf, whatever the name's ending\n"
+    "  -h, --help      show this help and end\n"
+    "  --version       show the version and end\n"
+    "Options may come in any order; --picture=FILE is the same; -- ends them.\n"
     "\n"
     "Exit status: 0 the tables (and the picture) are written; 1 the command line\n"
     "is wrong or standard output cannot be written; 2 the picture cannot be\n"
@@ -57,44 +62,99 @@ bool flushed_stdout() {
 struct Options {
   bool help = false;
   bool version = false;
-  std::string picture;  // the file for --svg, if asked for
+  std::string picture;  // the file for --picture, if asked for
+  std::optional<render::Format> format;  // --format's, else by the name
+};
+
+void complain(const std::string& what) {
+  std::fprintf(stderr, "selvorin-accuracy: %s\n", what.c_str());
+}
+
+// The long options; --svg is the picture's older name.
+enum : int { option_picture = 256, option_format, option_version };
+constexpr option long_options[] = {
+    {"picture", required_argument, nullptr, option_picture},
+    {"svg", required_argument, nullptr, option_picture},
+    {"format", required_argument, nullptr, option_format},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, option_version},
+    {nullptr, 0, nullptr, 0},
 };
 
 // Reads the command line into options; false after a complaint about it.
+// As getopt_long reads it: --picture FILE or --picture=FILE, in any order,
+// -- ending the options (the program takes no other argument).
 bool parse_options(int argc, char** argv, Options& options) {
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--svg") {
-      if (k + 1 == argc) {
-        std::fprintf(stderr, "selvorin-accuracy: --svg needs the name of the picture to write\n");
+  opterr = 0;  // the complaints are the program's own
+  optind = 1;
+  int index = -1;
+  for (int got; (got = ::getopt_long(argc, argv, ":h", long_options, &index)) != -1;
+       index = -1) {
+    const std::string name = index >= 0 ? std::string("--") + long_options[index].name : "";
+    switch (got) {
+      case 'h':
+        options.help = true;
+        break;
+      case option_version:
+        options.version = true;
+        break;
+      case option_picture:
+        if (!options.picture.empty()) {
+          complain("--picture is given more than once");
+          return false;
+        }
+        options.picture = optarg;
+        if (options.picture.empty()) {
+          complain(name + " needs the name of the picture to write");
+          return false;
+        }
+        // Standard output carries the tables: "-" would mix the two (and to
+        // selvorin-plot, "-" is standard output, not a file of that name).
+        if (options.picture == "-") {
+          complain(name + " -: standard output carries the tables; give the picture a file "
+                          "name (./- for a file named -)");
+          return false;
+        }
+        break;
+      case option_format:
+        if (options.format) {
+          complain("--format is given more than once");
+          return false;
+        }
+        options.format = render::parse_format(optarg);
+        if (!options.format) {
+          complain("--format '" + std::string(optarg) + "': svg, png or pdf");
+          return false;
+        }
+        break;
+      case ':':
+        if (optopt == option_format) {
+          complain("--format needs svg, png or pdf");
+        } else {
+          complain(common::refused_option(got, argc, argv, long_options) +
+                   " needs the name of the picture to write");
+        }
         return false;
-      }
-      if (!options.picture.empty()) {
-        std::fprintf(stderr, "selvorin-accuracy: --svg is given more than once\n");
+      default:
+        complain("unknown option '" + common::refused_option(got, argc, argv, long_options) +
+                 "'");
         return false;
-      }
-      options.picture = argv[++k];
-      if (options.picture.empty()) {
-        std::fprintf(stderr, "selvorin-accuracy: --svg needs the name of the picture to write\n");
-        return false;
-      }
-      // Standard output carries the tables: "-" would mix the two (and to
-      // selvorin-plot, "-" is standard output, not a file of that name).
-      if (options.picture == "-") {
-        std::fprintf(stderr,
-                     "selvorin-accuracy: --svg -: standard output carries the tables; give the "
-                     "picture a file name (./- for a file named -)\n");
-        return false;
-      }
-    } else {
-      const char* what = arg.size() > 1 && arg[0] == '-' ? "unknown option" : "unexpected argument";
-      std::fprintf(stderr, "selvorin-accuracy: %s '%s'\n", what, argv[k]);
-      return false;
     }
+  }
+  if (optind < argc) {
+    complain("unexpected argument '" + std::string(argv[optind]) + "'");
+    return false;
+  }
+  if (options.format && options.picture.empty() && !options.help && !options.version) {
+    complain("--format is for the picture: give --picture FILE");
+    return false;
+  }
+  const render::Format format =
+      options.format.value_or(render::format_of_name(options.picture));
+  if (!options.picture.empty() && format != render::Format::svg && !render::available() &&
+      !options.help && !options.version) {
+    complain(render::unavailable_reason());
+    return false;
   }
   return true;
 }
@@ -147,8 +207,11 @@ int main(int argc, char** argv) {
   selvorin::accuracy::print_accuracy(stdout, runs);
   if (!flushed_stdout()) return status_usage;
   if (options.picture.empty()) return 0;
+  const render::Rendered picture =
+      render::render(selvorin::accuracy::draw_accuracy_picture(runs),
+                     options.format.value_or(render::format_of_name(options.picture)));
   const std::string error =
-      common::write_whole(options.picture, selvorin::accuracy::draw_accuracy_picture(runs));
+      picture.error.empty() ? common::write_whole(options.picture, picture.bytes) : picture.error;
   if (error.empty()) return 0;
   std::fprintf(stderr, "selvorin-accuracy: cannot write the picture %s: %s\n",
                options.picture.c_str(), error.c_str());

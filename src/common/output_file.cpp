@@ -354,7 +354,8 @@ std::string replace_whole(const Destination& to, std::string_view content,
   // them (root any; an owner a group they belong to); otherwise the
   // user's own. Before the mode: a change of owner clears set-id bits.
   if (to.existed && ::fchown(temporary.fd(), to.owner, to.group) != 0) {
-    (void)::fchown(temporary.fd(), static_cast<uid_t>(-1), to.group);
+    // The group alone; where even that fails, the user's own stays.
+    [[maybe_unused]] const int group_set = ::fchown(temporary.fd(), static_cast<uid_t>(-1), to.group);
   }
   const bool written = ::fchmod(temporary.fd(), to.mode) == 0 &&
                        write_all(temporary.fd(), content) && ::fsync(temporary.fd()) == 0;

@@ -17,10 +17,14 @@ struct matrix {
                  // 4: dx/dt, 5: dy/dt [distance units per time unit]
 };
 
-// The Moon's and the Earth's fractions of the pair's total mass. Set once by
-// the run before the first step, read-only afterwards.
-extern double mu;      // selvorin::earth_moon_mu
+// The Moon's and the Earth's fractions of the pair's total mass. Set once,
+// through set_mass_fractions, before the first step; read-only afterwards.
+extern double mu;      // selvorin::earth_moon_mu in the run
 extern double mustar;  // 1 - mu
+
+// mu = moon; mustar = 1 - mu, computed in the extended type and rounded to
+// double.
+void set_mass_fractions(double moon);
 
 // invalue^2 and (invalue^2) * invalue in the extended type T, handed back
 // unrounded.

@@ -9,6 +9,11 @@ using numeric::to_double;
 double mu = 0.0;
 double mustar = 0.0;
 
+void set_mass_fractions(double moon) {
+  mu = moon;
+  mustar = to_double(numeric::ext(1) - mu);
+}
+
 // Each repeated value is named once, where it is first needed: the compiler
 // merges repeated x87 operations itself but not repeated soft_ext ones, and
 // on the x87 a value worked out long before its use stays in a register of

@@ -17,8 +17,7 @@
 namespace {
 
 void set_masses() {
-  mu = selvorin::earth_moon_mu;
-  mustar = numeric::to_double(numeric::ext(1) - mu);
+  set_mass_fractions(selvorin::earth_moon_mu);
 }
 
 matrix state(double x, double y, double vx, double vy) {

@@ -13,12 +13,15 @@ using numeric::weighted_sum;
 namespace {
 
 // fvect never reads the time, so the trial times of stages 2 to 4 matter
-// only for the faults they may raise: a trial time k c + t (c = h/2 or h) is
+// only for the faults they may raise. Where T is better served so
+// (numeric::skips_unread_values), a trial time k c + t (c = h/2 or h) is
 // worked out only where it could fault, so that the run faults where the
 // method as written would. With |k| <= 2^10 and |h|, |t| <= 2^1000 nothing
 // overflows, and a NaN or an infinity fails the test.
+template <class T>
 bool skip_trial_slot(int i, double k, double h, double t) {
-  return i == 1 && std::fabs(k) <= 0x1p10 && std::fabs(h) <= 0x1p1000 && std::fabs(t) <= 0x1p1000;
+  return numeric::skips_unread_values<T> && i == 1 && std::fabs(k) <= 0x1p10 &&
+         std::fabs(h) <= 0x1p1000 && std::fabs(t) <= 0x1p1000;
 }
 
 // Slot i of the derivative f at the state s: dx/dt and dy/dt (slots 2 and 3)
@@ -58,17 +61,17 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
   for (std::int16_t j = 1; j <= nstep; ++j) {
     fvect<T>(X, f1);  // k1 = f(X)
     each_slot(slots, [&](int i) {
-      if (skip_trial_slot(i, f1.M[1], h, X.M[1])) return;
+      if (skip_trial_slot<T>(i, f1.M[1], h, X.M[1])) return;
       store_sum(y.M[i], half_product<T>(rate(f1, X, i), h), X.M[i]);  // y = X + h/2 k1
     });
     fvect<T>(y, f2);  // k2 = f(y)
     each_slot(slots, [&](int i) {
-      if (skip_trial_slot(i, f2.M[1], h, X.M[1])) return;
+      if (skip_trial_slot<T>(i, f2.M[1], h, X.M[1])) return;
       store_sum(y.M[i], half_product<T>(rate(f2, y, i), h), X.M[i]);  // y = X + h/2 k2
     });
     fvect<T>(y, f3);  // k3 = f(y)
     each_slot(slots, [&](int i) {
-      if (skip_trial_slot(i, f3.M[1], h, X.M[1])) return;
+      if (skip_trial_slot<T>(i, f3.M[1], h, X.M[1])) return;
       store_sum(y.M[i], product<T>(rate(f3, y, i), h), X.M[i]);  // y = X + h k3
     });
     fvect<T>(y, f4);  // k4 = f(y)

@@ -24,7 +24,9 @@ class double_bits {
   constexpr std::uint64_t bits() const { return bits_; }
   constexpr bool sign() const { return (bits_ >> 63) != 0; }
   // All ones for a negative double, 0 for a positive one.
-  constexpr std::uint64_t sign_mask() const { return 0 - (bits_ >> 63); }
+  constexpr std::uint64_t sign_mask() const {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(bits_) >> 63);
+  }
   // The biased exponent: 0 for zeros and subnormals, max_field for
   // infinities and NaNs.
   constexpr std::uint32_t biased_exponent() const { return static_cast<std::uint32_t>(bits_ >> 52) & max_field; }

@@ -54,6 +54,13 @@ inline constexpr bool is_soft = std::is_same_v<T, soft_ext>;
 template <class T>
 inline constexpr bool straight_line = !is_soft<T>;
 
+// Whether a value the run never reads (the trial times) is better left out
+// where a test shows that working it out could not fault: soft_ext's
+// multiply and add cost more than the test; the x87's cost less, and off the
+// step's critical path.
+template <class T>
+inline constexpr bool skips_unread_values = is_soft<T>;
+
 // Rounds a hardware extended value to double and stores it in slot: the one
 // place where the run makes a double. An overflow here is a fault, reported
 // before the slot is used. Storing straight into the slot, not into a

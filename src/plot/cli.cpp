@@ -9,12 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/options.hpp"
 #include "common/output_file.hpp"
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
+#include "render/render.hpp"
 #include "selvorin_version.hpp"
 
 namespace plot {
@@ -22,13 +25,16 @@ namespace plot {
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: selvorin-plot [REPORT] [-o OUT]\n"
-    "Draws the trajectory of a Selvorin report as an SVG picture.\n"
+    "Usage: selvorin-plot [REPORT] [-o OUT] [--format svg|png|pdf]\n"
+    "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
-    "  REPORT      the report to read (default: selvorin.txt)\n"
-    "  -o OUT      the picture to write (default: selvorin.svg; -: standard output)\n"
-    "  -h, --help  show this help and end\n"
-    "  --version   show the version and end\n"
+    "  REPORT             the report to read (default: selvorin.txt)\n"
+    "  -o, --output OUT   the picture to write (default: selvorin.svg; -: standard\n"
+    "                     output); a name ending in .png or .pdf asks for that format\n"
+    "  --format FMT       svg, png or pdf, whatever the name's ending\n"
+    "  -h, --help         show this help and end\n"
+    "  --version          show the version and end\n"
+    "Options may follow the report; -- ends them.\n"
     "\n"
     "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
     "and the Moon to scale, the start, the perigee and the closest return to the\n"
@@ -43,6 +49,7 @@ constexpr const char* usage_text =
 struct Options {
   std::string report = "selvorin.txt";
   std::string out = "selvorin.svg";
+  render::Format format = render::Format::svg;  // by the name, or --format
   bool help = false;
   bool version = false;
 };
@@ -51,48 +58,95 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-plot: %s\n", what.c_str());
 }
 
-// The options, or nothing after a complaint about the command line.
-std::optional<Options> parse_options(int argc, char** argv) {
-  Options options;
-  bool have_report = false;
-  bool have_out = false;
-  bool options_end = false;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (!options_end && (arg == "-h" || arg == "--help")) {
-      options.help = true;
-    } else if (!options_end && arg == "--version") {
-      options.version = true;
-    } else if (!options_end && arg == "-o") {
-      if (k + 1 == argc) {
-        complain("-o needs the name of the picture to write");
-        return std::nullopt;
-      }
-      if (have_out) {
-        complain("-o is given more than once");
-        return std::nullopt;
-      }
-      options.out = argv[++k];
-      if (options.out.empty()) {
-        complain("-o needs the name of the picture to write");
-        return std::nullopt;
-      }
-      have_out = true;
-    } else if (!options_end && arg == "--") {
-      options_end = true;
-    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      complain("unknown option '" + std::string(arg) + "'");
-      return std::nullopt;
-    } else if (have_report) {
-      complain("more than one report given: '" + options.report + "' and '" +
-               std::string(arg) + "'");
-      return std::nullopt;
-    } else {
-      options.report = arg;
-      have_report = true;
-    }
+// The format: --format's, else the name's ending. Without -o, the default
+// name takes the format's ending. Nothing after a complaint when this build
+// cannot write it.
+std::optional<Options> with_format(Options options, bool have_out,
+                                   std::optional<render::Format> format) {
+  options.format = format.value_or(render::format_of_name(options.out));
+  if (!have_out && options.format == render::Format::png) options.out = "selvorin.png";
+  if (!have_out && options.format == render::Format::pdf) options.out = "selvorin.pdf";
+  if (options.format != render::Format::svg && !render::available() && !options.help &&
+      !options.version) {
+    complain(render::unavailable_reason());
+    return std::nullopt;
   }
   return options;
+}
+
+// The long options; those without a short form take values past a char's.
+enum : int { option_format = 256, option_version };
+constexpr option long_options[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"format", required_argument, nullptr, option_format},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, option_version},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The options, or nothing after a complaint about the command line. As
+// getopt_long reads them: -oFILE, -o FILE, --output FILE, --output=FILE,
+// options after the report, and -- ending them.
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  bool have_out = false;
+  std::optional<render::Format> format;
+  opterr = 0;  // the complaints are the program's own
+  optind = 1;
+  for (int got; (got = ::getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1;) {
+    switch (got) {
+      case 'h':
+        options.help = true;
+        break;
+      case option_version:
+        options.version = true;
+        break;
+      case 'o':
+        if (have_out) {
+          complain("-o is given more than once");
+          return std::nullopt;
+        }
+        options.out = optarg;
+        if (options.out.empty()) {  // -o '', or --output=
+          const bool spelled_long = std::string_view(argv[optind - 1]).starts_with("--");
+          complain(std::string(spelled_long ? "--output" : "-o") +
+                   " needs the name of the picture to write");
+          return std::nullopt;
+        }
+        have_out = true;
+        break;
+      case option_format:
+        if (format) {
+          complain("--format is given more than once");
+          return std::nullopt;
+        }
+        format = render::parse_format(optarg);
+        if (!format) {
+          complain("--format '" + std::string(optarg) + "': svg, png or pdf");
+          return std::nullopt;
+        }
+        break;
+      case ':':
+        if (optopt == option_format) {
+          complain("--format needs svg, png or pdf");
+        } else {
+          complain(common::refused_option(got, argc, argv, long_options) +
+                   " needs the name of the picture to write");
+        }
+        return std::nullopt;
+      default:
+        complain("unknown option '" + common::refused_option(got, argc, argv, long_options) +
+                 "'");
+        return std::nullopt;
+    }
+  }
+  if (argc - optind > 1) {
+    complain("more than one report given: '" + std::string(argv[optind]) + "' and '" +
+             argv[optind + 1] + "'");
+    return std::nullopt;
+  }
+  if (optind < argc) options.report = argv[optind];
+  return with_format(options, have_out, format);
 }
 
 #if defined(_WIN32)
@@ -135,7 +189,7 @@ int flushed_console() {
 }
 
 int draw(const Options& options) {
-  Report report;
+  ParsedReport report;
   try {
     report = read_report(options.report);
   } catch (const ReportError& error) {
@@ -147,19 +201,23 @@ int draw(const Options& options) {
     complain("the picture " + options.out + " would replace the report; choose another name");
     return status_usage;
   }
-  const std::string picture = draw_picture(report, options.report);
+  const render::Rendered picture =
+      render::render(draw_picture(report, options.report), options.format);
   const bool on_console = to_standard_output(options.out);
-  const std::string failure = options.out == "-"
-                                  ? common::write_to_descriptor(STDOUT_FILENO, picture)
-                                  : common::write_whole(options.out, picture);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
+  const std::string failure = !picture.error.empty() ? picture.error
+                              : options.out == "-"
+                                  ? common::write_to_descriptor(STDOUT_FILENO, picture.bytes)
+                                  : common::write_whole(options.out, picture.bytes);
   if (!failure.empty()) {
     complain("cannot write the picture " + out_name + ": " + failure);
     return status_cannot_write;
   }
   // Beside a picture on standard output, the line goes to standard error.
-  std::fprintf(on_console ? stderr : stdout, "selvorin-plot: wrote %s from %s (%zu positions)\n",
-               out_name.c_str(), options.report.c_str(), report.trace.size());
+  const std::size_t positions = report.trace.size();
+  std::fprintf(on_console ? stderr : stdout, "selvorin-plot: wrote %s from %s (%zu %s)\n",
+               out_name.c_str(), options.report.c_str(), positions,
+               positions == 1 ? "position" : "positions");
   return flushed_console();
 }
 

@@ -10,6 +10,6 @@
 namespace plot {
 
 // The whole SVG document. `source_name` names the report in the subtitle.
-std::string draw_picture(const Report& report, const std::string& source_name);
+std::string draw_picture(const ParsedReport& report, const std::string& source_name);
 
 }  // namespace plot

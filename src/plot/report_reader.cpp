@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "common/number_text.hpp"
@@ -13,58 +15,26 @@ namespace plot {
 
 namespace {
 
+namespace form = selvorin::report_form;
+
 constexpr std::size_t largest_report = 16 << 20;  // [bytes]; a report is about 45 kB
 
-// The header as the run writes it, each line without its line end and
-// compared without its leading and trailing blanks.
-constexpr std::string_view header_lines[] = {
-    "**** Selvorin ****",
-    "",
-    "step value = 0.001 time units",
-    "values printed out every ten 0.001 time units =",
-    "4.35 * 10 * 0.001 days = .0435 days = 62.64 minutes",
-    "",
-    "i              x              y",
-};
-constexpr int header_size = 7;  // lines
-
-// One summary line: fixed text, or "before NUMBER after" with the number
-// going to `field`.
-struct SummaryLine {
-  std::string_view before;
-  std::string_view after;
-  Figure& (*field)(Summary&);
-};
-
-constexpr SummaryLine summary_lines[] = {
-    {"Closest approach to Earth (perigee):", "", nullptr},
-    {"===========================", "", nullptr},
-    {"normalized time (1 time unit = 4.35 days) :", "",
-     [](Summary& s) -> Figure& { return s.perigee.time; }},
-    {"real time :", "days", [](Summary& s) -> Figure& { return s.perigee.days; }},
-    {"Distance to center of Earth at perigee:", "", nullptr},
-    {"---------------------------------------", "", nullptr},
-    {"normalized distance (1 distance unit = 238,000 miles) :", "",
-     [](Summary& s) -> Figure& { return s.perigee.distance; }},
-    {"real distance :", "miles", [](Summary& s) -> Figure& { return s.perigee.miles; }},
-    {"Distance to surface of Earth (R=4000 miles) at perigee:", "", nullptr},
-    {"-------------------------------------------------------", "", nullptr},
-    {"real distance :", "miles", [](Summary& s) -> Figure& { return s.surface_miles; }},
-    {"", "", nullptr},
-    {"", "", nullptr},
-    {"", "", nullptr},
-    {"Closest approach to original position:", "", nullptr},
-    {"======================================", "", nullptr},
-    {"normalized time (1 time unit = 4.35 days) :", "",
-     [](Summary& s) -> Figure& { return s.closest_return.time; }},
-    {"real time :", "days", [](Summary& s) -> Figure& { return s.closest_return.days; }},
-    {"Distance to original position at this time:", "", nullptr},
-    {"-------------------------------------------", "", nullptr},
-    {"normalized distance (1 distance unit = 238,000 miles) :", "",
-     [](Summary& s) -> Figure& { return s.closest_return.distance; }},
-    {"real distance :", "miles",
-     [](Summary& s) -> Figure& { return s.closest_return.miles; }},
-};
+// Where a figure of the summary goes in the parsed summary.
+Figure* figure_of(Summary& s, form::Figure figure) {
+  switch (figure) {
+    case form::Figure::perigee_time: return &s.perigee.time;
+    case form::Figure::perigee_days: return &s.perigee.days;
+    case form::Figure::perigee_distance: return &s.perigee.distance;
+    case form::Figure::perigee_miles: return &s.perigee.miles;
+    case form::Figure::surface_miles: return &s.surface_miles;
+    case form::Figure::return_time: return &s.closest_return.time;
+    case form::Figure::return_days: return &s.closest_return.days;
+    case form::Figure::return_distance: return &s.closest_return.distance;
+    case form::Figure::return_miles: return &s.closest_return.miles;
+    case form::Figure::none: break;
+  }
+  return nullptr;
+}
 
 std::string_view trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -121,7 +91,8 @@ bool parse_fixed5(std::string_view text, double& value) {
 }
 
 bool parse_step(std::string_view text, int& step) {
-  if (text.empty() || text.size() > 5) return false;
+  constexpr std::size_t widest = 10;  // digits of the largest int
+  if (text.empty() || text.size() > widest) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), step);
   return error == std::errc() && end == text.data() + text.size();
 }
@@ -150,176 +121,300 @@ bool parse_row(std::string_view line, TracePoint& row) {
          parse_fixed5(fields[1], row.x) && parse_fixed5(fields[2], row.y);
 }
 
-bool parse_summary_line(std::string_view line, const SummaryLine& form, Summary& summary) {
+// The summary line's text without the blanks at either end.
+std::string_view before_of(const form::SummaryLine& form) { return trim(form.before); }
+std::string_view after_of(const form::SummaryLine& form) { return trim(form.after); }
+
+bool parse_summary_line(std::string_view line, const form::SummaryLine& form, Summary& summary) {
   line = trim(line);
-  if (form.field == nullptr) return line == form.before;
-  if (!line.starts_with(form.before)) return false;
-  std::string_view number = line.substr(form.before.size());
-  if (!number.ends_with(form.after)) return false;
-  number = trim(number.substr(0, number.size() - form.after.size()));
-  Figure& figure = form.field(summary);
-  if (!parse_fixed5(number, figure.value) || !std::isfinite(figure.value)) return false;
-  figure.text = std::string(number);
+  Figure* figure = figure_of(summary, form.figure);
+  if (figure == nullptr) return line == before_of(form);
+  if (!line.starts_with(before_of(form))) return false;
+  std::string_view number = line.substr(before_of(form).size());
+  if (!number.ends_with(after_of(form))) return false;
+  number = trim(number.substr(0, number.size() - after_of(form).size()));
+  if (!parse_fixed5(number, figure->value) || !std::isfinite(figure->value)) return false;
+  figure->text = std::string(number);
   return true;
 }
 
-std::string expected_form(const SummaryLine& form) {
-  if (form.field == nullptr) {
-    return form.before.empty() ? "an empty line" : in_quotes(form.before);
+std::string expected_form(const form::SummaryLine& form) {
+  if (form.figure == form::Figure::none) {
+    return before_of(form).empty() ? "an empty line" : in_quotes(before_of(form));
   }
-  std::string text(form.before);
+  std::string text(before_of(form));
   text += " NUMBER";
-  if (!form.after.empty()) {
+  if (!after_of(form).empty()) {
     text += ' ';
-    text += form.after;
+    text += after_of(form);
   }
   return in_quotes(text);
 }
 
-// The report's lines without their line ends; `cut` when the last one has none.
-struct Lines {
-  std::vector<std::string_view> text;
-  bool cut = false;
-};
-
-Lines split_lines(std::string_view text) {
-  Lines lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-      lines.text.push_back(text);
-      lines.cut = true;
-      break;
-    }
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.text.push_back(line);
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+// The numbers of a run line a picture can be drawn from.
+bool drawable(const selvorin::RunNumbers& run) {
+  return run.mu >= 0 && run.mu <= 0.5 && std::isfinite(run.start_x) &&
+         std::isfinite(run.start_y) && std::isfinite(run.start_vx) &&
+         std::isfinite(run.start_vy) && std::isfinite(run.step) && run.step != 0 &&
+         run.steps >= 1 && run.steps <= INT_MAX && run.every >= 1 && run.every <= run.steps &&
+         run.return_after >= 0;
 }
+
+// The report's lines one at a time, without their line ends, from a text in
+// memory or a file read in blocks: only the line at hand is held.
+class Lines {
+ public:
+  // Appends the next block of the text to `to`; false at its end.
+  using Source = std::function<bool(std::string& to)>;
+
+  explicit Lines(Source source) : source_(std::move(source)) {}
+
+  // The next line, false at the end; `cut` when it had no line end. The
+  // line lasts until the next call.
+  bool next(std::string_view& line, bool& cut) {
+    std::size_t start = used_;
+    std::size_t from = start;  // no line end before this
+    std::size_t end;
+    while ((end = buffer_.find('\n', from)) == std::string::npos && !ended_) {
+      buffer_.erase(0, start);  // the lines before are done with
+      start = 0;
+      from = buffer_.size();
+      if (!source_(buffer_)) ended_ = true;
+      if (first_ && strip_byte_order_mark()) from = 0;
+    }
+    if (end == std::string::npos) {
+      if (start == buffer_.size()) return false;
+      end = buffer_.size();
+      used_ = end;
+      cut = true;
+    } else {
+      used_ = end + 1;
+      cut = false;
+    }
+    line = std::string_view(buffer_).substr(start, end - start);
+    if (!cut && line.ends_with('\r')) line.remove_suffix(1);
+    ++number_;
+    return true;
+  }
+
+  // 1 for the first line.
+  int number() const { return number_; }
+
+ private:
+  // True when it took one from the file's start.
+  bool strip_byte_order_mark() {
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // some editors save one
+    if (buffer_.size() < byte_order_mark.size() && !ended_) return false;
+    first_ = false;
+    if (!std::string_view(buffer_).starts_with(byte_order_mark)) return false;
+    buffer_.erase(0, byte_order_mark.size());
+    return true;
+  }
+
+  Source source_;
+  std::string buffer_;
+  std::size_t used_ = 0;  // bytes of buffer_ up to the end of the last line
+  bool ended_ = false;
+  bool first_ = true;
+  int number_ = 0;
+};
 
 // Reads the lines in order: header, trace rows, summary.
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& name) : lines_(split_lines(text)), name_(name) {}
+  Parser(Lines::Source source, const std::string& name) : lines_(std::move(source)), name_(name) {}
 
-  Report run() {
-    if (lines_.text.empty()) {
+  ParsedReport run() {
+    have_line_ = lines_.next(line_, cut_);
+    if (!have_line_) {
       fail(1, "the file is empty (a run that ends early in a fault can leave its report empty)");
     }
     // The title decides whether this is a report at all, before any
     // complaint about its line ends.
-    const std::string_view first = lines_.text[0];
-    if (trim(first.substr(0, first.find('\r'))) != header_lines[0]) {
+    if (trim(line_.substr(0, line_.find('\r'))) != trim(form::title)) {
       fail(1, "not a Selvorin report: it must begin with \" **** Selvorin ****\"");
     }
-    check_line_ends();
+    check_line_end();
     header();
     trace();
-    if (next_ < count()) summary();
+    if (have_line_) summary();
     return std::move(report_);
   }
 
  private:
-  int count() const { return static_cast<int>(lines_.text.size()); }
-  bool is_cut_line(int k) const { return lines_.cut && k == count() - 1; }
+  // Moves to the next line; false at the end of the file.
+  bool advance() {
+    have_line_ = lines_.next(line_, cut_);
+    check_line_end();
+    return have_line_;
+  }
+
+  void check_line_end() const {
+    if (have_line_ && line_.find('\r') != std::string_view::npos) {
+      fail(number(), "a carriage return inside the line (lines must end in CR LF or LF)");
+    }
+  }
+  // The number of the line at hand, or of the one missing at the end.
+  int number() const { return have_line_ ? lines_.number() : lines_.number() + 1; }
 
   [[noreturn]] void fail(int line_number, const std::string& what) const {
     throw ReportError(name_ + ":" + std::to_string(line_number) + ": " + what,
                       status_not_a_report);
   }
 
-  void check_line_ends() const {
-    for (int k = 0; k < count(); ++k) {
-      if (lines_.text[k].find('\r') != std::string_view::npos) {
-        fail(k + 1, "a carriage return inside the line (lines must end in CR LF or LF)");
+  // The header as the run writes it, each line compared without its leading
+  // and trailing blanks. A run line after the title gives the run's numbers;
+  // the two lines after its blank line give the step and the interval, and
+  // from them all the header's lines are what the run writes.
+  void header() {
+    std::vector<std::string> want = form::header_lines(report_.run);
+    bool own_numbers = false;
+    std::string run_text;  // the run line, until the header can be checked
+    std::string step_text;
+    for (std::size_t k = 1; k < want.size(); ++k) {
+      if (!advance() || (cut_ && trim(line_) != trim(want[k]))) {
+        fail(number(), "the report ends inside its header; there is no trace to draw");
       }
+      if (k == 2 && trim(line_).starts_with(form::run_line_start)) {
+        own_numbers = true;
+        run_text = std::string(trim(line_));
+        if (!form::parse_run_line(run_text, report_.run)) {
+          fail(number(), "malformed run line " + quoted(line_) +
+                             ": expected \"mass fraction mu = MU, start (x, y, vx, vy) = (X, Y, "
+                             "VX, VY), N steps, return search after step M\"");
+        }
+        want = form::header_lines(report_.run, true);
+        continue;
+      }
+      if (own_numbers && k == 4) {
+        step_text = std::string(trim(line_));
+        if (!read_step(step_text)) {
+          fail(number(), "not a Selvorin report header: expected \"step value = H time units\", "
+                         "found " + quoted(line_));
+        }
+        continue;
+      }
+      if (own_numbers && k == 5) {
+        read_interval();
+        want = form::header_lines(report_.run, true);
+        if (trim(want[2]) != run_text || trim(want[4]) != step_text) {
+          fail(number() - 3, "the run line and the step line do not say the numbers as the run "
+                             "writes them: expected " + in_quotes(want[2]) + " and " +
+                             in_quotes(want[4]));
+        }
+      }
+      if (trim(line_) == trim(want[k])) continue;
+      const std::string expected =
+          trim(want[k]).empty() ? std::string("an empty line") : in_quotes(trim(want[k]));
+      fail(number(), "not a Selvorin report header: expected " + expected + ", found " +
+                         quoted(line_));
     }
+    advance();
   }
 
-  void header() {
-    for (int k = 0; k < header_size; ++k) {
-      if (k >= count() || (is_cut_line(k) && trim(lines_.text[k]) != header_lines[k])) {
-        fail(k + 1, "the report ends inside its header; there is no trace to draw");
-      }
-      if (trim(lines_.text[k]) == header_lines[k]) continue;
-      const std::string want =
-          header_lines[k].empty() ? std::string("an empty line") : in_quotes(header_lines[k]);
-      fail(k + 1, "not a Selvorin report header: expected " + want + ", found " +
-                      quoted(lines_.text[k]));
+  // "step value = H time units" into the run's step.
+  bool read_step(std::string_view text) {
+    constexpr std::string_view before = "step value = ";
+    constexpr std::string_view after = " time units";
+    if (!text.starts_with(before) || !text.ends_with(after)) return false;
+    text = text.substr(before.size(), text.size() - before.size() - after.size());
+    const auto [end, error] =
+        common::read_double(text.data(), text.data() + text.size(), report_.run.step);
+    return error == std::errc() && end == text.data() + text.size();
+  }
+
+  // "values printed out every K ..." into the run's interval ("ten" for 10),
+  // then the numbers checked.
+  void read_interval() {
+    const std::vector<std::string_view> interval = words(line_, 5);
+    std::int64_t every = 0;
+    if (interval.size() >= 5 && interval[4] == "ten") {
+      every = 10;
+    } else if (interval.size() >= 5) {
+      const auto [end, error] = std::from_chars(
+          interval[4].data(), interval[4].data() + interval[4].size(), every);
+      if (error != std::errc() || end != interval[4].data() + interval[4].size()) every = 0;
     }
-    next_ = header_size;
+    report_.run.every = every;
+    if (!drawable(report_.run)) {
+      fail(number() - 3, "the run line and the step and interval after it give no run that "
+                         "can be drawn (mu from 0 to 0.5, finite numbers, a step not 0, from 1 "
+                         "to 2147483647 steps, an interval from 1 to the steps)");
+    }
   }
 
   void trace() {
-    for (; next_ < count(); ++next_) {
-      const std::string_view line = lines_.text[next_];
-      if (trim(line) == summary_lines[0].before) break;
+    const std::int64_t rows_wanted = report_.run.steps / report_.run.every;
+    for (; have_line_; advance()) {
+      if (trim(line_) == before_of(form::summary_lines[0])) break;
       TracePoint row{};
-      if (!parse_row(line, row)) {
-        if (is_cut_line(next_)) break;
-        fail(next_ + 1, "malformed trace row " + quoted(line) +
-                            ": expected the step number, then x and y with 5 decimals");
+      if (!parse_row(line_, row)) {
+        if (cut_) break;
+        fail(number(), "malformed trace row " + quoted(line_) +
+                           ": expected the step number, then x and y with 5 decimals");
       }
       if (!within_bound(row)) {
         char bound[64];
         std::snprintf(bound, sizeof bound, "between -%g and %g", largest_coordinate,
                       largest_coordinate);
-        fail(next_ + 1, "trace row for step " + std::to_string(row.step) +
-                            " is too far out to draw: x and y must lie " + bound +
-                            " distance units");
+        fail(number(), "trace row for step " + std::to_string(row.step) +
+                           " is too far out to draw: x and y must lie " + bound +
+                           " distance units");
       }
-      take_row(row);
+      take_row(row, rows_wanted);
     }
     if (report_.trace.empty()) {
-      fail(next_ + 1, "the report holds no trace rows; there is nothing to draw");
+      fail(number(),
+           "the report holds no trace rows; there is nothing to draw");
     }
-    if (next_ >= count() || is_cut_line(next_)) {
-      warn(next_ + 1, "the report is cut short after " + std::to_string(report_.trace.size()) +
-                          " of " + std::to_string(report_rows) +
-                          " trace rows and has no summary; drawing what it holds");
-      next_ = count();
+    if (!have_line_ || cut_) {
+      warn(number(),
+           "the report is cut short after " + std::to_string(report_.trace.size()) + " of " +
+               std::to_string(rows_wanted) +
+               " trace rows and has no summary; drawing what it holds");
+      have_line_ = false;
     }
   }
 
-  void take_row(const TracePoint& row) {
-    const int rows = static_cast<int>(report_.trace.size());
-    if (rows == report_rows) {
-      fail(next_ + 1, "expected the summary after " + std::to_string(report_rows) +
-                          " trace rows, found " + quoted(lines_.text[next_]));
+  void take_row(const TracePoint& row, std::int64_t rows_wanted) {
+    const auto rows = static_cast<std::int64_t>(report_.trace.size());
+    if (rows == rows_wanted) {
+      fail(number(), "expected the summary after " + std::to_string(rows_wanted) +
+                         " trace rows, found " + quoted(line_));
     }
-    const int want = (rows + 1) * steps_per_row;
+    const std::int64_t want = (rows + 1) * report_.run.every;
     if (row.step != want) {
-      fail(next_ + 1, "trace row for step " + std::to_string(row.step) + " where step " +
-                          std::to_string(want) + " should come");
+      fail(number(), "trace row for step " + std::to_string(row.step) + " where step " +
+                         std::to_string(want) + " should come");
     }
     report_.trace.push_back(row);
   }
 
   void summary() {
-    const int rows = static_cast<int>(report_.trace.size());
-    if (rows != report_rows) {
-      fail(next_ + 1, "the summary follows " + std::to_string(rows) +
-                          " trace rows; a report holds " + std::to_string(report_rows));
+    const std::int64_t rows_wanted = report_.run.steps / report_.run.every;
+    const auto rows = static_cast<std::int64_t>(report_.trace.size());
+    if (rows != rows_wanted) {
+      fail(number(), "the summary follows " + std::to_string(rows) +
+                         " trace rows; a report holds " + std::to_string(rows_wanted));
     }
     Summary found;
-    for (const SummaryLine& form : summary_lines) {
-      if (next_ >= count() ||
-          (is_cut_line(next_) && !parse_summary_line(lines_.text[next_], form, found))) {
-        warn(next_ + 1, "the report is cut short inside its summary; "
-                        "drawing the trace without the closest approaches");
+    bool first = true;
+    for (const form::SummaryLine& form : form::summary_lines) {
+      if ((!first && !advance()) || (cut_ && !parse_summary_line(line_, form, found))) {
+        warn(number(),
+             "the report is cut short inside its summary; "
+             "drawing the trace without the closest approaches");
         return;
       }
-      if (!parse_summary_line(lines_.text[next_], form, found)) {
-        fail(next_ + 1, "malformed summary line " + quoted(lines_.text[next_]) +
-                            ": expected " + expected_form(form));
+      first = false;
+      if (!parse_summary_line(line_, form, found)) {
+        fail(number(), "malformed summary line " + quoted(line_) + ": expected " +
+                           expected_form(form));
       }
-      ++next_;
     }
-    for (; next_ < count(); ++next_) {
-      if (!trim(lines_.text[next_]).empty()) {
-        fail(next_ + 1, "unexpected text after the summary: " + quoted(lines_.text[next_]));
+    while (advance()) {
+      if (!trim(line_).empty()) {
+        fail(number(), "unexpected text after the summary: " + quoted(line_));
       }
     }
     report_.summary = std::move(found);
@@ -331,8 +426,10 @@ class Parser {
 
   Lines lines_;
   const std::string& name_;
-  int next_ = 0;  // index of the next line to read
-  Report report_;
+  std::string_view line_;  // the line at hand
+  bool cut_ = false;       // it has no line end: the last of a file cut short
+  bool have_line_ = false;
+  ParsedReport report_;
 };
 
 struct FileCloser {
@@ -346,27 +443,39 @@ struct FileCloser {
 
 }  // namespace
 
-Report parse_report(std::string_view text, const std::string& name) {
-  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // some editors save one
-  if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-  return Parser(text, name).run();
+ParsedReport parse_report(std::string_view text, const std::string& name) {
+  bool given = false;
+  return Parser(
+             [&](std::string& to) {
+               if (given) return false;
+               given = true;
+               to.append(text);
+               return true;
+             },
+             name)
+      .run();
 }
 
-Report read_report(const std::string& path) {
+ParsedReport read_report(const std::string& path) {
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) cannot_read(path, errno != 0 ? errno : EIO);
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    text.append(buffer, got);
-    if (text.size() > largest_report) {
-      throw ReportError(path + ": too large to be a report (over 16 MiB)", status_not_a_report);
-    }
-  }
-  if (std::ferror(file.get()) != 0) cannot_read(path, errno != 0 ? errno : EIO);
-  return parse_report(text, path);
+  std::size_t total = 0;
+  return Parser(
+             [&](std::string& to) {
+               char buffer[1 << 16];
+               const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+               if (std::ferror(file.get()) != 0) cannot_read(path, errno != 0 ? errno : EIO);
+               total += got;
+               if (total > largest_report) {
+                 throw ReportError(path + ": too large to be a report (over 16 MiB)",
+                                   status_not_a_report);
+               }
+               to.append(buffer, got);
+               return got > 0;
+             },
+             path)
+      .run();
 }
 
 const TracePoint& nearest_row(const std::vector<TracePoint>& trace, double time) {

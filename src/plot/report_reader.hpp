@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "selvorin/constants.hpp"
+#include "selvorin/report_form.hpp"
 
 namespace plot {
 
@@ -21,8 +22,9 @@ constexpr int status_not_a_report = 3;   // not a report, or a malformed line
 constexpr int status_cannot_write = 4;   // the picture cannot be written
 constexpr int status_console = 5;        // standard output cannot be written
 
-constexpr int report_rows = 1000;        // trace rows of a whole report
-constexpr int steps_per_row = 10;        // a trace row every ten steps
+// The built-in run's report.
+constexpr int report_rows = selvorin::steps / selvorin::trace_interval;  // trace rows
+constexpr int steps_per_row = selvorin::trace_interval;  // a trace row every ten steps
 using selvorin::steps_per_time_unit;     // steps of 0.001 time units
 
 // The farthest a trace row may lie from the centre of mass, on either axis,
@@ -46,8 +48,8 @@ struct Figure {
   std::string text;
 };
 
-// One block of the summary.
-struct Approach {
+// The figures of one block of the summary.
+struct ApproachFigures {
   Figure time;      // normalized time [time units]
   Figure days;      // real time [days]
   Figure distance;  // normalized distance [distance units]
@@ -55,13 +57,17 @@ struct Approach {
 };
 
 struct Summary {
-  Approach perigee;         // closest approach to the Earth's centre
-  Figure surface_miles;     // perigee distance above the Earth's surface [miles]
-  Approach closest_return;  // closest return to the start, distance to the start
+  ApproachFigures perigee;         // closest approach to the Earth's centre
+  Figure surface_miles;            // perigee distance above the Earth's surface [miles]
+  ApproachFigures closest_return;  // closest return to the start, distance to the start
 };
 
-struct Report {
-  std::vector<TracePoint> trace;   // in step order, 1 to 1000 rows
+// A report as read back.
+struct ParsedReport {
+  // The run's numbers: mass fraction, start, step, length, trace interval
+  // and return search; the built-in ones for the built-in run's report.
+  selvorin::RunNumbers run;
+  std::vector<TracePoint> trace;   // in step order, 1 to run.steps / run.every rows
   std::optional<Summary> summary;  // absent when the report is cut short
   std::vector<std::string> warnings;  // "NAME:LINE: what", for standard error
 };
@@ -79,10 +85,11 @@ class ReportError : public std::runtime_error {
 };
 
 // Reads the report held in `text`; `name` names it in messages.
-Report parse_report(std::string_view text, const std::string& name);
+ParsedReport parse_report(std::string_view text, const std::string& name);
 
-// Reads the report file at `path`.
-Report read_report(const std::string& path);
+// Reads the report file at `path`, line by line: a file that is not a report
+// is refused at its first bad line.
+ParsedReport read_report(const std::string& path);
 
 // The trace row whose time is nearest `time` [time units]; on a tie the
 // earlier row. `trace` must not be empty.

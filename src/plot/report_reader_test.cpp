@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,13 +16,14 @@
 #include <gtest/gtest.h>
 
 #include "plot/report_reader.hpp"
+#include "selvorin/report.hpp"
 #include "testing/reference_data.hpp"
 #include "testing/scratch_dir.hpp"
 
 namespace {
 
 using plot::parse_report;
-using plot::Report;
+using plot::ParsedReport;
 using plot::ReportError;
 
 using testing_files::read_bytes;
@@ -63,7 +65,7 @@ std::vector<Exact> reference_trajectory() {
 constexpr double half_place = 0.5e-5 + 1e-12;
 
 TEST(WholeReport, TraceRowsAreTheReferencePositionsToFiveDecimals) {
-  const Report report = parse_report(whole, "selvorin.txt");
+  const ParsedReport report = parse_report(whole, "selvorin.txt");
   const std::vector<Exact> exact = reference_trajectory();
   ASSERT_EQ(exact.size(), 1000U);
   ASSERT_EQ(report.trace.size(), exact.size());
@@ -76,7 +78,7 @@ TEST(WholeReport, TraceRowsAreTheReferencePositionsToFiveDecimals) {
 }
 
 TEST(WholeReport, SummaryHoldsTheReferenceSearchesAndTheReportsOwnText) {
-  const Report report = parse_report(whole, "selvorin.txt");
+  const ParsedReport report = parse_report(whole, "selvorin.txt");
   ASSERT_TRUE(report.summary.has_value());
   const plot::Summary& s = *report.summary;
   // testdata/reference/searches.txt: mintime 1462, minmag, minclos 6193, closmag.
@@ -103,9 +105,9 @@ TEST(WholeReport, SummaryHoldsTheReferenceSearchesAndTheReportsOwnText) {
 
 // LF line ends, and the byte order mark some editors put before the text.
 TEST(WholeReport, OtherLineEndsAndAByteOrderMarkReadTheSame) {
-  const Report crlf = parse_report(whole, "crlf.txt");
+  const ParsedReport crlf = parse_report(whole, "crlf.txt");
   for (const std::string& text : {lf_only(whole), "\xEF\xBB\xBF" + whole}) {
-    const Report other = parse_report(text, "other.txt");
+    const ParsedReport other = parse_report(text, "other.txt");
     ASSERT_EQ(other.trace.size(), crlf.trace.size());
     for (std::size_t k = 0; k < crlf.trace.size(); ++k) {
       EXPECT_EQ(other.trace[k].step, crlf.trace[k].step);
@@ -152,7 +154,7 @@ TEST(CutShort, ReadAsFarAsTheyGoWithAWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Report report = parse_report(c.text, "cut.txt");
+    const ParsedReport report = parse_report(c.text, "cut.txt");
     EXPECT_EQ(report.trace.size(), c.rows);
     EXPECT_EQ(report.summary.has_value(), c.summary);
     if (c.warning.empty()) {
@@ -164,10 +166,10 @@ TEST(CutShort, ReadAsFarAsTheyGoWithAWarning) {
 }
 
 TEST(CutShort, RowsAreTheFirstRowsOfTheWholeReport) {
-  const Report cut = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/cut_short.txt"), "cut");
-  const Report lf = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/lf_only.txt"), "lf");
-  const Report all = parse_report(whole, "whole");
-  for (const Report* part : {&cut, &lf}) {
+  const ParsedReport cut = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/cut_short.txt"), "cut");
+  const ParsedReport lf = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/lf_only.txt"), "lf");
+  const ParsedReport all = parse_report(whole, "whole");
+  for (const ParsedReport* part : {&cut, &lf}) {
     for (std::size_t k = 0; k < part->trace.size(); ++k) {
       EXPECT_EQ(part->trace[k].step, all.trace[k].step);
       EXPECT_EQ(part->trace[k].x, all.trace[k].x);
@@ -183,6 +185,16 @@ const std::string header =
     "      4.35 * 10 * 0.001 days = .0435 days = 62.64 minutes\r\n\r\n"
     " i              x              y\r\n";
 const std::string row10 = "   10           1.19991          -0.01049\r\n";
+
+// A run line with the mass fraction, x and the step count given.
+std::string run_line(const std::string& mu, const std::string& x, const std::string& steps) {
+  return "mass fraction mu = " + mu + ", start (x, y, vx, vy) = (" + x + ", 0, 0, 2), " + steps +
+         " steps, return search after step 1000";
+}
+// The header with a run line, step and interval as the built-in run's.
+std::string own_header(const std::string& line) {
+  return replaced(header, "****\r\n\r\n", "****\r\n\r\n" + line + "\r\n\r\n");
+}
 const std::string row20 = "   20           1.19963          -0.02098\r\n";
 
 // "DIGITS" followed by `zeros` zeros and five decimals: a number as the
@@ -273,6 +285,19 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
        "expected \"Distance to original position at this time:\""},
       {"text after the summary", whole + "\r\nmore\r\n",
        "r.txt:1031: unexpected text after the summary: \"more\""},
+      {"a run line without its steps", own_header(run_line("0.5", "1", "2e3").substr(0, 60)),
+       "r.txt:3: malformed run line "
+       "\"mass fraction mu = 0.5, start (x, y, vx, vy) = (1, 0, 0, 2),\": "
+       "expected \"mass fraction mu = MU, start (x, y, vx, vy) = (X, Y, VX, VY), N steps, return "
+       "search after step M\""},
+      {"a mass fraction beyond one half", own_header(run_line("0.6", "1", "2000")),
+       "r.txt:3: the run line and the step and interval after it give no run that can be drawn "
+       "(mu from 0 to 0.5, finite numbers, a step not 0, from 1 to 2147483647 steps, an "
+       "interval from 1 to the steps)"},
+      {"a number not as the run writes it", own_header(run_line("0.50", "1", "2000")),
+       "r.txt:3: the run line and the step line do not say the numbers as the run writes them: "
+       "expected \"mass fraction mu = 0.5, start (x, y, vx, vy) = (1, 0, 0, 2), 2000 steps, "
+       "return search after step 1000\" and \"step value = 0.001 time units\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,7 +315,8 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
 // to the last digit up to the bound; the values against their own formula
 // (testdata/plot/make_far_out.py) and against the text itself.
 TEST(FarOut, RowsAreReadUpToTheBound) {
-  const Report spiral = parse_report(read_bytes(SELVORIN_TESTDATA "/plot/far_out.txt"), "far");
+  const ParsedReport spiral =
+      parse_report(read_bytes(SELVORIN_TESTDATA "/plot/far_out.txt"), "far");
   ASSERT_EQ(spiral.trace.size(), 48U);
   for (const plot::TracePoint& row : spiral.trace) {
     const double t = row.step / 1000.0;  // [time units]
@@ -309,7 +335,7 @@ TEST(FarOut, RowsAreReadUpToTheBound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Report report = parse_report(header + "   10   " + c.x + "   " + c.y + "\r\n", "r");
+    const ParsedReport report = parse_report(header + "   10   " + c.x + "   " + c.y + "\r\n", "r");
     ASSERT_EQ(report.trace.size(), 1U);
     EXPECT_EQ(report.trace[0].x, std::strtod(c.x.c_str(), nullptr));
     EXPECT_EQ(report.trace[0].y, std::strtod(c.y.c_str(), nullptr));
@@ -352,6 +378,111 @@ TEST(NearestRow, ByTimeWithTiesToTheEarlierRow) {
   for (const Case& c : cases) {
     EXPECT_EQ(plot::nearest_row(trace, c.time).step, c.step) << "time " << c.time;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the run writes, the reader reads back: the run's numbers to the bit,
+// the rows and the summary's figures as printed, at the edges of what the
+// reader accepts.
+using WrittenAndRead = testing_files::ScratchDir;
+
+struct WrittenRun {
+  const char* what;
+  selvorin::RunNumbers numbers;
+};
+
+selvorin::RunNumbers numbers(double mu, double x, double vy, double h, std::int64_t steps,
+                             std::int64_t every, std::int64_t after) {
+  selvorin::RunNumbers run;
+  run.mu = mu;
+  run.start_x = x;
+  run.start_y = -0.0;
+  run.start_vx = 5e-324;
+  run.start_vy = vy;
+  run.step = h;
+  run.steps = steps;
+  run.every = every;
+  run.return_after = after;
+  return run;
+}
+
+TEST_F(WrittenAndRead, RunNumbersRowsAndSummary) {
+  constexpr double period = 17.0652165601579625588917206249;
+  const WrittenRun runs[] = {
+      {"the built-in run", selvorin::RunNumbers()},
+      {"an orbit from the literature",
+       numbers(0.012277471, 0.994, -2.00158510637908252240537862224, period / 100000, 100000,
+               100, 50000)},
+      {"backwards, no Moon, an interval that does not divide the steps",
+       numbers(0, -1.5, 1e-300, -0.001, 10007, 7, 0)},
+      {"as many steps as can be counted, mu = 1/2",
+       numbers(0.5, 1e300, -1e300, 5e-324, 2147483647, 1073741823, 2147483646)},
+  };
+  // Positions whose five decimals are exact, and the reader's bounds.
+  const double positions[][2] = {{0.5, -0.25}, {-0.0, 123456.78125}, {1e300, -1e300}, {0, 3}};
+  for (const WrittenRun& run : runs) {
+    SCOPED_TRACE(run.what);
+    const std::filesystem::path path = dir_ / "report.txt";
+    selvorin::SearchesOver<int> searches;
+    searches.mintime = static_cast<int>(run.numbers.every);
+    searches.minmag = 0.015625;
+    searches.minclos = static_cast<int>(run.numbers.steps);
+    searches.closmag = 1e300;
+    const std::int64_t rows = run.numbers.steps / run.numbers.every;
+    {
+      selvorin::ReportWriter writer;
+      ASSERT_TRUE(writer.open(path.string().c_str()));
+      writer.header(run.numbers);
+      for (std::int64_t k = 1; k <= rows; ++k) {
+        const double* p = positions[(k - 1) % 4];
+        writer.trace_row(k * run.numbers.every, p[0], p[1]);
+      }
+      writer.summary(searches, run.numbers.step);
+      ASSERT_TRUE(writer.close());
+    }
+    const ParsedReport report = plot::read_report(path.string());
+    EXPECT_EQ(std::memcmp(&report.run.mu, &run.numbers.mu, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&report.run.start_x, &run.numbers.start_x, 4 * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&report.run.step, &run.numbers.step, sizeof(double)), 0);
+    EXPECT_EQ(report.run, run.numbers);
+    ASSERT_EQ(report.trace.size(), static_cast<std::size_t>(rows));
+    for (std::int64_t k = 1; k <= rows; ++k) {
+      const plot::TracePoint& row = report.trace[static_cast<std::size_t>(k - 1)];
+      const double* p = positions[(k - 1) % 4];
+      EXPECT_EQ(row.step, k * run.numbers.every);
+      EXPECT_EQ(row.x, p[0]);
+      EXPECT_EQ(row.y, p[1]);
+    }
+    ASSERT_TRUE(report.summary.has_value());
+    EXPECT_TRUE(report.warnings.empty());
+    const plot::Summary& s = *report.summary;
+    EXPECT_EQ(s.perigee.distance.text, "0.01562");  // 0.015625, the tie to even
+    EXPECT_EQ(s.perigee.miles.text, "3718.75000");
+    EXPECT_EQ(s.surface_miles.value, 3718.75 - 4000);
+    EXPECT_EQ(s.closest_return.distance.value, 1e300);
+    // The times as the summary says them: step x h, to five decimals.
+    const std::string written = testing_files::read_bytes(path);
+    for (const plot::Figure* figure : {&s.perigee.time, &s.perigee.days, &s.closest_return.time,
+                                       &s.closest_return.days}) {
+      EXPECT_NE(written.find(" " + figure->text), std::string::npos) << figure->text;
+      EXPECT_EQ(figure->value, std::strtod(figure->text.c_str(), nullptr));
+    }
+    char time[64];
+    std::snprintf(time, sizeof time, "%.5f",
+                  static_cast<double>(searches.minclos) * run.numbers.step);
+    EXPECT_EQ(s.closest_return.time.text, time);
+  }
+}
+
+// The built-in run's report is the golden one's header, written as today.
+TEST_F(WrittenAndRead, BuiltInHeaderHasNoRunLine) {
+  const std::vector<std::string> lines = selvorin::report_form::header_lines({});
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  EXPECT_EQ(text, header);
 }
 
 }  // namespace

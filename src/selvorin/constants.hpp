@@ -18,9 +18,17 @@ constexpr double start_y = 0.0;           // [distance units]
 constexpr double start_vx = 0.0;          // [distance units per time unit]
 constexpr double start_vy = -1.04935751;  // [distance units per time unit]
 
+// The run's length and sampling.
+constexpr double step_size = 0.001;          // h [time units]
+constexpr std::int16_t steps = 10000;        // steps of the run
+constexpr std::int16_t trace_interval = 10;  // a progress line and a trace row every 10 steps
+
 // The return search looks at the steps after this one only: the craft first
 // has to leave the start.
 constexpr std::int16_t return_after = 1000;
+
+// Both searches start above any distance the run can have [distance units].
+constexpr double search_start = 10.0;
 
 // Units, as the report states them.
 constexpr double miles_per_distance_unit = 238000;  // the Earth-Moon distance [miles]

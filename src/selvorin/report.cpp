@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "selvorin/constants.hpp"
-#include "selvorin/fixed.hpp"
 
 using numeric::ext;
 using numeric::to_double;
@@ -12,21 +11,17 @@ namespace selvorin {
 
 namespace {
 
-constexpr std::string_view header_lines[] = {
-    " **** Selvorin ****\n\n",
-    "step value = 0.001 time units\n",
-    "values printed out every ten 0.001 time units =\n",
-    "      4.35 * 10 * 0.001 days = .0435 days = 62.64 minutes\n\n",
-    " i              x              y\n",
-};
+using report_form::Figure;
 
 // Each conversion is evaluated in extended precision from the stored value
 // and rounded to double once, for formatting.
-double time_units(std::int16_t step) {  // s / 1000
-  return to_double(ext(step) / steps_per_time_unit);
+template <class Step>
+double time_units(Step step, double h) {  // s * h
+  return to_double(ext(static_cast<double>(step)) * h);
 }
-double days(std::int16_t step) {  // (s / 1000) * 4.35
-  return to_double(ext(step) / steps_per_time_unit * days_per_time_unit);
+template <class Step>
+double days(Step step, double h) {  // (s * h) * 4.35
+  return to_double(ext(static_cast<double>(step)) * h * days_per_time_unit);
 }
 double miles(double d) {  // d * 238000
   return to_double(ext(d) * miles_per_distance_unit);
@@ -35,54 +30,32 @@ double miles_above_surface(double d) {  // d * 238000 - 4000
   return to_double(ext(d) * miles_per_distance_unit - earth_radius_miles);
 }
 
-std::string line(std::string_view before, double value, std::string_view after = "") {
-  std::string text(before);
-  text += fixed5(value);
-  text += after;
-  text += '\n';
-  return text;
-}
-
-// The time of a step, normalized and in days.
-std::string time_lines(std::int16_t step) {
-  return line("normalized time (1 time unit = 4.35 days) : ", time_units(step)) +
-         line("real time : ", days(step), " days");
-}
-
-// A distance in distance units and in miles.
-std::string distance_lines(double d) {
-  return line("normalized distance (1 distance unit = 238,000 miles) : ", d) +
-         line("real distance : ", miles(d), " miles");
+void set(double (&figures)[report_form::figure_count], Figure figure, double value) {
+  figures[static_cast<int>(figure)] = value;
 }
 
 }  // namespace
 
-std::string summary_text(const Searches& s) {
-  std::string text;
-  text += "Closest approach to Earth (perigee):\n";
-  text += "===========================\n";
-  text += time_lines(s.mintime);
-  text += "Distance to center of Earth at perigee:\n";
-  text += "---------------------------------------\n";
-  text += distance_lines(s.minmag);
-  text += "Distance to surface of Earth (R=4000 miles) at perigee:\n";
-  text += "-------------------------------------------------------\n";
-  text += line("real distance : ", miles_above_surface(s.minmag), " miles");
-  text += "\n\n\n";
-  text += "Closest approach to original position:\n";
-  text += "======================================\n";
-  text += time_lines(s.minclos);
-  text += "Distance to original position at this time:\n";
-  text += "-------------------------------------------\n";
-  text += distance_lines(s.closmag);
-  return text;
+template <class Step>
+std::string summary_text(const SearchesOver<Step>& s, double h) {
+  double figures[report_form::figure_count] = {};
+  set(figures, Figure::perigee_time, time_units(s.mintime, h));
+  set(figures, Figure::perigee_days, days(s.mintime, h));
+  set(figures, Figure::perigee_distance, s.minmag);
+  set(figures, Figure::perigee_miles, miles(s.minmag));
+  set(figures, Figure::surface_miles, miles_above_surface(s.minmag));
+  set(figures, Figure::return_time, time_units(s.minclos, h));
+  set(figures, Figure::return_days, days(s.minclos, h));
+  set(figures, Figure::return_distance, s.closmag);
+  set(figures, Figure::return_miles, miles(s.closmag));
+  return report_form::summary_text(figures);
 }
 
-Report::~Report() {
-  if (output_ != nullptr) std::fclose(output_);
+ReportWriter::~ReportWriter() {
+  if (output_ != nullptr && owned_) std::fclose(output_);
 }
 
-bool Report::open(const char* path) {
+bool ReportWriter::open(const char* path) {
   errno = 0;
   // Binary mode: the report's line ends are CR LF on every platform.
   output_ = std::fopen(path, "wb");
@@ -90,42 +63,49 @@ bool Report::open(const char* path) {
     error_ = errno != 0 ? errno : EIO;
     return false;
   }
+  owned_ = true;
   return true;
 }
 
-void Report::header() {
-  for (const std::string_view text : header_lines) put(text);
+void ReportWriter::attach(std::FILE* stream) {
+  output_ = stream;
+  owned_ = false;
 }
 
-void Report::trace_row(std::int16_t i, double x, double y) {
-  char step[16];
-  std::snprintf(step, sizeof step, "%5d", static_cast<int>(i));
-  std::string text(step);
-  text += "   ";
-  text += fixed5(x);
-  text += "   ";
-  text += fixed5(y);
-  text += '\n';
-  put(text);
+void ReportWriter::header(const RunNumbers& run) {
+  for (const std::string& line : report_form::header_lines(run)) {
+    put(line);
+    put("\n");
+  }
 }
 
-void Report::summary(const Searches& searches) { put(summary_text(searches)); }
+void ReportWriter::trace_row(std::int64_t i, double x, double y) {
+  put(report_form::trace_row(i, x, y) + '\n');
+}
 
-bool Report::close() {
+template <class Step>
+void ReportWriter::summary(const SearchesOver<Step>& searches, double h) {
+  put(summary_text(searches, h));
+}
+
+bool ReportWriter::close() {
   if (output_ == nullptr) return error_ == 0;
-  if (std::fflush(output_) != 0) note_failure();
+  if (error_ == 0 && std::fflush(output_) != 0) note_failure();
   if (std::ferror(output_) != 0 && error_ == 0) error_ = EIO;
-  if (std::fclose(output_) != 0) note_failure();
+  if (owned_ && std::fclose(output_) != 0) note_failure();
   output_ = nullptr;
   return error_ == 0;
 }
 
-void Report::put(std::string_view text) {
-  while (!text.empty()) {
+void ReportWriter::put(std::string_view text) {
+  // After a failed write nothing more goes out: the file ends where it broke
+  // instead of going on after a hole.
+  while (!text.empty() && error_ == 0) {
     const std::size_t end = text.find('\n');
     const std::string_view piece = text.substr(0, end);
     if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), output_) != piece.size()) {
       note_failure();
+      return;
     }
     if (end == std::string_view::npos) return;
     if (std::fwrite("\r\n", 1, 2, output_) != 2) note_failure();
@@ -133,8 +113,13 @@ void Report::put(std::string_view text) {
   }
 }
 
-void Report::note_failure() {
+void ReportWriter::note_failure() {
   if (error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
+
+template std::string summary_text(const Searches&, double);
+template std::string summary_text(const SearchesOver<int>&, double);
+template void ReportWriter::summary(const Searches&, double);
+template void ReportWriter::summary(const SearchesOver<int>&, double);
 
 }  // namespace selvorin

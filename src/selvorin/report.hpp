@@ -1,6 +1,7 @@
-// The report file: a header, one trace row of the position every ten steps,
-// and the results of the two searches in normalized and real units. Written
-// through one buffered stream in a single pass; every line ends in CR LF.
+// Writing the report: a header, one trace row of the position every `every`
+// steps, and the results of the two searches in normalized and real units,
+// in the form of report_form.hpp. Written through one buffered stream in a
+// single pass; every line ends in CR LF.
 #pragma once
 
 #include <cstdint>
@@ -8,26 +9,33 @@
 #include <string>
 #include <string_view>
 
+#include "selvorin/report_form.hpp"
 #include "selvorin/searches.hpp"
 
 namespace selvorin {
 
 constexpr const char* report_name = "selvorin.txt";
 
-class Report {
+class ReportWriter {
  public:
-  Report() = default;
-  Report(const Report&) = delete;
-  Report& operator=(const Report&) = delete;
-  ~Report();
+  ReportWriter() = default;
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+  ~ReportWriter();
 
   // Creates or empties the file. False when it cannot be created; error()
   // then tells why.
   bool open(const char* path);
-  void header();
+  // Writes to a stream already open (standard output), which close() flushes
+  // but leaves open.
+  void attach(std::FILE* stream);
+
+  void header(const RunNumbers& run = RunNumbers());
   // "%5d   %15.5f   %15.5f" with the step number and the position.
-  void trace_row(std::int16_t i, double x, double y);
-  void summary(const Searches& searches);
+  void trace_row(std::int64_t i, double x, double y);
+  // The two searches of a run of step h [time units].
+  template <class Step>
+  void summary(const SearchesOver<Step>& searches, double h = step_size);
   // Closes the file. False when any write or the close failed.
   bool close();
 
@@ -40,10 +48,13 @@ class Report {
   void note_failure();
 
   std::FILE* output_ = nullptr;
+  bool owned_ = false;
   int error_ = 0;
 };
 
-// Summary lines 1 to 20 of the report, with "\n" line ends.
-std::string summary_text(const Searches& searches);
+// Summary lines 1 to 20 of the report, with "\n" line ends, for a run of
+// step h [time units].
+template <class Step>
+std::string summary_text(const SearchesOver<Step>& searches, double h = step_size);
 
 }  // namespace selvorin

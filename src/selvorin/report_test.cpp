@@ -26,7 +26,7 @@ using ReportFile = testing_files::ScratchDir;
 
 TEST_F(ReportFile, HeaderAndTraceRowsEndInCrLf) {
   const fs::path path = dir_ / "report.txt";
-  selvorin::Report report;
+  selvorin::ReportWriter report;
   ASSERT_TRUE(report.open(path.string().c_str()));
   report.header();
   report.trace_row(10, 1.19991, -0.01049);
@@ -65,7 +65,7 @@ TEST_F(ReportFile, SummaryMatchesTheReference) {
   want = want.substr(start);
 
   const fs::path path = dir_ / "summary.txt";
-  selvorin::Report report;
+  selvorin::ReportWriter report;
   ASSERT_TRUE(report.open(path.string().c_str()));
   report.summary(s);
   ASSERT_TRUE(report.close());
@@ -74,13 +74,13 @@ TEST_F(ReportFile, SummaryMatchesTheReference) {
 
 TEST_F(ReportFile, OpenFailsOnADirectory) {
   fs::create_directory(dir_ / "selvorin.txt");
-  selvorin::Report report;
+  selvorin::ReportWriter report;
   EXPECT_FALSE(report.open((dir_ / "selvorin.txt").string().c_str()));
   EXPECT_EQ(report.error(), testing_files::directory_error);
 }
 
 TEST_F(ReportFile, CloseReportsALostWrite) {
-  selvorin::Report report;
+  selvorin::ReportWriter report;
   ASSERT_TRUE(report.open("/dev/full"));
   report.header();
   for (std::int16_t i = 10; i <= 10000; i += 10) report.trace_row(i, 1.0, -1.0);

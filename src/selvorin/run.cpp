@@ -9,21 +9,22 @@
 #include "selvorin/report.hpp"
 #include "selvorin/searches.hpp"
 
-using numeric::ext;
-using numeric::to_double;
-
 namespace selvorin {
 
 namespace {
 
 // The console's first failure, 0 while none. A closed pipe (the reader quit
-// early) is not a failure of the run.
+// early) is not a failure of the run. After a failure nothing more is
+// printed: a console that is a file ends where it broke, with no hole.
 int console_error = 0;
 
+// Takes the result of a write to the console.
+void note_console(int result) {
+  if (result < 0 && console_error == 0) console_error = errno != 0 ? errno : EIO;
+}
+
 void progress(std::int16_t i) {
-  if (std::printf("at i = %d\n", static_cast<int>(i)) < 0 && console_error == 0) {
-    console_error = errno != 0 ? errno : EIO;
-  }
+  if (console_error == 0) note_console(std::printf("at i = %d\n", static_cast<int>(i)));
 }
 
 void complain(const char* what, int error) {
@@ -32,10 +33,7 @@ void complain(const char* what, int error) {
 
 }  // namespace
 
-void set_mass_fractions() {
-  mu = earth_moon_mu;
-  mustar = to_double(ext(1) - mu);
-}
+void set_mass_fractions() { ::set_mass_fractions(earth_moon_mu); }
 
 void set_initial_state(matrix& BIGX) {
   BIGX.M[1] = 0.0;          // t [time units]
@@ -57,7 +55,7 @@ int run(const matrix& start) {
   Searches searches;
   set_mass_fractions();
 
-  Report output;
+  ReportWriter output;
   if (!output.open(report_name)) {
     complain("cannot create the report", output.error());
     return status_report_failed;
@@ -80,8 +78,8 @@ int run(const matrix& start) {
     return status_report_failed;
   }
 
-  if (std::fputs("Program done.\n", stdout) < 0 && console_error == 0) console_error = errno;
-  if (std::fflush(stdout) != 0 && console_error == 0) console_error = errno != 0 ? errno : EIO;
+  if (console_error == 0) note_console(std::fputs("Program done.\n", stdout));
+  if (console_error == 0 && std::fflush(stdout) != 0) console_error = errno != 0 ? errno : EIO;
   (void)std::getchar();  // the wait for one key; returns at once at end of input
 
   if (console_error != 0 && console_error != EPIPE) {

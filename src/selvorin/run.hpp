@@ -6,19 +6,17 @@
 #include <cstdint>
 
 #include "dynamics/dynamics.hpp"
+#include "selvorin/constants.hpp"
 
 namespace selvorin {
 
-constexpr double step_size = 0.001;                          // h [time units]
-constexpr std::int16_t steps = 10000;                        // iterations of the run
-constexpr std::int16_t trace_interval = 10;                  // progress and trace every 10 steps
-constexpr std::int16_t state_slots = 5;                      // t, x, y, vx, vy
+constexpr std::int16_t state_slots = 5;  // t, x, y, vx, vy
 
 // Exit statuses besides 0 (and 3 for an arithmetic fault).
 constexpr int status_report_failed = 1;   // the report could not be created or written
 constexpr int status_console_failed = 2;  // the console could not be written (not a closed pipe)
 
-// mu = 1/82.45; mustar = 1 - mu.
+// The run's mass fractions: mu = earth_moon_mu; mustar = 1 - mu.
 void set_mass_fractions();
 
 // The built-in initial state: t = 0, (x, y) = (1.2, 0), (vx, vy) = (0, -1.04935751).

@@ -13,12 +13,12 @@ double earth_distance(double x, double y) {
 }
 
 template <class T>
-double start_distance(double x, double y) {
-  // sqrt((x - 1.2)^2 + (y - 0)^2)
-  const T from_start_x = numeric::sum<T>(x, -start_x);
+double start_distance(double x, double y, double x0, double y0) {
+  // sqrt((x - x0)^2 + (y - y0)^2), x0 = 1.2 and y0 = 0 in the run
+  const T from_start_x = numeric::sum<T>(x, -x0);
   return numeric::rounded_root<T>(
-      to_double(sqr<T>(numeric::rounded_sum(from_start_x, x, -start_x)) +
-                sqr<T>(to_double(T(y) - start_y))));
+      to_double(sqr<T>(numeric::rounded_sum(from_start_x, x, -x0)) +
+                sqr<T>(to_double(T(y) - y0))));
 }
 
 template <class T, class Step>
@@ -32,7 +32,7 @@ void update_searches(SearchesOver<Step>& searches, std::type_identity_t<Step> i,
     searches.mintime = i;
   }
   if (i <= after) return;
-  const double currentclos = start_distance<T>(x, y);
+  const double currentclos = start_distance<T>(x, y, searches.from_x, searches.from_y);
   if (currentclos < searches.closmag) {
     searches.closmag = currentclos;
     searches.minclos = i;
@@ -43,7 +43,7 @@ void update_searches(SearchesOver<Step>& searches, std::type_identity_t<Step> i,
 // accuracy tool's wider one.
 #define SELVORIN_SEARCHES_OVER(T)                                                             \
   template double earth_distance<T>(double x, double y);                                      \
-  template double start_distance<T>(double x, double y);                                      \
+  template double start_distance<T>(double x, double y, double x0, double y0);                \
   template void update_searches<T, std::int16_t>(Searches&, std::int16_t, const matrix&,      \
                                                  std::int16_t);                               \
   template void update_searches<T, int>(SearchesOver<int>&, int, const matrix&, int);

@@ -1,6 +1,6 @@
 // The run's two closest-approach searches: the perigee (closest approach to
 // the Earth's centre) over the whole run, and the closest return to the
-// starting point over the steps after the first 1000.
+// starting point over the steps after the first 1000 (or `after`).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,6 @@
 
 namespace selvorin {
 
-constexpr double search_start = 10.0;  // start value of both searches [distance units]
-
 // Both searches so far, with the steps counted in Step: 16 bits in the run,
 // as the report prints them; wider in the accuracy tool's longer runs.
 template <class Step>
@@ -21,6 +19,8 @@ struct SearchesOver {
   Step mintime = 0;               // step number where minmag was reached
   double closmag = search_start;  // closest distance to the start [distance units]
   Step minclos = 0;               // step number where closmag was reached
+  double from_x = start_x;        // the point the return search measures from [distance units]
+  double from_y = start_y;        // [distance units]
 };
 using Searches = SearchesOver<std::int16_t>;
 
@@ -29,9 +29,9 @@ using Searches = SearchesOver<std::int16_t>;
 template <class T = numeric::ext>
 double earth_distance(double x, double y);
 
-// Distance from (x, y) to the starting point (1.2, 0) [distance units].
+// Distance from (x, y) to the starting point (x0, y0) [distance units].
 template <class T = numeric::ext>
-double start_distance(double x, double y);
+double start_distance(double x, double y, double x0 = start_x, double y0 = start_y);
 
 // Takes the position after step i into both searches; the return search
 // only after step `after`. On equal distances the earlier step stays.

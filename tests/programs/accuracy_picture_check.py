@@ -21,11 +21,14 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "reference"))
+from run_constants import CONSTANTS  # noqa: E402
 from picture_checks import check, check_rendering, failures, renderer_or_skip, summary  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
 STEPS = ["0.001", "0.0005", "0.00025", "0.000125"]
-DAYS_PER_TIME_UNIT = 4.35
+DAYS_PER_TIME_UNIT = CONSTANTS["days_per_time_unit"]
 
 
 def cells(line):

@@ -38,10 +38,14 @@ progress_before() {
   for ((i = 10; i < $1; i += 10)); do printf 'at i = %d\n' "$i"; done
 }
 
+# The Earth's centre, (-mu, 0), with mu as the run's constants hold it.
+mu=$(sed -n 's/^constexpr double earth_moon_mu = \(.*\);$/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../../src/selvorin/constants.hpp")
+
 # Each case: its name, the start (x y vx vy), its reference (stream.txt, all
 # the run puts into the report; fault.txt, "STEP NAME" of the fault).
 cases=(
-  "start at the Earth's centre|-0.01212856276531231 0 0 0|start_earth"
+  "start at the Earth's centre|-$mu 0 0 0|start_earth"
   "start far out|2e153 0 0 0|start_far"
 )
 for row in "${cases[@]}"; do

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The command lines of selvorin-plot and selvorin-accuracy that do not draw or
-# compute: --version, --help, and the refusals, one row of the table each.
-#   options_test.sh PATH/TO/selvorin-plot PATH/TO/selvorin-accuracy VERSION MAN_DIR
+# The command lines of selvorin-plot, selvorin-accuracy and selvorin-orbit:
+# --version, --help and the refusals, one row of the table each (the
+# refusals of selvorin-orbit are in orbit_test.sh), then the spellings of the
+# options that name the picture.
+#   options_test.sh PATH/TO/selvorin-plot PATH/TO/selvorin-accuracy VERSION MAN_DIR TESTDATA
+#                   PATH/TO/selvorin-orbit
 set -u
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
-arguments plot accuracy version man_dir -- "$@"
+arguments plot accuracy version man_dir testdata orbit -- "$@"
 
 # start PROGRAM ARGS...: runs it in the scratch folder; sets status, and out
 # and err to what it printed (as text: a line ends in LF, or in CR LF on
@@ -20,7 +23,7 @@ contains() { [[ $1 == *"$2"* ]] || { echo "  got: $1"; return 1; }; }
 # program | arguments | status | standard output holds | standard error holds
 # (an empty column: that stream is empty).
 while IFS='|' read -r name args want_status want_out want_err; do
-  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; orbit) program=$orbit ;; esac
   want_out=${want_out//@VERSION@/$version}
   # shellcheck disable=SC2086
   start "$program" $args
@@ -40,9 +43,12 @@ while IFS='|' read -r name args want_status want_out want_err; do
   check "$label: no file left" test -z "$(ls "$work" | grep -v -x -e out -e err)"
 done <<'EOF_TABLE'
 plot|--version|0|selvorin-plot @VERSION@|
+orbit|--version|0|selvorin-orbit @VERSION@|
+orbit|--help|0|  --csv FILE           also the state as CSV (-: standard output)|
+orbit|-h|0|Exit status: 0 the run is done and written; 1 the command line is wrong|
 accuracy|--version|0|selvorin-accuracy @VERSION@|
-plot|--help|0|  --version   show the version and end|
-accuracy|--help|0|Usage: selvorin-accuracy [--svg FILE]|
+plot|--help|0|  -o, --output OUT   the picture to write|
+accuracy|--help|0|Usage: selvorin-accuracy [--picture FILE] [--format |
 accuracy|-h|0|Exit status: 0 the tables (and the picture) are written; 1 the command line|
 plot|--versions|1||selvorin-plot: unknown option '--versions'
 accuracy|-x|1||selvorin-accuracy: unknown option '-x'
@@ -50,7 +56,25 @@ accuracy|--version=2|1||selvorin-accuracy: unknown option '--version=2'
 accuracy|--help extra|1||selvorin-accuracy: unexpected argument 'extra'
 accuracy|selvorin.txt|1||selvorin-accuracy: unexpected argument 'selvorin.txt'
 accuracy|--svg|1||selvorin-accuracy: --svg needs the name of the picture to write
-accuracy|--svg a.svg --svg b.svg|1||selvorin-accuracy: --svg is given more than once
+accuracy|--svg a.svg --svg b.svg|1||selvorin-accuracy: --picture is given more than once
+accuracy|--picture a.svg --svg b.svg|1||selvorin-accuracy: --picture is given more than once
+accuracy|--picture|1||selvorin-accuracy: --picture needs the name of the picture to write
+accuracy|--format png|1||selvorin-accuracy: --format is for the picture: give --picture FILE
+accuracy|--picture a.png --format gif|1||selvorin-accuracy: --format 'gif': svg, png or pdf
+plot|--format|1||selvorin-plot: --format needs svg, png or pdf
+plot|--format jpeg|1||selvorin-plot: --format 'jpeg': svg, png or pdf
+plot|--format png --format pdf|1||selvorin-plot: --format is given more than once
+plot|--output|1||selvorin-plot: --output needs the name of the picture to write
+plot|--output=|1||selvorin-plot: --output needs the name of the picture to write
+plot|--output=a.svg -ob.svg|1||selvorin-plot: -o is given more than once
+plot|--help=yes|1||selvorin-plot: unknown option '--help=yes'
+plot|-hx|1||selvorin-plot: unknown option '-x'
+plot|a.txt --output=b.svg c.txt|1||selvorin-plot: more than one report given: 'a.txt' and 'c.txt'
+accuracy|--picture=|1||selvorin-accuracy: --picture needs the name of the picture to write
+accuracy|--svg=|1||selvorin-accuracy: --svg needs the name of the picture to write
+accuracy|--picture=-|1||selvorin-accuracy: --picture -: standard output carries the tables
+accuracy|--pictures=a.svg|1||selvorin-accuracy: unknown option '--pictures=a.svg'
+accuracy|-- --help|1||selvorin-accuracy: unexpected argument '--help'
 accuracy|--svg -|1||selvorin-accuracy: --svg -: standard output carries the tables; give the picture a file name (./- for a file named -)
 EOF_TABLE
 
@@ -59,11 +83,54 @@ start "$plot" --version
 check "selvorin-plot --version: one line" test "$out" = "selvorin-plot $version"
 start "$accuracy" --version
 check "selvorin-accuracy --version: one line" test "$out" = "selvorin-accuracy $version"
+start "$orbit" --version
+check "selvorin-orbit --version: one line" test "$out" = "selvorin-orbit $version"
+
+# The spellings getopt_long accepts: the picture is written under the name
+# given, and the "wrote" line (plot) names it. Each row: program, arguments,
+# the file written.
+cp "$testdata/reference/selvorin.txt" "$work/selvorin.txt"
+while IFS='|' read -r name args written; do
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+  # shellcheck disable=SC2086
+  start "$program" $args
+  label="selvorin-$name $args"
+  check "$label: status 0" test "$status" -eq 0
+  check "$label: writes $written" test -s "$work/$written"
+  if [ $name = plot ]; then
+    check "$label: says so" contains "$out" "selvorin-plot: wrote $written from "
+  fi
+  rm -f "$work/$written"
+done <<'EOF_TABLE'
+plot|-oa.svg|a.svg
+plot|-o b.svg|b.svg
+plot|--output c.svg|c.svg
+plot|--output=d.svg|d.svg
+plot|--out=e.svg|e.svg
+plot|selvorin.txt -o f.svg|f.svg
+plot|-o g.svg selvorin.txt|g.svg
+plot|-o h.svg -- selvorin.txt|h.svg
+plot|--output=-x.svg|-x.svg
+accuracy|--picture a.svg|a.svg
+accuracy|--picture=b.svg|b.svg
+accuracy|--svg=c.svg|c.svg
+accuracy|--svg d.svg|d.svg
+EOF_TABLE
+
+# "wrote ... (N positions)", the noun as the count has it: a report of one
+# position, cut from the reference after its first trace row.
+awk 'NR <= 8' "$testdata/reference/selvorin.txt" >"$work/one.txt"
+start "$plot" one.txt -o one.svg
+check "a report of one position: drawn" test "$status" -eq 0
+check "a report of one position: '(1 position)'" contains "$out" "from one.txt (1 position)"
+start "$plot" -o many.svg
+check "the reference: '(1000 positions)'" contains "$out" "(1000 positions)"
+rm -f "$work"/*.svg "$work"/*.txt
 
 # Every option that --help lists has its entry in the manual page (written
 # there with the roff minus, \-).
-for name in plot accuracy; do
-  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; esac
+for name in plot accuracy orbit; do
+  case $name in plot) program=$plot ;; accuracy) program=$accuracy ;; orbit) program=$orbit ;; esac
   start "$program" --help
   page=$man_dir/selvorin-$name.1
   for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' <<<"$out" | tr -d ','); do

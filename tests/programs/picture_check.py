@@ -25,18 +25,21 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "reference"))
+from run_constants import CONSTANTS  # noqa: E402
 from picture_checks import check, check_rendering, failures, renderer_or_skip, summary  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
-# The run's constants, as src/selvorin/constants.hpp holds them (the Moon's
+# The run's constants, read from src/selvorin/constants.hpp (the Moon's
 # radius is the picture's own, src/plot/picture.cpp).
-MU = 1 / 82.45               # the Moon's mass fraction
-MILES_PER_UNIT = 238000      # 1 distance unit [miles]
-EARTH_RADIUS = 4000          # [miles]
+MU = CONSTANTS["earth_moon_mu"]                    # the Moon's mass fraction
+MILES_PER_UNIT = CONSTANTS["miles_per_distance_unit"]  # 1 distance unit [miles]
+EARTH_RADIUS = CONSTANTS["earth_radius_miles"]     # [miles]
 MOON_RADIUS = 1080           # [miles]
-START = (1.2, 0.0)           # the run's start [distance units]
+START = (CONSTANTS["start_x"], CONSTANTS["start_y"])  # the run's start [distance units]
 TOLERANCE = 0.05             # [px]; coordinates are written with 2 decimals
-DAYS_PER_STEP = 4.35 / 1000  # a step of 0.001 time units [days]
+DAYS_PER_STEP = CONSTANTS["days_per_time_unit"] * CONSTANTS["step_size"]  # a step [days]
 
 
 def report_rows(text):
@@ -163,6 +166,100 @@ def check_layout(svg):
             check(not overlap(box, boxes[b]), f"labels {a} and {b} apart")
 
 
+def segment_distance(p, a, b):
+    """From point p to the segment a-b [px]."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length2 = dx * dx + dy * dy
+    t = 0 if length2 == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2))
+    return math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1])
+
+
+def segments_distance(a, b, c, d):
+    """Between the segments a-b and c-d [px]: 0 where they cross."""
+    def side(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+    if side(a, b, c) * side(a, b, d) < 0 and side(c, d, a) * side(c, d, b) < 0:
+        return 0.0
+    return min(segment_distance(c, a, b), segment_distance(d, a, b),
+               segment_distance(a, c, d), segment_distance(b, c, d))
+
+
+def segment_in_box(a, b, box):
+    """Whether any part of a-b lies inside the box (x, y, w, h)."""
+    x0, y0, x1, y1 = box[0], box[1], box[0] + box[2], box[1] + box[3]
+    if any(x0 < p[0] < x1 and y0 < p[1] < y1 for p in (a, b)):
+        return True
+    edges = [((x0, y0), (x1, y0)), ((x1, y0), (x1, y1)), ((x1, y1), (x0, y1)), ((x0, y1), (x0, y0))]
+    return any(segments_distance(a, b, c, d) == 0 for c, d in edges)
+
+
+def circle_in_box(c, r, box):
+    nx = max(box[0], min(c[0], box[0] + box[2]))
+    ny = max(box[1], min(c[1], box[1] + box[3]))
+    return math.hypot(nx - c[0], ny - c[1]) < r
+
+
+def check_clear(svg):
+    """No label box covers the path or a body or a mark, and each pointer from
+    a mark to its label crosses nothing on its way: not a body or a mark (but
+    those its mark lies in), another label, nor the path (but about the Earth,
+    inside the enlargement's frame, which the passes enclose), and runs along
+    no axis."""
+    points = path_points(svg)
+    path = list(zip(points, points[1:]))
+    bodies = {}
+    for name in ("earth", "moon-ring", "start-mark", "perigee-mark", "closest-return-mark"):
+        c = svg.find(f".//{SVG}circle[@id='{name}']")
+        if c is not None:
+            bodies[name] = ((float(c.get("cx")), float(c.get("cy"))), float(c.get("r")))
+    end = svg.find(f".//{SVG}rect[@id='end-mark']")
+    if end is not None:
+        x, y, w = (float(end.get(k)) for k in ("x", "y", "width"))
+        bodies["end-mark"] = ((x + w / 2, y + w / 2), w / 2)
+    boxes = label_boxes(svg)
+    boxes.update({f"day label {k}": v for k, v in day_label_boxes(svg).items()})
+    for name, box in boxes.items():
+        inner = (box[0] + 0.5, box[1] + 0.5, box[2] - 1, box[3] - 1)  # the coordinates' rounding
+        hit = next((k for k, (a, b) in enumerate(path) if segment_in_box(a, b, inner)), None)
+        check(hit is None, f"label {name} clear of the path (it covers segment {hit})")
+        for body, (c, r) in bodies.items():
+            check(not circle_in_box(c, r, inner), f"label {name} clear of {body}")
+    # The axes at 0, drawn darker than the other grid lines.
+    axes = [((float(l.get("x1")), float(l.get("y1"))), (float(l.get("x2")), float(l.get("y2"))))
+            for l in svg.iter(f"{SVG}line") if l.get("stroke") == "#b8c0cc"]
+    for l in svg.findall(f"{SVG}line"):
+        if l.get("stroke") != "#707070":
+            continue
+        a = (float(l.get("x1")), float(l.get("y1")))
+        b = (float(l.get("x2")), float(l.get("y2")))
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        if length <= 4:
+            continue
+        # From 3 px past its mark's edge to 1 px before its label.
+        u = ((b[0] - a[0]) / length, (b[1] - a[1]) / length)
+        a = (a[0] + 3 * u[0], a[1] + 3 * u[1])
+        b = (b[0] - u[0], b[1] - u[1])
+        where = f"the pointer from ({l.get('x1')}, {l.get('y1')})"
+        start = (float(l.get("x1")), float(l.get("y1")))
+        marker = svg.find(f".//{SVG}rect[@id='inset-marker']")
+        enclosed = marker is not None and circle_in_box(
+            start, 1, tuple(float(marker.get(k)) for k in ("x", "y", "width", "height")))
+        if not enclosed:
+            check(all(segments_distance(a, b, c, d) > 1 for c, d in path),
+                  f"{where} clear of the path")
+        for body, (c, r) in bodies.items():
+            if math.hypot(start[0] - c[0], start[1] - c[1]) > r + 1:
+                check(segment_distance(c, a, b) > r + 1, f"{where} clear of {body}")
+        for name, box in boxes.items():
+            check(not segment_in_box(a, b, box), f"{where} clear of label {name}")
+        # It may cross an axis, not run along one (8 px at most within 1 px).
+        steps = int(math.hypot(b[0] - a[0], b[1] - a[1]))
+        along = sum(1 for t in range(steps + 1)
+                    if any(segment_distance((a[0] + t * u[0], a[1] + t * u[1]), c, d) <= 1
+                           for c, d in axes))
+        check(along <= 8, f"{where} not along an axis ({along} px on one)")
+
+
 def check_axes(svg, m):
     xs = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "x-tick-label"]
     ys = [t for t in svg.iter(f"{SVG}text") if t.get("class") == "y-tick-label"]
@@ -251,7 +348,7 @@ def passes_text(rows, perigee_time):
     passes = [rows[k][0] for k in range(1, len(rows) - 1) if d[k] < d[k - 1] and d[k] <= d[k + 1]]
     which = min(range(len(passes)), key=lambda k: abs(passes[k] - float(perigee_time) * 1000))
     days = ", ".join(f"{p * DAYS_PER_STEP:.1f}" for p in passes)
-    return f"pass {which + 1} of {len(passes)} by the Earth (days {days})"
+    return f"pass {which + 1} of {len(passes)} by the Earth, on days {days}"
 
 
 EARTH_R = EARTH_RADIUS / MILES_PER_UNIT  # [distance units]
@@ -291,7 +388,10 @@ def check_inset(svg, m, rows, summary):
     passes = pass_rows(rows)
     closest = min((math.hypot(rows[k][1] + MU, rows[k][2]) for k in passes), default=math.inf)
     inset = svg.find(f".//{SVG}g[@id='inset']")
-    if closest > 10 * EARTH_R:
+    # How near a pass must come: the picture says it.
+    within = float(svg.get("data-enlarge-within"))
+    check(EARTH_R < within < 100 * EARTH_R, f"an enlargement within {within / EARTH_R:.1f} Earth radii")
+    if closest > within:
         check(inset is None and svg.find(f".//{SVG}rect[@id='inset-marker']") is None,
               "no enlargement where no pass comes near the Earth")
         return
@@ -303,9 +403,15 @@ def check_inset(svg, m, rows, summary):
         return
     fx, fy, fw, fh = (float(frame.get(k)) for k in ("x", "y", "width", "height"))
     check(near(fw, fh), "the enlargement is square")
-    # Its own mapping: the Earth at the centre of the square, which reaches
-    # 3.5 times the nearest pass's distance either way, 3 Earth radii at least.
-    reach = max(3.5 * closest, 3 * EARTH_R)
+    # What it shows, as the picture says: a square about the Earth that holds
+    # the Earth and the nearest pass with room about them.
+    xmin, xmax, ymin, ymax = (float(v) for v in inset.get("data-region").split())
+    reach = (xmax - xmin) / 2
+    check(abs((xmin + xmax) / 2 + MU) <= 1e-9 * reach and abs(ymin + ymax) <= 1e-9 * reach and
+          abs((ymax - ymin) / 2 - reach) <= 1e-9 * reach,
+          f"the enlargement's region a square about the Earth: {xmin} {xmax} {ymin} {ymax}")
+    check(reach >= 1.5 * closest and reach >= 1.5 * EARTH_R,
+          f"the enlargement reaches past the nearest pass: {reach / EARTH_R:.2f} Earth radii")
     k = fw / (2 * reach)
     ex, ey = fx + fw / 2, fy + fh / 2
     check(near(float(earth.get("cx")), ex) and near(float(earth.get("cy")), ey) and
@@ -413,13 +519,15 @@ def check_picture(svg_path, text, whole):
         check_marks(svg, m, rows, summary)
         label = svg.find(f".//{SVG}g[@id='perigee-label']")
         expected = passes_text(rows, summary["perigee"][0])
-        check(label is not None and expected in text_of(label),
+        lines = [] if label is None else [text_of(t) for t in label.iter(f"{SVG}text")]
+        check(expected in " ".join(lines),
               f"the perigee label says {expected!r}")
     else:
         check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
         check("cut short" in text_of(svg), "the picture says the report is cut short")
     check_inset(svg, m, rows, summary if whole else None)
     check_layout(svg)
+    check_clear(svg)
 
 
 def draw(program, report, out):
@@ -439,19 +547,30 @@ def content(program, whole, cuts, work):
     check(stderr == "", f"no warning for the whole report: {stderr}")
     if os.path.exists(out):
         check_picture(out, read_text(whole), True)
-    # A report whose name is not UTF-8 still gives a well-formed document,
+    # A report whose name is not well-formed UTF-8 still gives a well-formed
+    # document, the name's good characters kept and each bad byte shown as "?",
     # where a file name can be other than UTF-8 (not under Node.js, which
     # takes names as strings: the build says so in SELVORIN_UTF8_NAMES).
     if not os.environ.get("SELVORIN_UTF8_NAMES"):
-        odd = os.path.join(work.encode(), b"r\xe9port.txt")
-        shutil.copyfile(whole, odd)
-        out = os.path.join(work, "odd.svg")
-        run = subprocess.run([program, odd, "-o", out], capture_output=True)
-        check(run.returncode == 0, f"a report named in Latin-1: status {run.returncode}")
-        try:
-            ET.parse(out)
-        except (ET.ParseError, OSError) as error:
-            check(False, f"a report named in Latin-1: {error}")
+        names = [
+            (b"r\xe9port.txt", "r?port.txt", "Latin-1"),
+            (b"orbit\xed\xa0\x80.txt", "orbit???.txt", "a surrogate"),
+            (b"orbit\xe0\x80\x80.txt", "orbit???.txt", "an overlong form"),
+            (b"orbit\xf4\x90\x80\x80.txt", "orbit????.txt", "above U+10FFFF"),
+            (b"\xc3\xa9t\xc3\xa9 <&>.txt", "\u00e9t\u00e9 <&>.txt", "UTF-8 and markup"),
+        ]
+        for name, shown, kind in names:
+            odd = os.path.join(work.encode(), name)
+            shutil.copyfile(whole, odd)
+            out = os.path.join(work, "odd.svg")
+            run = subprocess.run([program, odd, "-o", out], capture_output=True)
+            check(run.returncode == 0, f"a report named with {kind}: status {run.returncode}")
+            try:
+                title = ET.parse(out).getroot().find(f"{SVG}title").text
+                check(title.endswith("from " + shown), f"a report named with {kind}: {title}")
+            except (ET.ParseError, OSError, AttributeError) as error:
+                check(False, f"a report named with {kind}: {error}")
+            os.remove(odd)
     # Reports cut short, among them some far out.
     for cut in cuts:
         out = os.path.join(work, "cut.svg")

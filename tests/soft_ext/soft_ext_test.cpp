@@ -180,6 +180,28 @@ TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
   }
 }
 
+// A non-finite double handed to an operation on doubles is an invalid
+// operation wherever it stands, also among operands large enough that the
+// fast paths would take the others (the x87 reference cannot check this:
+// it loads an infinity or a quiet NaN without a flag).
+TEST(SoftExtDoubles, NonFiniteOperandsAreInvalid) {
+  const Op ops[] = {Op::from_double, Op::root,      Op::product,      Op::half_product,
+                    Op::cubed,       Op::sum,       Op::sum_twice,    Op::weighted_sum,
+                    Op::store_root};
+  const double large = 0x1.8p1020;  // within a few binades of the top
+  for (const Op op : ops) {
+    for (int k = 0; k < info(op).operands; ++k) {
+      for (const double bad : {INFINITY, -INFINITY, NAN}) {
+        double operand[4] = {large, large, large, large};
+        operand[k] = bad;
+        const auto bits = [&](int i) { return from_double_bits(operand[i]).sig; };
+        const Case c{op, {0, bits(0)}, {0, bits(1)}, bits(2), bits(3)};
+        EXPECT_EQ(software(c).fault, numeric::Fault::invalid) << info(op).name << " operand " << k << " " << bad;
+      }
+    }
+  }
+}
+
 // Each fault ends the program with status 3 and exactly these bytes on
 // standard error.
 struct FaultCase {

@@ -9,10 +9,16 @@ passes it as a double argument.  Standard library only.
 Usage: python3 tools/reference/reference.py OUTDIR
 Writes OUTDIR/selvorin.txt, trajectory.csv, searches.txt and fvect.csv.
 
-       python3 tools/reference/reference.py --start X,Y,VX,VY OUTDIR
-The run from another start (t = 0), as far as it goes: writes OUTDIR/stream.txt,
-everything the run puts into the report until it ends or an arithmetic fault
-ends it, and OUTDIR/fault.txt, "STEP NAME" of the fault (empty without one).
+       python3 tools/reference/reference.py [--start X,Y,VX,VY] [--mu MU] [--step H]
+           [--steps N] [--every K] [--return-after M] OUTDIR
+The run from another start (t = 0), mass fraction, step, length, trace interval
+or return search, as far as it goes: writes OUTDIR/stream.txt, the trace rows
+and the summary the run puts into the report until it ends or an arithmetic
+fault ends it (after the built-in run's header), OUTDIR/trajectory.csv, the
+state of every K-th step, and OUTDIR/fault.txt, "STEP NAME" of the fault (empty
+without one).
+
+The built-in numbers are read from src/selvorin/constants.hpp (run_constants.py).
 """
 
 import math
@@ -20,6 +26,9 @@ import os
 import sys
 import time
 from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_constants import CONSTANTS  # noqa: E402
 
 EXT = 64   # significand bits of the extended format
 DBL = 53   # significand bits of a double
@@ -160,22 +169,36 @@ def D(x):
     return Fraction(x)
 
 
-MU = D(0.01212856276531231)             # Moon's mass fraction, 1/82.45 as a double
+MU = D(CONSTANTS["earth_moon_mu"])      # Moon's mass fraction, 1/82.45 as a double
 MUSTAR = r53(r64(D(1.0) - MU))           # Earth's mass fraction, 1 - mu stored as a double
 TWO = D(2.0)
 MTWO = D(-2.0)
 ONE = D(1.0)
-H = D(0.001)                             # step size
+H = D(CONSTANTS["step_size"])            # step size
 HALF = D(0.5)
 SIX = D(6.0)
-X0 = (D(0.0), D(1.2), D(0.0), D(0.0), D(-1.04935751))   # t, x, y, vx, vy
-STEPS = 10000
-RETURN_AFTER = 1000
-START_MIN = D(10.0)
-TIME_UNIT_DAYS = D(4.35)
-MILES = D(238000.0)
-EARTH_R = D(4000.0)
-THOUSAND = D(1000.0)
+X0 = (D(0.0),) + tuple(D(float(CONSTANTS[k])) for k in ("start_x", "start_y", "start_vx",
+                                                         "start_vy"))  # t, x, y, vx, vy
+STEPS = CONSTANTS["steps"]
+EVERY = CONSTANTS["trace_interval"]      # a trace row every EVERY steps
+RETURN_AFTER = CONSTANTS["return_after"]
+START_MIN = D(float(CONSTANTS["search_start"]))
+TIME_UNIT_DAYS = D(CONSTANTS["days_per_time_unit"])
+MILES = D(float(CONSTANTS["miles_per_distance_unit"]))
+EARTH_R = D(float(CONSTANTS["earth_radius_miles"]))
+
+
+def configure(mu=None, h=None, steps=None, every=None, return_after=None):
+    """Another run's numbers in place of the built-in ones."""
+    global MU, MUSTAR, H, STEPS, EVERY, RETURN_AFTER
+    if mu is not None:
+        MU = D(mu)
+        MUSTAR = r53(r64(D(1.0) - MU))
+    if h is not None:
+        H = D(h)
+    STEPS = steps if steps is not None else STEPS
+    EVERY = every if every is not None else EVERY
+    RETURN_AFTER = return_after if return_after is not None else RETURN_AFTER
 
 
 # ---------------------------------------------------------------------------
@@ -371,7 +394,7 @@ def self_checks():
             down = _to_fraction(1, m - 1, k)
         return down, up
 
-    samples = [D(2.0), D(0.5), D(3.0), D(1.0), D(4.0), D(1.2), D(1.2 + 0.01212856276531231),
+    samples = [D(2.0), D(0.5), D(3.0), D(1.0), D(4.0), D(1.2), D(1.2 + float(MU)),
                D(0.18787143723468769), D(1e-300), D(1.7976931348623157e308), D(5e-324 * 2 ** 60)]
     for _ in range(300):
         samples.append(D(rnd.uniform(1e-6, 10.0)))
@@ -405,7 +428,8 @@ def run(start=X0, with_drift=True):
     closmag = START_MIN
     mintime = None
     minclos = None
-    trace = []                                  # (i, t, x, y, vx, vy) every 10th step
+    trace = []                                  # (i, t, x, y, vx, vy) every EVERY-th step
+    x0, y0 = start[1], start[2]                 # the point of the return search (t, x, y, ...)
     c0 = jacobi(X) if with_drift else 0.0
     drift = 0.0
     fault = None
@@ -418,7 +442,7 @@ def run(start=X0, with_drift=True):
                 minmag = currentmag
                 mintime = i
             if i > RETURN_AFTER:
-                currentclos = dist(r64(x - D(1.2)), r64(y - D(0.0)))   # distance to the start
+                currentclos = dist(r64(x - x0), r64(y - y0))   # distance to the start
                 if currentclos < closmag:
                     closmag = currentclos
                     minclos = i
@@ -427,15 +451,15 @@ def run(start=X0, with_drift=True):
             break
         if with_drift:
             drift = max(drift, abs(jacobi(X) - c0))
-        if i % 10 == 0:
+        if i % EVERY == 0:
             trace.append((i,) + tuple(X[1:6]))
     return X, trace, mintime, minmag, minclos, closmag, drift, fault
 
 
 def summary_values(mintime, minmag, minclos, closmag):
     # each conversion in extended from the stored double/integer, rounded to double once
-    t1 = r64(Fraction(mintime) / THOUSAND)
-    t2 = r64(Fraction(minclos) / THOUSAND)
+    t1 = r64(Fraction(mintime) * H)             # the time of a step, s x h
+    t2 = r64(Fraction(minclos) * H)
     m238 = r64(minmag * MILES)
     return {
         "mintime_norm": r53(t1),
@@ -513,6 +537,13 @@ def crlf(text):
     return text.replace("\n", "\r\n").encode("ascii")
 
 
+def write_trajectory(outdir, trace):
+    with open(os.path.join(outdir, "trajectory.csv"), "w", newline="\n") as f:
+        f.write("i,t,x,y,vx,vy\n")
+        for row in trace:
+            f.write("%d,%s\n" % (row[0], ",".join(hx(v) for v in row[1:])))
+
+
 def main_from(start, outdir):
     """The run from start (t = 0) as far as it goes: stream.txt and fault.txt."""
     X, trace, mintime, minmag, minclos, closmag, _, fault = run(start, with_drift=False)
@@ -523,6 +554,7 @@ def main_from(start, outdir):
         text = report_text(trace, sv)
     with open(os.path.join(outdir, "stream.txt"), "wb") as f:
         f.write(crlf(text))
+    write_trajectory(outdir, trace)
     with open(os.path.join(outdir, "fault.txt"), "w", newline="\n") as f:
         if fault is not None:
             f.write("%d %s\n" % fault)
@@ -532,19 +564,31 @@ def main_from(start, outdir):
 
 def main(argv):
     start = None
-    if len(argv) == 4 and argv[1] == "--start":
-        start = [D(0.0)] + [D(float(v)) for v in argv[2].split(",")]
-        argv = argv[:1] + argv[3:]
-    if len(argv) != 2 or (start is not None and len(start) != 5):
-        print("usage: python3 reference.py [--start X,Y,VX,VY] OUTDIR", file=sys.stderr)
+    numbers = {}
+    options = {"--mu": ("mu", float), "--step": ("h", float), "--steps": ("steps", int),
+               "--every": ("every", int), "--return-after": ("return_after", int)}
+    args = argv[1:]
+    while len(args) >= 2 and args[0].startswith("--"):
+        if args[0] == "--start":
+            start = [D(0.0)] + [D(float(v)) for v in args[1].split(",")]
+        elif args[0] in options:
+            name, kind = options[args[0]]
+            numbers[name] = kind(args[1])
+        else:
+            break
+        args = args[2:]
+    if len(args) != 1 or (start is not None and len(start) != 5):
+        print("usage: python3 reference.py [--start X,Y,VX,VY] [--mu MU] [--step H] [--steps N] "
+              "[--every K] [--return-after M] OUTDIR", file=sys.stderr)
         return 2
-    outdir = argv[1]
+    outdir = args[0]
     os.makedirs(outdir, exist_ok=True)
 
     self_checks()
     print("self-checks passed")
-    if start is not None:
-        return main_from(start, outdir)
+    if start is not None or numbers:
+        configure(**numbers)
+        return main_from(start or list(X0), outdir)
 
     # fvect at a handful of states
     with open(os.path.join(outdir, "fvect.csv"), "w", newline="\n") as f:
@@ -559,10 +603,7 @@ def main(argv):
     elapsed = time.time() - t0
     assert fault is None, fault
 
-    with open(os.path.join(outdir, "trajectory.csv"), "w", newline="\n") as f:
-        f.write("i,t,x,y,vx,vy\n")
-        for row in trace:
-            f.write("%d,%s\n" % (row[0], ",".join(hx(v) for v in row[1:])))
+    write_trajectory(outdir, trace)
 
     with open(os.path.join(outdir, "searches.txt"), "w", newline="\n") as f:
         f.write("mintime %d\n" % mintime)

@@ -110,10 +110,9 @@ struct then_to_double {
     if (!in_double_range(e)) [[unlikely]] {
       return to_double(round_pack(sign, exp, sig, extra, trap), trap);
     }
-    sig += round_increment(sig, extra);  // to 64 bits, as round_pack does
-    if (sig == 0) [[unlikely]]
-      return to_double(pack(sign, exp + 1, top_bit), trap);  // carried out
-    return round_normal_to_double(sign, e, sig);  // then to 53 bits, as to_double does
+    // To 64 bits, as round_pack does, then to 53, as to_double does; in
+    // the top binade of the range a carry of the first stays in range.
+    return round_normal_to_double(sign, e, sig, round_increment(sig, extra));
   }
   template <class Trap>
   static constexpr double from(soft_ext z, Trap trap) {

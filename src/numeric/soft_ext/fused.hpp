@@ -117,36 +117,38 @@ template <class Trap>
 
 // ((a + 2 b) + 2 c) + d of four doubles, each sum rounded to the extended
 // format, as in RK4's k1 + 2 k2 + 2 k3 + k4: reached in one sum. With all
-// four normal and the exponents of a, 2 b, 2 c and d at most 7 apart, every
-// term is an integer below 2^60 at the scale of the smallest exponent, so
-// every partial sum lies below 2^62 there and fits the 64-bit significand:
-// none of the three roundings changes anything, and the exact sum of the
-// terms is the result. A zero is +0 (x - x rounding to nearest). The rest
-// goes the general way.
+// four normal and their exponent fields at most 6 apart (those of the terms
+// a, 2 b, 2 c and d then at most 7 above the smallest field), every term is
+// an integer below 2^60 at the scale of the smallest field, so every partial
+// sum lies below 2^62 there and fits the 64-bit significand: none of the
+// three roundings changes anything, and the exact sum of the terms is the
+// result. A zero is +0 (x - x rounding to nearest). The rest goes the
+// general way.
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext weighted_sum(double a, double b, double c, double d,
                                                     Trap trap) {
   const double_bits dA(a), dB(b), dC(c), dD(d);
-  // Zeros, subnormals, infinities and NaNs the general way.
-  if (!dA.is_normal() || !dB.is_normal() || !dC.is_normal() || !dD.is_normal()) [[unlikely]] {
+  const std::uint32_t rawA = dA.biased_exponent(), rawB = dB.biased_exponent(),
+                      rawC = dC.biased_exponent(), rawD = dD.biased_exponent();
+  const std::uint32_t expLo = std::min(std::min(rawA, rawB), std::min(rawC, rawD));
+  const std::uint32_t expHi = std::max(std::max(rawA, rawB), std::max(rawC, rawD));
+  // All four normal (the smallest field at least 1, the largest at most
+  // 0x7FE) and at most 6 apart, in two comparisons; zeros, subnormals,
+  // infinities and NaNs the general way.
+  if (expHi - expLo > 6 || !double_bits::normal_exponent(expLo) || !double_bits::normal_exponent(expHi))
+      [[unlikely]] {
     return weighted_sum_edge(a, b, c, d, trap);
   }
-  // The exponents of the terms a, 2 b, 2 c, d.
-  const std::uint32_t expA = dA.biased_exponent(), expB = dB.biased_exponent() + 1,
-                      expC = dC.biased_exponent() + 1, expD = dD.biased_exponent();
-  const std::uint32_t expLo = std::min(std::min(expA, expB), std::min(expC, expD));
-  const std::uint32_t expHi = std::max(std::max(expA, expB), std::max(expC, expD));
-  if (expHi - expLo > 7) [[unlikely]]
-    return weighted_sum_edge(a, b, c, d, trap);
   // A term as a signed integer at the scale 2^(expLo - 1075), in two's
-  // complement: |term| = sig 2^(exp - expLo) < 2^53 2^7.
+  // complement: |term| = sig 2^(exp - expLo) < 2^53 2^7, with 2 b and 2 c
+  // one place higher.
   const auto term = [](double_bits t, std::uint32_t shift) {
     const std::uint64_t magnitude = t.sig53() << shift;
     const std::uint64_t negative = t.sign_mask();  // all ones for a negative term
     return (magnitude ^ negative) - negative;
   };
-  const std::uint64_t sum = term(dA, expA - expLo) + term(dB, expB - expLo) +
-                            term(dC, expC - expLo) + term(dD, expD - expLo);
+  const std::uint64_t sum = term(dA, rawA - expLo) + term(dB, rawB + 1 - expLo) +
+                            term(dC, rawC + 1 - expLo) + term(dD, rawD - expLo);
   const bool negative = static_cast<std::int64_t>(sum) < 0;
   return from_scaled_integer(negative, negative ? 0 - sum : sum,
                              static_cast<std::int32_t>(expLo) - 1075);
@@ -259,6 +261,13 @@ template <class Trap>
 // rounded to 64 bits lies within 2^10 - 1 of guess, half a place of r less
 // one, and rounds back to r. The rest (about one root in 2^11, and what
 // start_double_root leaves to the general way) goes the long way.
+//
+// In 64 bits: guess is R 2^11 (R the estimate's 53-bit significand) and the
+// high word H of rad has its 10 low bits clear, so rad - guess^2 is 2^22 M
+// with M = H 2^42 - R^2, an integer with |M| <= 2 R + 1 < 2^54 (|u| <= 2^11):
+// M is exact modulo 2^64. The bound, 2^12 |M| < (2^11 - 1)(2 R - 1), is
+// taken as |M| <= B with B = R - ceil((R + 2^10) / 2^11), which it holds
+// (2^11 B <= 2047 R - 2^10).
 template <class Trap>
 [[gnu::always_inline]] inline void store_root(double& slot, double value, Trap trap) {
   double_root z;
@@ -266,13 +275,11 @@ template <class Trap>
     slot = to_double(root_edge(value, trap), trap);
     return;
   }
-  // rad - guess^2 = u (sqrt(rad) + guess), exact.
-  const u128 miss = wide::sub(z.rad, wide::product(z.guess, z.guess));
-  const u128 distance = wide::magnitude(miss);
-  const std::uint64_t g = z.guess - 0x400;
-  // (2^11 - 1)(guess - 2^10)
-  const u128 bound = wide::sub(wide::shift_left(wide::widen(g), 11), wide::widen(g));
-  if (!wide::less(distance, bound)) [[unlikely]] {  // near a halfway point of r's: both roundings
+  // (rad - guess^2) / 2^22 = u (sqrt(rad) + guess) / 2^22, exact.
+  const std::uint64_t R = z.guess >> 11;
+  const std::uint64_t M = (wide::high(z.rad) << 42) - R * R;  // two's complement
+  const std::uint64_t B = R - ((R + 0x400 + 0x7FF) >> 11);
+  if (M + B > 2 * B) [[unlikely]] {  // near a halfway point of r's (|M| > B): both roundings
     slot = to_double(pack(false, bias + z.exp, settle_double_root(z)), trap);
     return;
   }

@@ -58,14 +58,18 @@ constexpr soft_ext round_pack(bool sign, std::int32_t exp, std::uint64_t sig, st
 // too, as its rounding may overflow.
 constexpr bool in_double_range(std::int32_t e) { return static_cast<std::uint32_t>(e + 1022) <= 2044; }
 
-// sig 2^(e - 63), sig with bit 63 set and e in_double_range, rounded to
-// double: 53 bits kept, 11 dropped, rounded up when the dropped bits +
-// 2^10 - 1 + (kept & 1) reach 2^11 (as in round_increment). A carry of the
-// rounding runs on into the exponent field, as it should.
+// (sig + increment) 2^(e - 63), sig with bit 63 set, increment 0 or 1 and
+// e in_double_range, rounded to double: 53 bits kept, 11 dropped, rounded
+// up when the dropped bits + increment + 2^10 - 1 + (kept & 1) reach 2^11
+// (as in round_increment). The increment is the rounding of a wider value
+// to 64 bits: added to the dropped bits, it carries into the kept ones just
+// as it would into sig (also past 2^64 - 1, to the next binade). A carry of
+// the rounding runs on into the exponent field, as it should.
 [[gnu::always_inline]] constexpr double round_normal_to_double(bool sign, std::int32_t e,
-                                                               std::uint64_t sig) {
+                                                               std::uint64_t sig,
+                                                               std::uint64_t increment = 0) {
   const std::uint64_t kept = sig >> 11;
-  const std::uint64_t up = ((sig & 0x7FF) + 0x3FF + (kept & 1)) >> 11;
+  const std::uint64_t up = ((sig & 0x7FF) + increment + 0x3FF + (kept & 1)) >> 11;
   const std::uint64_t bits = (static_cast<std::uint64_t>(e + 1022) << 52) + kept + up;
   return double_bits::double_of((static_cast<std::uint64_t>(sign) << 63) | bits);
 }

@@ -1,0 +1,32 @@
+#include "common/options.hpp"
+
+#include <string_view>
+
+namespace common {
+
+namespace {
+
+bool is_long_value(int value, const option* long_options) {
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    if (o->flag == nullptr && o->val == value) return true;
+  }
+  return false;
+}
+
+std::string short_spelling(int value) { return std::string{'-', static_cast<char>(value)}; }
+
+}  // namespace
+
+std::string refused_option(int returned, int argc, char** argv, const option* long_options) {
+  if (returned == ':') {
+    // A value missing: the option was the last word of the command line.
+    const std::string_view last = argc > 0 ? argv[argc - 1] : "";
+    return last.starts_with("--") ? std::string(last) : short_spelling(optopt);
+  }
+  // '?': a short option of another letter, or a long option unknown (optopt
+  // 0), ambiguous, or given a value it does not take (optopt its value).
+  if (optopt != 0 && !is_long_value(optopt, long_options)) return short_spelling(optopt);
+  return optind > 0 && optind <= argc ? std::string(argv[optind - 1]) : std::string();
+}
+
+}  // namespace common

@@ -1,0 +1,17 @@
+// The command lines of the programs, read with getopt_long: what it refused,
+// in the user's own spelling.
+#pragma once
+
+#include <string>
+
+#include <getopt.h>
+
+namespace common {
+
+// After getopt_long (called with opterr 0 and ':' first in its short
+// options) returned '?' or ':', the option as the user wrote it: "-x",
+// "--verbose", "--version=2" (a value for an option that takes none), or
+// "--output" / "-o" when the value is missing (':').
+std::string refused_option(int returned, int argc, char** argv, const option* long_options);
+
+}  // namespace common

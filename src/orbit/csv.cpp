@@ -1,0 +1,83 @@
+#include "orbit/csv.hpp"
+
+#include <cerrno>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+
+#include "common/number_text.hpp"
+
+namespace orbit {
+
+double jacobi_in_doubles(const matrix& X) {
+  std::fenv_t held;
+  std::feholdexcept(&held);
+  // Read and written through volatile, so that no operation moves out from
+  // under the held traps.
+  const volatile double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
+  const volatile double moon = mu, earth = mustar;
+  const double r1 = std::sqrt((x + moon) * (x + moon) + y * y);    // to the Earth
+  const double r2 = std::sqrt((x - earth) * (x - earth) + y * y);  // to the Moon
+  const volatile double c = x * x + y * y + 2 * earth / r1 + 2 * moon / r2 - (vx * vx + vy * vy);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(&held);
+  return c;
+}
+
+CsvWriter::~CsvWriter() {
+  if (output_ != nullptr && owned_) std::fclose(output_);
+}
+
+bool CsvWriter::open(const char* path) {
+  errno = 0;
+  output_ = std::fopen(path, "wb");
+  if (output_ == nullptr) {
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  owned_ = true;
+  return true;
+}
+
+void CsvWriter::attach(std::FILE* stream) {
+  output_ = stream;
+  owned_ = false;
+}
+
+void CsvWriter::header() {
+  constexpr const char line[] = "step,t,x,y,vx,vy,jacobi\n";
+  put(line, sizeof line - 1);
+}
+
+void CsvWriter::row(std::int64_t step, const matrix& X) {
+  if (output_ == nullptr || error_ != 0) return;
+  char text[32 + 6 * 32];
+  char* end = text + std::snprintf(text, 32, "%lld", static_cast<long long>(step));
+  const double values[] = {X.M[1], X.M[2], X.M[3], X.M[4], X.M[5], jacobi_in_doubles(X)};
+  for (const double value : values) {
+    *end++ = ',';
+    if (std::isnan(value)) {  // its sign is the machine's, not the run's
+      std::memcpy(end, "nan", 3);
+      end += 3;
+      continue;
+    }
+    end = common::format_shortest(end, text + sizeof text, value).ptr;
+  }
+  *end++ = '\n';
+  put(text, static_cast<std::size_t>(end - text));
+}
+
+bool CsvWriter::close() {
+  if (output_ == nullptr) return error_ == 0;
+  if (error_ == 0 && std::fflush(output_) != 0) error_ = errno != 0 ? errno : EIO;
+  if (owned_ && std::fclose(output_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  output_ = nullptr;
+  return error_ == 0;
+}
+
+void CsvWriter::put(const char* text, std::size_t size) {
+  if (output_ == nullptr || error_ != 0) return;
+  if (std::fwrite(text, 1, size, output_) != size) error_ = errno != 0 ? errno : EIO;
+}
+
+}  // namespace orbit

@@ -1,0 +1,46 @@
+// The state as CSV: "step,t,x,y,vx,vy,jacobi", a row for the start and for
+// every K-th step, each number in the shortest form that reads back as the
+// double the run holds. LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "dynamics/dynamics.hpp"
+
+namespace orbit {
+
+// The Jacobi constant of the state, C = x^2 + y^2 + 2 mustar/r1 + 2 mu/r2
+// - (vx^2 + vy^2), every operation in double (the same bits on every
+// machine) and with the arithmetic's traps held: at a primary it is an
+// infinity, not a fault.
+double jacobi_in_doubles(const matrix& X);
+
+class CsvWriter {
+ public:
+  CsvWriter() = default;
+  CsvWriter(const CsvWriter&) = delete;
+  CsvWriter& operator=(const CsvWriter&) = delete;
+  ~CsvWriter();
+
+  // Creates or empties the file; false, with error() set, when it cannot.
+  bool open(const char* path);
+  // Writes to a stream already open (standard output), which close() flushes.
+  void attach(std::FILE* stream);
+
+  void header();
+  void row(std::int64_t step, const matrix& X);
+  // False when a write or the close failed. After the first failed write
+  // nothing more is written: the file ends where it broke.
+  bool close();
+  int error() const { return error_; }
+
+ private:
+  void put(const char* text, std::size_t size);
+
+  std::FILE* output_ = nullptr;
+  bool owned_ = false;
+  int error_ = 0;
+};
+
+}  // namespace orbit

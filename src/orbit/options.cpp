@@ -1,0 +1,233 @@
+#include "orbit/options.hpp"
+
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/number_text.hpp"
+
+namespace orbit {
+
+const char* const usage_text =
+    "Usage: selvorin-orbit [OPTION]...\n"
+    "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+    "from the start, mass fraction, step and length given, and writes the report\n"
+    "(and the state as CSV). With no option it is the built-in run.\n"
+    "\n"
+    "  --mu MU              the Moon's mass fraction, 0 to 0.5 (0.01212856276531231)\n"
+    "  --start X,Y,VX,VY    the start at t = 0 (1.2,0,0,-1.04935751)\n"
+    "  --step H             the step in time units, not 0; below 0 the run goes\n"
+    "                       backwards in time (0.001)\n"
+    "  --steps N            how many steps, 1 to 2147483647 (10000)\n"
+    "  --every K            a trace row every K steps, 1 to N (10, or N if less)\n"
+    "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
+    "                       (1000, or N/10 when N is 1000 or less)\n"
+    "  -o FILE              the report (default: standard output)\n"
+    "  --csv FILE           also the state as CSV (-: standard output)\n"
+    "  -h, --help           show this help and end\n"
+    "  --version            show the version and end\n"
+    "\n"
+    "Numbers are read exactly, as a C or Python program reads them.\n"
+    "\n"
+    "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
+    "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
+    "arithmetic fault ended the run.\n";
+
+namespace {
+
+void complain(const std::string& what) {
+  std::fprintf(stderr, "selvorin-orbit: %s\n", what.c_str());
+}
+
+// A number of the command line, read exactly; a plus sign is allowed.
+// Empty when it is one, else what is wrong.
+std::string read_number(std::string_view text, double& value) {
+  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
+  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
+  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
+  if (!std::isfinite(value)) return "not a finite number";
+  return "";
+}
+
+// A whole number from `least` to `most`.
+std::string read_count(std::string_view text, std::int64_t least, std::int64_t most,
+                       std::int64_t& value) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = error == std::errc() && end == text.data() + text.size();
+  if (error == std::errc::result_out_of_range || (whole && (value < least || value > most))) {
+    return "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+  }
+  if (!whole) return "not a whole number";
+  return "";
+}
+
+// Whether two names are one file that the report and the CSV would
+// overwrite in turn (a device such as /dev/null takes both).
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  const bool a_exists = ::stat(a.c_str(), &sa) == 0;
+  if (a_exists && !S_ISREG(sa.st_mode)) return false;
+  if (a == b) return true;
+  return a_exists && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+enum Long { mu = 256, start, step, steps, every, return_after, csv, version };
+
+constexpr option long_options[] = {
+    {"mu", required_argument, nullptr, mu},
+    {"start", required_argument, nullptr, start},
+    {"step", required_argument, nullptr, step},
+    {"steps", required_argument, nullptr, steps},
+    {"every", required_argument, nullptr, every},
+    {"return-after", required_argument, nullptr, return_after},
+    {"csv", required_argument, nullptr, csv},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, version},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option's name as the user wrote it, for messages.
+std::string name_of(int code) {
+  if (code == 'o') return "-o";
+  for (const option& o : long_options) {
+    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  selvorin::RunNumbers& run = options.run;
+  // What was given, and with which text, to be checked together below.
+  bool every_given = false, after_given = false;
+  opterr = 0;
+  optind = 1;
+  int code;
+  while ((code = getopt_long(argc, argv, ":ho:", long_options, nullptr)) != -1) {
+    const std::string value = optarg != nullptr ? optarg : "";
+    std::string wrong;
+    switch (code) {
+      case 'h':
+        options.help = true;
+        break;
+      case version:
+        options.version = true;
+        break;
+      case 'o':
+        options.report = value;
+        break;
+      case csv:
+        options.csv = value;
+        break;
+      case mu:
+        wrong = read_number(value, run.mu);
+        if (wrong.empty() && !(run.mu >= 0 && run.mu <= 0.5)) wrong = "must lie from 0 to 0.5";
+        break;
+      case step:
+        wrong = read_number(value, run.step);
+        if (wrong.empty() && run.step == 0) wrong = "the step must not be 0";
+        break;
+      case start: {
+        std::vector<std::string_view> parts;
+        std::string_view rest = value;
+        for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;) {
+          parts.push_back(rest.substr(0, comma));
+          rest.remove_prefix(comma + 1);
+        }
+        parts.push_back(rest);
+        if (parts.size() != 4) {
+          wrong = "needs four numbers X,Y,VX,VY, found " + std::to_string(parts.size());
+          break;
+        }
+        double* slots[] = {&run.start_x, &run.start_y, &run.start_vx, &run.start_vy};
+        const char* names[] = {"X", "Y", "VX", "VY"};
+        for (std::size_t k = 0; k < 4 && wrong.empty(); ++k) {
+          wrong = read_number(parts[k], *slots[k]);
+          if (!wrong.empty())
+            wrong = std::string(names[k]) + " '" + std::string(parts[k]) + "' is " + wrong;
+        }
+        break;
+      }
+      case steps:
+        wrong = read_count(value, 1, INT_MAX, run.steps);
+        break;
+      case every:
+        every_given = true;
+        wrong = read_count(value, 1, INT_MAX, run.every);
+        break;
+      case return_after:
+        after_given = true;
+        wrong = read_count(value, 0, INT_MAX, run.return_after);
+        break;
+      case ':':
+        complain(name_of(optopt) + " needs a value");
+        return std::nullopt;
+      default: {
+        const std::string given = argv[optind - 1];
+        complain("unknown option '" +
+                 (optopt != 0 && !given.starts_with("--")
+                      ? "-" + std::string(1, static_cast<char>(optopt))
+                      : given) +
+                 "'");
+        return std::nullopt;
+      }
+    }
+    if (!wrong.empty()) {
+      complain(name_of(code) + " '" + value + "': " + wrong);
+      return std::nullopt;
+    }
+  }
+  if (optind < argc) {
+    complain(std::string("unexpected argument '") + argv[optind] + "'");
+    return std::nullopt;
+  }
+  if (options.help || options.version) return options;
+  // The counts against each other, once all are known. The defaults give
+  // way to a short run: a row every step at most, a return search over its
+  // last nine tenths.
+  if (!every_given && run.every > run.steps) run.every = run.steps;
+  if (!after_given && run.return_after >= run.steps) run.return_after = run.steps / 10;
+  if (run.every > run.steps) {
+    complain("--every " + std::to_string(run.every) + ": more than the " +
+             std::to_string(run.steps) +
+             " steps of the run (--steps); no trace row would be written");
+    return std::nullopt;
+  }
+  if (run.return_after >= run.steps) {
+    complain("--return-after " + std::to_string(run.return_after) +
+             ": the return search would "
+             "look at no step of the " +
+             std::to_string(run.steps) + " (--steps)");
+    return std::nullopt;
+  }
+  if (options.report.empty() || (options.csv && options.csv->empty())) {
+    complain(std::string(options.report.empty() ? "-o" : "--csv") + " needs a file name");
+    return std::nullopt;
+  }
+  if (options.csv && options.report == standard_output && *options.csv == standard_output) {
+    complain(
+        "the report and the CSV cannot both go to standard output: give -o FILE or --csv FILE");
+    return std::nullopt;
+  }
+  if (options.csv && *options.csv != standard_output && options.report != standard_output &&
+      same_file(options.report, *options.csv)) {
+    complain("-o and --csv name the same file " + options.report + "; give two names");
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace orbit

@@ -1,0 +1,655 @@
+#include "plot/picture_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "plot/label_text.hpp"
+#include "plot/passes.hpp"
+#include "plot/picture_style.hpp"
+#include "selvorin/constants.hpp"
+#include "svg/text.hpp"
+#include "svg/ticks.hpp"
+
+namespace plot {
+
+namespace {
+
+using namespace style;
+using selvorin::days_per_time_unit;
+using selvorin::earth_moon_mu;
+using selvorin::earth_radius_miles;
+using svg::text_width;
+constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
+constexpr double moon_radius_miles = 1080;  // [miles], the Moon's mean radius of 1737.4 km
+
+// Layout [px].
+constexpr double margin_left = 86;
+constexpr double margin_top = 104;
+constexpr double margin_bottom = 72;
+constexpr double margin_right = 24;
+constexpr double plot_max_width = 900;
+constexpr double plot_max_height = 560;
+constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
+constexpr double least_aspect = 0.45;  // the shorter side of the plot to the longer
+constexpr double panel_gap = 32;
+constexpr double panel_width = 440;  // the legend's, below the plot
+constexpr double band_gap = 14;      // from the x title to the inset and the legend
+constexpr int most_ticks = 12;  // on the longer axis
+constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
+constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
+constexpr double arrow_spacing = 60;  // least distance between two arrows [px]
+
+// The enlargement of the Earth's surroundings, drawn where a pass comes
+// within near_earth Earth radii: a square about the Earth, its half-side
+// inset_reach times the nearest pass's distance (at least inset_least_reach
+// Earth radii), shown inset_side px wide below the plot, when that enlarges
+// the plot least_zoom times or more and its frame in the plot is at least
+// least_marker px across.
+constexpr double near_earth = 10;         // [Earth radii]
+constexpr double inset_reach = 3.5;
+constexpr double inset_least_reach = 3;   // [Earth radii]
+constexpr double inset_side = 380;        // [px]
+constexpr double inset_head = 34;         // heading above the square [px]
+constexpr double inset_foot = 64;         // scale bar and note below it [px]
+constexpr double least_zoom = 2;
+constexpr double least_marker = 12;       // [px]
+
+void widen(double& lo, double& hi, double least) {
+  const double grow = least - (hi - lo);
+  if (grow <= 0) return;
+  lo -= grow / 2;
+  hi += grow / 2;
+}
+
+void block(Scene& scene, const Mark& m) {
+  const double r = m.radius + 1;
+  scene.blocked.push_back({m.at.x - r, m.at.y - r, 2 * r, 2 * r});
+}
+
+// The largest round number of miles (1, 2 or 5 times a power of ten, up to
+// 5 times `largest`) whose bar at `scale` px a unit is at most `longest` px.
+double bar_miles(double scale, double longest, double largest) {
+  double miles = 1;
+  for (double m = 1; m <= largest; m *= 10) {
+    for (const double k : {1.0, 2.0, 5.0}) {
+      if (k * m / miles_per_unit * scale <= longest) miles = k * m;
+    }
+  }
+  return miles;
+}
+
+class Layouter {
+ public:
+  Layouter(const ParsedReport& report, const std::string& source_name) : report_(report) {
+    out_.source = svg::readable(std::filesystem::path(source_name).filename().string());
+  }
+
+  PictureLayout run() {
+    fit();
+    trajectory();
+    day_ticks();
+    bodies();
+    marks();
+    inset_marker();
+    // The day labels first: they must stand by their ticks, while the
+    // others may stand off with a leader.
+    day_labels();
+    labels();
+    inset();
+    legend();
+    return out_;
+  }
+
+ private:
+  Point at(double x, double y) const { return {out_.frame.px(x), out_.frame.py(y)}; }
+
+  // The region shown: everything drawn, padded, with equal scale on both axes.
+  void fit() {
+    Bounds b{report_.trace[0].x, report_.trace[0].x, report_.trace[0].y, report_.trace[0].y};
+    for (const TracePoint& row : report_.trace) include_disc(b, row.x, row.y, 0);
+    include_disc(b, selvorin::start_x, selvorin::start_y, 0);
+    include_disc(b, -earth_moon_mu, 0, earth_radius_miles / miles_per_unit);
+    include_disc(b, 1 - earth_moon_mu, 0, moon_radius_miles / miles_per_unit);
+    const double pad = plot_padding * std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+    b = {b.xmin - pad, b.xmax + pad, b.ymin - pad, b.ymax + pad};
+    widen(b.xmin, b.xmax, least_aspect * (b.ymax - b.ymin));
+    widen(b.ymin, b.ymax, least_aspect * (b.xmax - b.xmin));
+    Frame& frame = out_.frame;
+    frame = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
+    out_.tick_step = axis_step();
+    // Room for the y labels and the axis title beside them, which labels far
+    // out ("\u22122.5e152") need more of: 14 px from the title's baseline to
+    // the picture's edge.
+    out_.y_title_offset = y_title_offset();
+    frame.left = std::max(margin_left, out_.y_title_offset + 14);
+    scene_.area = {frame.left + 4, frame.top + 4, frame.width() - 8, frame.height() - 8};
+    // The axes at 0, which a leader along them would seem to point along.
+    const Bounds& r = frame.region;
+    const double right = frame.left + frame.width(), bottom = frame.top + frame.height();
+    if (r.ymin <= 0 && r.ymax >= 0) {
+      scene_.rules.push_back({{frame.left, frame.py(0)}, {right, frame.py(0)}});
+    }
+    if (r.xmin <= 0 && r.xmax >= 0) {
+      scene_.rules.push_back({{frame.px(0), frame.top}, {frame.px(0), bottom}});
+    }
+    // Below the plot and its x title: the enlargement, if any, and the legend.
+    const double band_top = frame.top + frame.height() + margin_bottom + band_gap;
+    fit_inset(band_top);
+    const double legend_x = out_.inset ? frame.left + inset_side + panel_gap : frame.left;
+    out_.legend.panel = {legend_x, band_top, panel_width, 0};
+    out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
+    out_.subtitle = "Rotating Earth\u2013Moon frame, " + std::to_string(report_.trace.size()) +
+                    " positions over " + days_text(report_.trace.back().step) +
+                    " days, from the report " + out_.source;
+    if (!report_.summary) {
+      out_.warning = "The report is cut short: it ends after " +
+                     std::to_string(report_.trace.size()) + " of " + std::to_string(report_rows) +
+                     " positions and has no summary, so no perigee or return is marked.";
+    }
+    out_.width = std::max({frame.left + frame.width(), legend_x + panel_width,
+                           frame.left + text_width(out_.subtitle, subtitle_size, false),
+                           frame.left + text_width(out_.warning, subtitle_size, false)}) +
+                 margin_right;
+    out_.height = out_.inset ? out_.inset->square.y + inset_side + inset_foot + margin_bottom / 2
+                             : 0;
+  }
+
+  // Whether the path comes near enough the Earth for an enlargement, and
+  // where it goes: the square about the Earth, below the plot at its left.
+  void fit_inset(double top) {
+    const double earth_radius = earth_radius_miles / miles_per_unit;  // [distance units]
+    passes_ = passes_by(report_.trace, -earth_moon_mu, 0);
+    double nearest = INFINITY;
+    for (const Pass& p : passes_) nearest = std::min(nearest, p.distance);
+    out_.enlarge_within = near_earth * earth_radius;
+    if (!(nearest <= out_.enlarge_within)) return;
+    const double reach = std::max(inset_reach * nearest, inset_least_reach * earth_radius);
+    const double marker = 2 * reach * out_.frame.scale;  // [px]
+    if (marker < least_marker || inset_side < least_zoom * marker) return;
+    Inset inset{};
+    inset.region = {-earth_moon_mu - reach, -earth_moon_mu + reach, -reach, reach};
+    inset.square = {out_.frame.left, top + inset_head, inset_side, inset_side};
+    inset.zoom = inset_scale(inset) / out_.frame.scale;
+    out_.inset = inset;
+  }
+
+  // The finest tick step whose widest x label leaves room between
+  // neighbours (labels far out, "\u22128e299", are wider than "\u22121.25").
+  double axis_step() const {
+    const Bounds& r = out_.frame.region;
+    const double span = std::max(r.xmax - r.xmin, r.ymax - r.ymin);
+    double step = svg::tick_step(span, most_ticks);
+    for (int most = most_ticks - 1; most >= 2 && !labels_fit(step); --most) {
+      step = svg::tick_step(span, most);
+    }
+    return step;
+  }
+
+  bool labels_fit(double step) const {
+    constexpr double gap = 8;  // [px] between two labels
+    const double widest = widest_label(out_.frame.region.xmin, out_.frame.region.xmax, step);
+    return widest + gap <= step * out_.frame.scale;
+  }
+
+  static double widest_label(double lo, double hi, double step) {  // [px]
+    double widest = 0;
+    for (const double v : svg::ticks(lo, hi, step)) {
+      widest = std::max(widest, text_width(svg::tick_text(v, step), tick_size, false));
+    }
+    return widest;
+  }
+
+  // From the plot area's left edge to the y title's baseline [px]: clear of
+  // the widest y label by 11 px.
+  double y_title_offset() const {
+    const Bounds& r = out_.frame.region;
+    const double widest = widest_label(r.ymin, r.ymax, out_.tick_step);
+    return std::max(58.0, 9 + widest + 11);
+  }
+
+  // ---- the trajectory ---------------------------------------------------------
+
+  void trajectory() {
+    for (std::size_t k = 0; k < report_.trace.size(); ++k) {
+      const Point p = at(report_.trace[k].x, report_.trace[k].y);
+      if (k > 0) add_segment(scene_, out_.path.back(), p, 3);
+      out_.path.push_back(p);
+    }
+    scene_.points.push_back(out_.path.front());
+    std::vector<Point> placed;
+    for (std::size_t k = rows_per_arrow / 2; k + 1 < report_.trace.size(); k += rows_per_arrow) {
+      // A later lap that retraces an earlier one gets no second arrow.
+      const Point p = out_.path[k];
+      const auto near = [&](Point q) { return std::hypot(q.x - p.x, q.y - p.y) < arrow_spacing; };
+      if (std::any_of(placed.begin(), placed.end(), near)) continue;
+      placed.push_back(p);
+      if (const auto arrow = arrow_at(k)) out_.arrows.push_back(*arrow);
+    }
+  }
+
+  // An arrowhead on trace row k, pointing the way the spacecraft goes.
+  std::optional<Arrow> arrow_at(std::size_t k) const {
+    const Point a = out_.path[k - 1], tip = out_.path[k], b = out_.path[k + 1];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) return std::nullopt;
+    const double ux = (b.x - a.x) / length;  // along the flight
+    const double uy = (b.y - a.y) / length;
+    const Point base{tip.x - ux * arrow_length, tip.y - uy * arrow_length};
+    return Arrow{tip,
+                 {base.x - uy * arrow_half_width, base.y + ux * arrow_half_width},
+                 {base.x + uy * arrow_half_width, base.y - ux * arrow_half_width}};
+  }
+
+  // ---- the time along the path ------------------------------------------------
+
+  // Where the craft is on day `day` [px], between the two trace rows about
+  // it (or the start and the first row), and the way it goes there; false
+  // past the last row.
+  bool on_day(double day, Point& where, Point& along) const {
+    const double step = day / days_per_time_unit * steps_per_time_unit;
+    TracePoint before{0, selvorin::start_x, selvorin::start_y};
+    for (const TracePoint& row : report_.trace) {
+      if (row.step >= step) {
+        const double f = (step - before.step) / (row.step - before.step);
+        const Point a = at(before.x, before.y), b = at(row.x, row.y);
+        where = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length == 0) return false;
+        along = {(b.x - a.x) / length, (b.y - a.y) / length};
+        return true;
+      }
+      before = row;
+    }
+    return false;
+  }
+
+  // A short tick across the path every whole day, longer every fifth; the
+  // later laps retrace the first, so their ticks fall beside its own.
+  void day_ticks() {
+    Point where{}, along{};
+    for (int day = 1; on_day(day, where, along); ++day) {
+      const bool labelled = day % days_per_day_label == 0;
+      const double half = labelled ? labelled_tick_half : day_tick_half;
+      out_.day_ticks.push_back({day,
+                                {where.x - along.y * half, where.y + along.x * half},
+                                {where.x + along.y * half, where.y - along.x * half},
+                                labelled});
+      if (labelled) day_marks_.push_back({day, where});
+      scene_.points.push_back(where);
+    }
+  }
+
+  // "day 5", "day 10", ... beside their ticks, clear of everything placed
+  // before them.
+  void day_labels() {
+    for (const auto& [day, where] : day_marks_) {
+      const std::string text = "day " + std::to_string(day);
+      const double w = text_width(text, day_label_size, true) + 2 * day_label_pad;
+      const double h = day_label_size + 2 * day_label_pad;
+      const Rect box = place_label(scene_, where, w, h);
+      scene_.blocked.push_back(box);
+      out_.day_labels.push_back({day, box});
+    }
+  }
+
+  // ---- the Earth, the Moon and the marks --------------------------------------
+
+  void bodies() {
+    out_.earth = {at(-earth_moon_mu, 0), out_.frame.scale * earth_radius_miles / miles_per_unit};
+    out_.moon = {at(1 - earth_moon_mu, 0), moon_ring_radius};
+    out_.moon_radius = out_.frame.scale * moon_radius_miles / miles_per_unit;
+    block(scene_, out_.earth);
+    block(scene_, out_.moon);
+  }
+
+  void marks() {
+    out_.start = {at(selvorin::start_x, selvorin::start_y), start_radius};
+    block(scene_, out_.start);
+    out_.end = {out_.path.back(), end_half_side};
+    block(scene_, out_.end);
+    if (!report_.summary) return;
+    out_.perigee = mark_at(report_.summary->perigee.time.value, perigee_radius);
+    out_.closest = mark_at(report_.summary->closest_return.time.value, return_radius);
+    block(scene_, *out_.perigee);
+    block(scene_, *out_.closest);
+  }
+
+  // The mark on the trace row nearest `time` [time units].
+  Mark mark_at(double time, double radius) const {
+    const TracePoint& row = nearest_row(report_.trace, time);
+    return {at(row.x, row.y), radius};
+  }
+
+  // ---- labels -------------------------------------------------------------------
+
+  void labels() {
+    if (report_.summary) {
+      const Summary& s = *report_.summary;
+      // In short lines: the label must fit where it hides no part of the path.
+      std::vector<std::string> perigee = {"Perigee: " + s.perigee.days.text + " days",
+                                          s.perigee.miles.text + " miles from the centre,",
+                                          s.surface_miles.text + " miles above the surface"};
+      // Which pass it is, in two lines: the label must fit inside a lobe.
+      if (passes_.size() >= 2) {
+        perigee.push_back("pass " + std::to_string(perigee_pass() + 1) + " of " +
+                          std::to_string(passes_.size()) + " by the Earth,");
+        perigee.push_back(passes_days());
+      }
+      label(*out_.perigee, "perigee-label", perigee);
+      label(*out_.closest, "closest-return-label",
+            {"Closest return: " + s.closest_return.days.text + " days",
+             s.closest_return.miles.text + " miles from the start"});
+    }
+    label(out_.start, "start-label", {"Start"});
+    const std::string end_days = days_text(report_.trace.back().step) + " days";
+    label(out_.end, "end-label",
+          {report_.summary ? "End: " + end_days : "Report ends: " + end_days});
+    label(out_.earth, "earth-label", {"Earth"});
+    if (out_.inset) label(marker_, "inset-marker-label", {"Enlarged below"});
+    label(out_.moon, "moon-label", {"Moon"});
+  }
+
+  // "on days 6.4, 20.6, 33.3": the passes by the Earth at the times of
+  // their nearest rows.
+  std::string passes_days() const {
+    std::string text = "on days";
+    for (std::size_t k = 0; k < passes_.size(); ++k) {
+      text += (k == 0 ? " " : ", ") +
+              decimal_text(report_.trace[passes_[k].row].step * days_per_time_unit /
+                               steps_per_time_unit,
+                           1);
+    }
+    return text;
+  }
+
+  void label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
+    PlacedLabel placed{id, {}, {}, std::nullopt, ""};
+    double w = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      w = std::max(w, text_width(lines[k], label_size, k == 0));
+      placed.lines.push_back({lines[k], "", 0});
+    }
+    w += 2 * label_pad;
+    const double h = 2 * label_pad + (lines.size() - 1) * label_line + label_size;
+    // About the Earth the passes enclose the mark: the enlargement shows it.
+    bool enclosed = false;
+    if (out_.inset) {
+      const Rect& m = out_.inset->marker;
+      enclosed = mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y &&
+                 mark.at.y <= m.y + m.h;
+    }
+    placed.box = place_label(scene_, mark.at, w, h, mark.radius, enclosed);
+    if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
+      placed.leader = Leader{l.a, l.b};
+      add_segment(scene_, l.a, l.b, 3);
+    }
+    scene_.blocked.push_back(placed.box);
+    out_.labels.push_back(placed);
+  }
+
+  // ---- the enlargement near the Earth ----------------------------------------
+
+  // The frame in the plot of what the enlargement shows, kept clear by labels.
+  void inset_marker() {
+    if (!out_.inset) return;
+    const Frame& f = out_.frame;
+    const Bounds& region = out_.inset->region;
+    // Cut to the plot area where the Earth is near its edge.
+    const double right = f.left + f.width(), bottom = f.top + f.height();
+    const Point a{std::max(f.px(region.xmin), f.left), std::max(f.py(region.ymax), f.top)};
+    const Point b{std::min(f.px(region.xmax), right), std::min(f.py(region.ymin), bottom)};
+    out_.inset->marker = {a.x, a.y, b.x - a.x, b.y - a.y};
+    add_segment(scene_, a, {b.x, a.y}, 3);
+    add_segment(scene_, {b.x, a.y}, b, 3);
+    add_segment(scene_, b, {a.x, b.y}, 3);
+    add_segment(scene_, {a.x, b.y}, a, 3);
+    marker_ = {{(a.x + b.x) / 2, b.y}, 0};
+  }
+
+  static double inset_scale(const Inset& inset) {  // [px per distance unit]
+    return inset_side / (inset.region.xmax - inset.region.xmin);
+  }
+
+  Point inset_at(double x, double y) const {
+    const Inset& inset = *out_.inset;
+    return {inset.square.x + (x - inset.region.xmin) * inset_scale(inset),
+            inset.square.y + (inset.region.ymax - y) * inset_scale(inset)};
+  }
+
+  bool in_inset(const TracePoint& row) const {
+    const Bounds& r = out_.inset->region;
+    return row.x >= r.xmin && row.x <= r.xmax && row.y >= r.ymin && row.y <= r.ymax;
+  }
+
+  // The pass the perigee of the summary is on: the one whose nearest row is
+  // nearest its time; passes_.size() when there is no summary.
+  std::size_t perigee_pass() const {
+    std::size_t which = passes_.size();
+    if (!report_.summary || passes_.empty()) return which;
+    const double step = report_.summary->perigee.time.value * steps_per_time_unit;
+    const auto off = [&](std::size_t k) {
+      return std::fabs(report_.trace[passes_[k].row].step - step);
+    };
+    which = 0;
+    for (std::size_t k = 1; k < passes_.size(); ++k) {
+      if (off(k) < off(which)) which = k;
+    }
+    return which;
+  }
+
+  // "pass 1, day 6.36": the perigee's pass at the summary's time, the others
+  // at the time worked out from the rows about them.
+  std::string pass_text(std::size_t k) const {
+    const double days = k == perigee_pass()
+                            ? report_.summary->perigee.days.value
+                            : passes_[k].step * days_per_time_unit / steps_per_time_unit;
+    return "pass " + std::to_string(k + 1) + ", day " + decimal_text(days, 2);
+  }
+
+  // The square about the Earth: each pass near it in its own colour, the
+  // report's rows on it as dots, the Earth to scale and the perigee.
+  void inset() {
+    if (!out_.inset) return;
+    Inset& inset = *out_.inset;
+    const Rect& sq = inset.square;
+    Scene scene;
+    scene.area = {sq.x + 4, sq.y + 4, sq.w - 8, sq.h - 8};
+    inset.earth = {inset_at(-earth_moon_mu, 0),
+                   inset_scale(inset) * earth_radius_miles / miles_per_unit};
+    block(scene, inset.earth);
+    std::vector<std::size_t> shown;
+    for (std::size_t k = 0; k < passes_.size(); ++k) {
+      if (in_inset(report_.trace[passes_[k].row])) shown.push_back(k);
+    }
+    tracks_.assign(passes_.size(), {});
+    for (std::size_t n = 0; n < shown.size(); ++n) inset_pass(shown[n], n, scene);
+    const std::size_t perigee = perigee_pass();
+    if (perigee < passes_.size() && in_inset(report_.trace[passes_[perigee].row])) {
+      const TracePoint& row = nearest_row(report_.trace, report_.summary->perigee.time.value);
+      inset.perigee = Mark{inset_at(row.x, row.y), perigee_radius};
+      block(scene, *inset.perigee);
+    }
+    for (std::size_t n = 0; n < shown.size(); ++n) inset_label(shown, n, scene);
+    constexpr double longest = 150;  // [px]
+    inset.bar_miles = bar_miles(inset_scale(inset), longest, 1e9);
+    inset.bar_length = inset.bar_miles / miles_per_unit * inset_scale(inset);
+  }
+
+  // Pass k, the n-th shown: the rows from halfway after the pass before it
+  // to halfway to the next, cut to the square.
+  void inset_pass(std::size_t k, std::size_t n, Scene& scene) {
+    const std::size_t first = k == 0 ? 0 : (passes_[k - 1].row + passes_[k].row) / 2;
+    const std::size_t last = k + 1 == passes_.size() ? report_.trace.size() - 1
+                                                     : (passes_[k].row + passes_[k + 1].row) / 2;
+    InsetPass pass{static_cast<int>(k + 1), pass_colours[n % std::size(pass_colours)],
+                   std::max(narrowest_pass, widest_pass - pass_narrowing * n), {}, {},
+                   std::nullopt};
+    Point previous{-1e9, -1e9};
+    for (std::size_t j = first; j < last; ++j) {
+      const TracePoint& a = report_.trace[j];
+      const TracePoint& b = report_.trace[j + 1];
+      Segment seg{a.x, a.y, b.x, b.y};
+      if (!clip_to(out_.inset->region, seg)) continue;
+      const Point p = inset_at(seg.x1, seg.y1), q = inset_at(seg.x2, seg.y2);
+      if (std::hypot(p.x - previous.x, p.y - previous.y) > 0.01) pass.runs.push_back({p});
+      pass.runs.back().push_back(q);
+      add_segment(scene, p, q, 3);
+      tracks_[k].push_back({p.x, p.y, q.x, q.y});
+      previous = q;
+    }
+    for (std::size_t j = first; j <= last; ++j) {
+      if (!in_inset(report_.trace[j])) continue;
+      pass.rows.push_back(inset_at(report_.trace[j].x, report_.trace[j].y));
+    }
+    // An arrowhead the way the craft goes just after the pass, halfway
+    // between its nearest row and the next.
+    const TracePoint& a = report_.trace[passes_[k].row];
+    const TracePoint& b = report_.trace[passes_[k].row + 1];
+    const Point tail = inset_at(a.x, a.y), head = inset_at(b.x, b.y);
+    const Point tip{(tail.x + head.x) / 2, (tail.y + head.y) / 2};
+    const double length = std::hypot(head.x - tail.x, head.y - tail.y);
+    if (length > 0 && in_inset(b)) {
+      const double ux = (head.x - tail.x) / length, uy = (head.y - tail.y) / length;
+      const double l = arrow_length + 3, w = arrow_half_width + 1;
+      const Point base{tip.x - ux * l, tip.y - uy * l};
+      pass.arrow = Arrow{{tip.x + ux * l / 2, tip.y + uy * l / 2},
+                         {base.x - uy * w + ux * l / 2, base.y + ux * w + uy * l / 2},
+                         {base.x + uy * w + ux * l / 2, base.y - ux * w + uy * l / 2}};
+    }
+    out_.inset->passes.push_back(pass);
+  }
+
+  // The earlier pass whose track in the enlargement pass k runs along (its
+  // nearest row within 3 px of it), or k when there is none.
+  std::size_t earlier_track(std::size_t k) const {
+    const TracePoint& row = report_.trace[passes_[k].row];
+    const Point p = inset_at(row.x, row.y);
+    for (std::size_t j = 0; j < k; ++j) {
+      for (const Segment& s : tracks_[j]) {
+        const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+        const double length2 = dx * dx + dy * dy;
+        const double t = length2 == 0 ? 0
+                         : std::clamp(((p.x - s.x1) * dx + (p.y - s.y1) * dy) / length2, 0.0, 1.0);
+        if (std::hypot(s.x1 + t * dx - p.x, s.y1 + t * dy - p.y) < 3) return j;
+      }
+    }
+    return k;
+  }
+
+  // The label of the n-th shown pass k by its nearest row: "pass 1, day
+  // 6.36" in the pass's colour, the perigee's distance on the perigee's pass,
+  // and the passes along its track, each in its own colour; a pass along an
+  // earlier one's track is told in that one's label and has none of its own.
+  void inset_label(const std::vector<std::size_t>& shown, std::size_t n, Scene& scene) {
+    const std::size_t k = shown[n];
+    if (earlier_track(k) < k) return;
+    const std::string colour = pass_colours[n % std::size(pass_colours)];
+    const int number = static_cast<int>(k + 1);
+    PlacedLabel placed{"inset-label-" + std::to_string(number), {}, {}, std::nullopt, colour};
+    placed.lines.push_back({pass_text(k), colour, number});
+    if (k == perigee_pass()) {
+      placed.lines.push_back({"perigee, " + with_commas(report_.summary->perigee.miles.value) +
+                                  " miles from the centre",
+                              "", number});
+    }
+    for (std::size_t later = n + 1; later < shown.size(); ++later) {
+      if (earlier_track(shown[later]) != k) continue;
+      placed.lines.push_back({pass_text(shown[later]) + ", on this track",
+                              pass_colours[later % std::size(pass_colours)],
+                              static_cast<int>(shown[later] + 1)});
+    }
+    double w = 0;
+    for (const PlacedLabel::Line& l : placed.lines) {
+      w = std::max(w, text_width(l.text, label_size, !l.colour.empty()));
+    }
+    w += 2 * label_pad;
+    const double h = 2 * label_pad + (placed.lines.size() - 1) * label_line + label_size;
+    const TracePoint& row = report_.trace[passes_[k].row];
+    const Mark mark{inset_at(row.x, row.y), 4};
+    placed.box = place_label(scene, mark.at, w, h, mark.radius);
+    if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
+      placed.leader = Leader{l.a, l.b};
+      add_segment(scene, l.a, l.b, 3);
+    }
+    scene.blocked.push_back(placed.box);
+    out_.inset->labels.push_back(placed);
+  }
+
+  // ---- legend, scale bar and notes ----------------------------------------------
+
+  void legend() {
+    Legend& legend = out_.legend;
+    const Rect& panel = legend.panel;
+    legend.icon_x = panel.x + 22;
+    double y = panel.y + 22 + 26;
+    using Icon = LegendEntry::Icon;
+    auto entry = [&](Icon icon, const std::string& name, const std::string& note) {
+      legend.entries.push_back({icon, name, note, y});
+      y += note.empty() ? 28 : 44;
+    };
+    char every[64];
+    std::snprintf(every, sizeof every, " positions, one every %g days",
+                  steps_per_row * days_per_time_unit / steps_per_time_unit);
+    entry(Icon::trajectory, "Trajectory", std::to_string(report_.trace.size()) + every);
+    entry(Icon::direction, "Direction of flight", "");
+    entry(Icon::day_ticks, "Time from the start", "a tick every day, every 5th labelled");
+    entry(Icon::earth, "Earth, true size", "radius " + with_commas(earth_radius_miles) + " miles");
+    entry(Icon::moon, "Moon, true size, ringed",
+          "radius " + with_commas(moon_radius_miles) + " miles");
+    char start[64];
+    std::snprintf(start, sizeof start, "x = %g, y = %g at time 0", selvorin::start_x,
+                  selvorin::start_y);
+    entry(Icon::start, "Start", start);
+    entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
+    if (report_.summary) {
+      entry(Icon::perigee, "Perigee", "closest approach to the Earth");
+      entry(Icon::closest, "Closest return",
+            "nearest the start after the first " + days_text(selvorin::return_after) + " days");
+    }
+    // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
+    legend.scale_y = y + 6;
+    legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306);
+    legend.bar_length = legend.bar_miles / miles_per_unit * out_.frame.scale;
+    y = legend.scale_y + 30 + 36;
+    char mass[96];
+    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the Moon has 1/%.2f of",
+                  1 / earth_moon_mu);
+    legend.notes = {
+        "1 distance unit = " + with_commas(miles_per_unit) + " miles, the Earth\u2013Moon",
+        "distance. The frame turns with the Moon about the",
+        mass,
+    };
+    if (report_.summary) {
+      legend.notes.push_back("the mass. Perigee and return are marked at the");
+      legend.notes.push_back("trace position nearest the time in the summary.");
+    } else {
+      legend.notes.push_back("the mass.");
+    }
+    legend.notes_y = y + 4 + note_line;
+    y = y + 4 + note_line * static_cast<double>(legend.notes.size()) + 12;
+    legend.panel.h = y - panel.y;
+    out_.height = std::max(out_.height, y + margin_bottom / 2);
+  }
+
+  const ParsedReport& report_;
+  PictureLayout out_{};
+  Scene scene_;
+  std::vector<Pass> passes_;                  // by the Earth
+  std::vector<std::vector<Segment>> tracks_;  // of each pass in the enlargement [px]
+  Mark marker_{};  // the bottom of the enlargement's frame in the plot
+  struct DayMark {
+    int day;
+    Point at;  // [px]
+  };
+  std::vector<DayMark> day_marks_;  // the labelled day ticks
+};
+
+}  // namespace
+
+PictureLayout lay_out_picture(const ParsedReport& report, const std::string& source_name) {
+  return Layouter(report, source_name).run();
+}
+
+}  // namespace plot

@@ -1,0 +1,123 @@
+// Where everything of the orbit picture goes: the layout pass. It returns
+// plain geometry in picture coordinates [px], with every text that is
+// measured to place it, and draws nothing; picture.cpp writes it out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/frame.hpp"
+#include "plot/labels.hpp"
+#include "plot/report_reader.hpp"
+
+namespace plot {
+
+struct Mark {
+  Point at;       // [px]
+  double radius;  // [px]
+};
+
+// A line from a mark to the label that stands off from it.
+struct Leader {
+  Point from, to;  // [px]
+};
+
+// A label box beside its mark: the first line bold, unless the lines say
+// otherwise (the enlargement's, each in its pass's colour or plain).
+struct PlacedLabel {
+  std::string id;
+  struct Line {
+    std::string text;
+    std::string colour;  // bold in this colour; empty: as the label's kind has it
+    int pass = 0;        // the pass the line tells of (enlargement labels), from 1
+  };
+  std::vector<Line> lines;
+  Rect box;                       // [px]
+  std::optional<Leader> leader;
+  std::string colour;             // of the box's edge and the leader (enlargement labels)
+};
+
+struct DayTick {
+  int day;
+  Point a, b;  // the ends, across the path [px]
+  bool labelled;
+};
+
+struct DayLabel {
+  int day;
+  Rect box;  // [px]
+};
+
+struct Arrow {
+  Point tip, left, right;  // [px]
+};
+
+// One pass by the Earth in the enlargement.
+struct InsetPass {
+  int number;                            // from 1, of all the passes
+  std::string colour;
+  double width;                          // of its track [px]
+  std::vector<std::vector<Point>> runs;  // the track cut to the square, in unbroken runs [px]
+  std::vector<Point> rows;               // the report's rows inside the square [px]
+  std::optional<Arrow> arrow;            // the way the craft goes just after the pass
+};
+
+// The enlargement of the Earth's surroundings, below the plot.
+struct Inset {
+  Rect marker;                  // its frame in the plot [px]
+  Rect square;                  // where it is drawn [px]
+  Bounds region;                // what it shows [distance units]
+  double zoom;                  // its scale to the plot's
+  Mark earth;
+  std::vector<InsetPass> passes;
+  std::optional<Mark> perigee;
+  std::vector<PlacedLabel> labels;
+  double bar_length;            // the scale bar [px]
+  double bar_miles;             // what it stands for [miles]
+};
+
+// One entry of the legend: its icon is drawn about (icon_x, y).
+struct LegendEntry {
+  enum class Icon { trajectory, direction, day_ticks, earth, moon, start, end, perigee, closest };
+  Icon icon;
+  std::string name, note;
+  double y;  // [px]
+};
+
+struct Legend {
+  Rect panel;  // [px], its height set by what is in it
+  std::vector<LegendEntry> entries;
+  double icon_x;        // centre of the icons [px]
+  double scale_y;       // the top of the scale bar's block [px]
+  double bar_length;    // [px]
+  double bar_miles;     // [miles]
+  std::vector<std::string> notes;
+  double notes_y;       // the baseline of the first note [px]
+};
+
+struct PictureLayout {
+  double width, height;  // [px]
+  std::string title, subtitle, warning;  // the warning empty for a whole report
+  std::string source;    // the report's name as the picture shows it
+  double enlarge_within; // a pass this near the Earth's centre gets the enlargement [distance units]
+  Frame frame;
+  double tick_step;      // of both axes [distance units]
+  double y_title_offset; // from the plot area's left edge to the y title [px]
+  std::vector<Point> path;  // the trajectory [px]
+  std::vector<Arrow> arrows;
+  std::vector<DayTick> day_ticks;
+  std::vector<DayLabel> day_labels;
+  Mark earth, moon, start, end;  // the Moon's radius is its ring's
+  double moon_radius;            // [px], to scale
+  std::optional<Mark> perigee, closest;
+  std::vector<PlacedLabel> labels;  // in the order they were placed
+  std::optional<Inset> inset;
+  Legend legend;
+};
+
+// The layout of the picture of `report`; `source_name` names the report in
+// the subtitle.
+PictureLayout lay_out_picture(const ParsedReport& report, const std::string& source_name);
+
+}  // namespace plot

@@ -1,0 +1,147 @@
+// The orbit picture's layout: every label inside its frame and apart from
+// the others, and the enlargement where, and only where, a pass comes near
+// the Earth.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plot/picture_layout.hpp"
+#include "selvorin/constants.hpp"
+
+namespace {
+
+using plot::PictureLayout;
+using plot::PlacedLabel;
+using plot::Rect;
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool within(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+struct Drawn {
+  const char* name;
+  std::string path;
+};
+
+const Drawn reports[] = {
+    {"the run's report", SELVORIN_TESTDATA "/reference/selvorin.txt"},
+    {"cut short before a pass", SELVORIN_TESTDATA "/plot/cut_short.txt"},
+    {"cut short after a pass", SELVORIN_TESTDATA "/plot/cut_after_a_pass.txt"},
+    {"far out", SELVORIN_TESTDATA "/plot/far_out.txt"},
+    {"at the reader's bound", SELVORIN_TESTDATA "/plot/at_the_bound.txt"},
+};
+
+TEST(PictureLayout, LabelsInsideTheirFrameAndApart) {
+  for (const Drawn& d : reports) {
+    const plot::ParsedReport report = plot::read_report(d.path);
+    const PictureLayout l = plot::lay_out_picture(report, d.path);
+    const Rect plot_area{l.frame.left, l.frame.top, l.frame.width(), l.frame.height()};
+    std::vector<Rect> boxes;
+    for (const PlacedLabel& label : l.labels) boxes.push_back(label.box);
+    for (const plot::DayLabel& label : l.day_labels) boxes.push_back(label.box);
+    ASSERT_GE(boxes.size(), 4U) << d.name;  // start, end, Earth, Moon at least
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_TRUE(within(boxes[i], plot_area)) << d.name << ": label " << i;
+      for (std::size_t j = 0; j < i; ++j) {
+        EXPECT_FALSE(overlap(boxes[i], boxes[j])) << d.name << ": labels " << j << " and " << i;
+      }
+    }
+    if (!l.inset) continue;
+    const std::vector<PlacedLabel>& inset = l.inset->labels;
+    for (std::size_t i = 0; i < inset.size(); ++i) {
+      EXPECT_TRUE(within(inset[i].box, l.inset->square)) << d.name << ": " << inset[i].id;
+      for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(inset[i].box, inset[j].box));
+    }
+    // The picture holds the plot, the enlargement and the legend.
+    EXPECT_LE(plot_area.x + plot_area.w, l.width) << d.name;
+    EXPECT_LE(l.legend.panel.x + l.legend.panel.w, l.width) << d.name;
+    EXPECT_LE(l.legend.panel.y + l.legend.panel.h, l.height) << d.name;
+  }
+}
+
+// Whether any part of the segment a-b lies inside `box` shrunk by 0.5 px,
+// sampled every 0.1 px.
+bool crosses(const Rect& box, plot::Point a, plot::Point b) {
+  const Rect inner{box.x + 0.5, box.y + 0.5, box.w - 1, box.h - 1};
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  for (double t = 0; t <= length; t += 0.1) {
+    const double f = length == 0 ? 0 : t / length;
+    const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
+    if (x > inner.x && x < inner.x + inner.w && y > inner.y && y < inner.y + inner.h) return true;
+  }
+  return false;
+}
+
+TEST(PictureLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
+  for (const Drawn& d : reports) {
+    const plot::ParsedReport report = plot::read_report(d.path);
+    const PictureLayout l = plot::lay_out_picture(report, d.path);
+    std::vector<std::pair<std::string, Rect>> boxes;
+    for (const PlacedLabel& label : l.labels) boxes.emplace_back(label.id, label.box);
+    for (const plot::DayLabel& label : l.day_labels) {
+      boxes.emplace_back("day " + std::to_string(label.day), label.box);
+    }
+    for (const auto& [id, box] : boxes) {
+      for (std::size_t k = 1; k < l.path.size(); ++k) {
+        ASSERT_FALSE(crosses(box, l.path[k - 1], l.path[k])) << d.name << ": " << id << ", row " << k;
+      }
+    }
+    // A pointer may cross the axis y = 0, not run along it (8 px at most,
+    // past the 3 px by its mark and the 1 px by its label).
+    const double axis = l.frame.py(0);
+    for (const PlacedLabel& label : l.labels) {
+      if (!label.leader) continue;
+      const plot::Leader& p = *label.leader;
+      const double along = std::fabs(p.to.y - p.from.y) < 1 ? std::fabs(p.to.x - p.from.x) : 0;
+      EXPECT_FALSE(std::fabs(p.from.y - axis) < 1 && along - 4 > 8) << d.name << ": " << label.id;
+    }
+  }
+}
+
+TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
+  const double earth_x = -selvorin::earth_moon_mu;
+  const double earth_radius = selvorin::earth_radius_miles / selvorin::miles_per_distance_unit;
+  for (const Drawn& d : reports) {
+    const plot::ParsedReport report = plot::read_report(d.path);
+    const PictureLayout l = plot::lay_out_picture(report, d.path);
+    // The nearest row to the Earth, found here from the rows themselves
+    // (a pass is a row nearer than both neighbours; the last row is none).
+    double nearest = INFINITY;
+    const auto& rows = report.trace;
+    std::size_t nearest_row = 0;
+    for (std::size_t k = 1; k + 1 < rows.size(); ++k) {
+      const auto r = [&](std::size_t j) { return std::hypot(rows[j].x - earth_x, rows[j].y); };
+      if (r(k) < r(k - 1) && r(k) <= r(k + 1) && r(k) < nearest) nearest = r(k), nearest_row = k;
+    }
+    const bool near = nearest <= 10 * earth_radius;
+    EXPECT_EQ(l.inset.has_value(), near) << d.name << ": nearest " << nearest / earth_radius
+                                         << " Earth radii";
+    if (!l.inset) continue;
+    // The square shows the Earth whole and the nearest row, and its frame in
+    // the plot is about the Earth.
+    const plot::Bounds& b = l.inset->region;
+    EXPECT_LE(b.xmin, earth_x - earth_radius);
+    EXPECT_GE(b.xmax, earth_x + earth_radius);
+    EXPECT_LE(b.ymin, -earth_radius);
+    EXPECT_GE(b.ymax, earth_radius);
+    EXPECT_TRUE(rows[nearest_row].x >= b.xmin && rows[nearest_row].x <= b.xmax &&
+                rows[nearest_row].y >= b.ymin && rows[nearest_row].y <= b.ymax);
+    const Rect& m = l.inset->marker;
+    EXPECT_NEAR(m.x + m.w / 2, l.frame.px(earth_x), 1) << d.name;
+    EXPECT_NEAR(m.y + m.h / 2, l.frame.py(0), 1) << d.name;
+    // Every pass shown in it has a track, and the Earth is drawn to its scale.
+    ASSERT_FALSE(l.inset->passes.empty());
+    for (const plot::InsetPass& p : l.inset->passes) EXPECT_FALSE(p.runs.empty());
+    EXPECT_NEAR(l.inset->earth.radius, earth_radius * l.inset->square.w / (b.xmax - b.xmin),
+                1e-9);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""selvorin-orbit against the exact reference computation, row by row and bit
+for bit, for the runs of testdata/orbit (each folder: args, the command line;
+trajectory.csv, stream.txt and fault.txt from tools/reference/reference.py):
+
+    orbit_reference_check.py PROGRAM ORBIT_TESTDATA [--memory]
+
+The CSV: its header, the start, then every K-th state to the bit; each
+number in the shortest "%.{p}g" that reads back; the Jacobi constant as
+doubles give it. The report: its trace rows and summary as the reference
+writes them. --memory: 5 million steps in the memory of 50,000.
+"""
+import math
+import os
+import resource
+import struct
+import subprocess
+import sys
+import tempfile
+from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "reference"))
+from picture_checks import check, failures, summary  # noqa: E402
+import reference  # noqa: E402
+
+HEADER = "step,t,x,y,vx,vy,jacobi"
+
+
+def bits(value):
+    return struct.pack("<d", value)
+
+
+def shortest(value):
+    """The shortest "%.{p}g" of the value that reads back."""
+    for p in range(1, 18):
+        text = "%.*g" % (p, value)
+        if bits(float(text)) == bits(value):
+            return text
+    return "%.17g" % value
+
+
+def jacobi(x, y, vx, vy, mu):
+    """The Jacobi constant in doubles, in the order the CSV's definition gives."""
+    mustar = float(reference.r53(reference.r64(Fraction(1) - Fraction(mu))))
+    r1 = math.sqrt((x + mu) * (x + mu) + y * y)
+    r2 = math.sqrt((x - mustar) * (x - mustar) + y * y)
+    return x * x + y * y + 2 * mustar / r1 + 2 * mu / r2 - (vx * vx + vy * vy)
+
+
+def option(args, name):
+    return args[args.index(name) + 1]
+
+
+def check_case(program, case, scratch):
+    name = os.path.basename(case)
+    with open(os.path.join(case, "args")) as f:
+        args = f.read().split()
+    report = os.path.join(scratch, name + ".txt")
+    csv = os.path.join(scratch, name + ".csv")
+    done = subprocess.run([program, *args, "-o", report, "--csv", csv], capture_output=True)
+    if not check(done.returncode == 0, f"{name}: status {done.returncode}, {done.stderr!r}"):
+        return
+    mu = float(option(args, "--mu"))
+    start = [float(v) for v in option(args, "--start").split(",")]
+    with open(csv, "rb") as f:
+        text = f.read().decode("ascii")
+    check("\r" not in text and text.endswith("\n"), f"{name}: the CSV's lines end in LF")
+    lines = text.split("\n")[:-1]
+    check(lines[0] == HEADER, f"{name}: the CSV header is {lines[0]!r}")
+    with open(os.path.join(case, "trajectory.csv")) as f:
+        exact = [line.strip().split(",") for line in f.readlines()[1:]]
+    want = [["0", 0.0] + start] + [[row[0]] + [float.fromhex(v) for v in row[1:]] for row in exact]
+    check(len(lines) - 1 == len(want), f"{name}: {len(lines) - 1} CSV rows, {len(want)} expected")
+    for line, row in zip(lines[1:], want):
+        fields = line.split(",")
+        values = [float(v) for v in fields[1:]]
+        check(fields[0] == row[0], f"{name}: step {fields[0]} where {row[0]} should come")
+        for column, got, exact_value in zip(HEADER.split(",")[1:6], values, row[1:]):
+            check(bits(got) == bits(exact_value),
+                  f"{name}: step {row[0]} {column} = {got!r}, exactly {exact_value!r}")
+        c = jacobi(*values[1:5], mu)
+        check(bits(values[5]) == bits(c), f"{name}: step {row[0]} jacobi {values[5]!r}, {c!r}")
+        for field, value in zip(fields[1:], values):
+            check(field == shortest(value), f"{name}: step {row[0]}: {field} is not shortest")
+    # The report: the rows and the summary after its header, as the reference's.
+    with open(report, "rb") as f:
+        got = f.read()
+    with open(os.path.join(case, "stream.txt"), "rb") as f:
+        ref = f.read()
+    heading = b" i              x              y\r\n"
+    check(heading in got and got.split(heading, 1)[1] == ref.split(heading, 1)[1],
+          f"{name}: the report's rows and summary are the reference's")
+    with open(os.path.join(case, "fault.txt")) as f:
+        check(f.read() == "", f"{name}: the reference run has no fault")
+
+
+def peak_memory(program, steps):
+    """The largest resident size of a run of that many steps [kB]."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    subprocess.run([program, "--steps", str(steps), "--every", "1000", "-o", os.devnull,
+                    "--csv", os.devnull], check=True)
+    return max(before, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+
+
+def main(argv):
+    if len(argv) not in (3, 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    program, testdata = argv[1], argv[2]
+    with tempfile.TemporaryDirectory() as scratch:
+        for case in sorted(os.listdir(testdata)):
+            if os.path.isfile(os.path.join(testdata, case, "args")):
+                check_case(program, os.path.join(testdata, case), scratch)
+    if len(argv) == 4 and argv[3] == "--memory":
+        small = peak_memory(program, 50_000)
+        large = peak_memory(program, 5_000_000)
+        check(large <= small + 256, f"5 million steps take {large} kB, 50,000 take {small} kB")
+    return summary()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

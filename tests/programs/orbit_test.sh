@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# selvorin-orbit as a script meets it, in scratch folders: the built-in run
+# byte for byte, a table of bad command lines, the faults, the CSV on
+# standard output, the periodic orbit of Arenstorf coming back to its start.
+#   orbit_test.sh PATH/TO/selvorin-orbit DIR/WITH/REFERENCE CONSTANTS_HEADER FAULTS
+# FAULTS is OFF where the arithmetic cannot trap (the faults are not tried).
+set -u
+# shellcheck source=testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+arguments program reference constants faults -- "$@"
+golden=$reference/selvorin.txt
+mu=$(sed -n 's/^constexpr double earth_moon_mu = \(.*\);$/\1/p' "$constants")
+
+# The built-in run, on standard output and on -o: selvorin's report.
+mkdir "$work/plain"
+run "$work/plain" "$program"
+check "no option: status 0" test "$status" -eq 0
+check "no option: selvorin.txt on standard output" cmp -s "$work/plain/out" "$golden"
+check "no option: nothing on standard error" test ! -s "$work/plain/err"
+check "no option: no file made" test "$(ls "$work/plain")" = "$(printf 'err\nout')"
+run "$work/plain" "$program" -o report.txt
+check "-o: status 0" test "$status" -eq 0
+check "-o: selvorin.txt" cmp -s "$work/plain/report.txt" "$golden"
+check "-o: nothing on standard output" test ! -s "$work/plain/out"
+
+# The CSV on standard output beside a report in a file.
+run "$work/plain" "$program" --steps 20 --every 10 -o short.txt --csv -
+check "--csv -: status 0" test "$status" -eq 0
+check "--csv -: the header and three rows" \
+  test "$(head -1 "$work/plain/out"),$(wc -l <"$work/plain/out")" = "step,t,x,y,vx,vy,jacobi,4"
+check "--csv -: the start first" test "$(sed -n 2p "$work/plain/out" | cut -d, -f1-6)" = \
+  "0,0,1.2,0,0,-1.04935751"
+
+# Bad command lines: status 1, a message naming the option, and no file
+# created or emptied (old.txt and old.csv are there before).
+while IFS='|' read -r args message; do
+  dir=$work/bad
+  rm -rf "$dir"
+  mkdir "$dir"
+  echo precious >"$dir/old.txt"
+  echo precious >"$dir/old.csv"
+  # shellcheck disable=SC2086
+  run "$dir" "$program" -o old.txt --csv old.csv $args
+  label="selvorin-orbit $args"
+  check "$label: status 1" test "$status" -eq 1
+  check "$label: says '$message'" has "$dir/err" "selvorin-orbit: $message"
+  check "$label: points to --help" has "$dir/err" "Try 'selvorin-orbit --help'."
+  check "$label: nothing on standard output" test ! -s "$dir/out"
+  check "$label: no file created or emptied" test "$(cat "$dir/old.txt" "$dir/old.csv")" = \
+    "$(printf 'precious\nprecious')" -a "$(ls "$dir" | wc -l)" -eq 4
+done <<'EOF_TABLE'
+--step 0|--step '0': the step must not be 0
+--step nan|--step 'nan': not a finite number
+--step inf|--step 'inf': not a finite number
+--step 1e999|--step '1e999': beyond the range of a double
+--step 0x1p-10|--step '0x1p-10': not a number
+--step 0.001x|--step '0.001x': not a number
+--steps 0|--steps '0': must be a whole number from 1 to 2147483647
+--steps 2147483648|--steps '2147483648': must be a whole number from 1 to 2147483647
+--steps 99999999999999999999|--steps '99999999999999999999': must be a whole number from 1 to 2147483647
+--steps 1.5|--steps '1.5': not a whole number
+--steps -3|--steps '-3': must be a whole number from 1 to 2147483647
+--every 0|--every '0': must be a whole number from 1 to 2147483647
+--every 20000|--every 20000: more than the 10000 steps of the run (--steps)
+--return-after -1|--return-after '-1': must be a whole number from 0 to 2147483647
+--return-after 10000|--return-after 10000: the return search would look at no step of the 10000 (--steps)
+--mu 0.6|--mu '0.6': must lie from 0 to 0.5
+--mu -0.1|--mu '-0.1': must lie from 0 to 0.5
+--mu moon|--mu 'moon': not a number
+--mu nan|--mu 'nan': not a finite number
+--start 1,2,3|--start '1,2,3': needs four numbers X,Y,VX,VY, found 3
+--start 1,2,3,4,5|--start '1,2,3,4,5': needs four numbers X,Y,VX,VY, found 5
+--start 1,2,,4|--start '1,2,,4': VX '' is not a number
+--start 1,inf,3,4|--start '1,inf,3,4': Y 'inf' is not a finite number
+--steps|--steps needs a value
+--tilt 3|unknown option '--tilt'
+-x|unknown option '-x'
+extra|unexpected argument 'extra'
+--csv old.txt|-o and --csv name the same file old.txt; give two names
+-o - --csv -|the report and the CSV cannot both go to standard output
+EOF_TABLE
+
+# Faults as the run's: the message, status 3, the report's whole blocks only.
+[ "$faults" = ON ] && while IFS='|' read -r name start ref; do
+  dir=$work/$ref
+  mkdir "$dir"
+  read -r _ fault_name <"$reference/$ref/fault.txt"
+  run "$dir" "$program" "--start=$start" -o report.txt
+  check "$name: status 3" test "$status" -eq 3
+  check "$name: the fault message" cmp -s "$dir/err" \
+    <(printf 'Floating point error: %s.\nAbnormal program termination\r\n' "$fault_name")
+  size=$(wc -c <"$dir/report.txt")
+  block=$(stat -c %o "$dir/report.txt")
+  check "$name: the report holds whole blocks ($size bytes)" test $((size % block)) -eq 0
+  # After its header (the run line's and the built-in one), the rows the
+  # reference's run puts in, as far as the blocks go.
+  sed '1,/^ i  /d' "$dir/report.txt" >"$dir/rows"
+  check "$name: the rows are the run's" cmp -s "$dir/rows" \
+    <(sed '1,/^ i  /d' "$reference/$ref/stream.txt" | head -c "$(wc -c <"$dir/rows")")
+done <<EOF_TABLE
+start at the Earth's centre|-$mu,0,0,0|start_earth
+start far out|2e153,0,0,0|start_far
+EOF_TABLE
+
+# The periodic orbit of Arenstorf (Hairer, Norsett and Wanner), one period T
+# at T/100,000 a step: after half the period the closest return is a few
+# miles from the start, at T x 4.35 days.
+period=17.0652165601579625588917206249
+mkdir "$work/arenstorf"
+run "$work/arenstorf" "$program" --mu 0.012277471 \
+  --start 0.994,0,0,-2.00158510637908252240537862224 \
+  --step "$(awk -v t=$period 'BEGIN { printf "%.17g", t / 100000 }')" --steps 100000 --every 100 \
+  --return-after 50000 -o arenstorf.txt
+check "Arenstorf: status 0" test "$status" -eq 0
+returned=$(tr -d '\r' <"$work/arenstorf/arenstorf.txt" | sed -n '/original position:$/,$p')
+days=$(sed -n 's/^real time : *\([0-9.]*\) days$/\1/p' <<<"$returned")
+miles=$(sed -n 's/^real distance : *\([0-9.]*\) miles$/\1/p' <<<"$returned")
+# within: awk's verdict on a condition of numbers.
+within() { awk "BEGIN { exit !($1) }"; }
+check "Arenstorf: back after $days days, T x 4.35 days" \
+  within "$days - $period * 4.35 < 0.001 && $period * 4.35 - $days < 0.001"
+check "Arenstorf: $miles miles from the start" within "$miles < 5"
+
+finish
