@@ -136,7 +136,9 @@ if [ ! -f "$build/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # Boost's headers live with the host's own; the Odeint parts stay out here.
-"${configure[@]}" -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=ON \
+# (The C compiler is GoogleTest's: the project is C++ only.)
+"${configure[@]}" -S . -B "$build/project" --no-warn-unused-cli "${cross[@]}" \
+  -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=ON \
   -DSELVORIN_BENCHMARKS=OFF -DSELVORIN_SOFT_EXT="$soft" -DSELVORIN_FAULT_TESTS="$fault_tests" \
   -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON -DGTest_DIR="$build/gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$build/project" -j "$jobs"
