@@ -23,6 +23,29 @@ check "-o: status 0" test "$status" -eq 0
 check "-o: selvorin.txt" cmp -s "$work/plain/report.txt" "$golden"
 check "-o: nothing on standard output" test ! -s "$work/plain/out"
 
+# Standard error a terminal (script from util-linux lends one): a progress
+# line updated in place, its step rising, cleared at the end; the report as
+# without it.
+# rising FILE: FILE is such a line's pieces between carriage returns.
+rising() {
+  awk -v RS='\r' -v clear=$'\033[K' '
+    NR == 1 && $0 == "" { next }
+    $0 == clear { cleared = NR; next }
+    cleared || !/^selvorin-orbit: step [0-9]+ of 10000$/ || $3 + 0 <= last { bad = 1 }
+    { last = $3 + 0; shown++ }
+    END { exit !(!bad && cleared == NR && shown >= 50 && shown <= 101) }' "$1"
+}
+if command -v script >/dev/null; then
+  mkdir "$work/tty"
+  (cd "$work/tty" && script -qec "$(printf '%q ' "$program") -o report.txt" /dev/null \
+    </dev/null >"$work/tty/shown")
+  check "terminal: status 0" test $? -eq 0
+  check "terminal: selvorin.txt" cmp -s "$work/tty/report.txt" "$golden"
+  check "terminal: a progress line rising in place, then cleared" rising "$work/tty/shown"
+else
+  echo "script (util-linux) not found: the run on a terminal is not tried"
+fi
+
 # The CSV on standard output beside a report in a file.
 run "$work/plain" "$program" --steps 20 --every 10 -o short.txt --csv -
 check "--csv -: status 0" test "$status" -eq 0
