@@ -12,8 +12,13 @@ Module['preRun'].push(function () {
 });
 Module['onRuntimeInitialized'] = function () {
   Module['_umask'](process.umask());
-  // isatty() and the terminal's ioctl calls ask this flag.
+  // isatty() and the terminal's ioctl calls ask this flag; fstat() the
+  // stream's path (none: it failed), the system's name of the descriptor.
   for (var fd = 0; fd < 3; fd++) {
-    if (FS.streams[fd]) FS.streams[fd].tty = require('tty').isatty(fd);
+    if (!FS.streams[fd]) continue;
+    FS.streams[fd].tty = require('tty').isatty(fd);
+    if (FS.streams[fd].path === '' && require('fs').existsSync('/dev/fd/' + fd)) {
+      FS.streams[fd].path = '/dev/fd/' + fd;
+    }
   }
 };
