@@ -215,4 +215,16 @@ template <class T = ext>
   return rounded;
 }
 
+// The cube of the root of a double rounded to 64 bits and then to double:
+// cubed(rounded_root(value)), as the distances of the equations of motion
+// are cubed. soft_ext cubes the root it has just made without checking it.
+template <class T = ext>
+[[gnu::always_inline]] inline T cube_of_rounded_root(double value) {
+  if constexpr (is_soft<T>) {
+    return soft::cube_of_rounded_root(value, soft::die_on_fault{});
+  } else {
+    return cubed<T>(rounded_root<T>(value));
+  }
+}
+
 }  // namespace numeric

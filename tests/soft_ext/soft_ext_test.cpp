@@ -3,9 +3,12 @@
 #include <bit>
 #include <cfenv>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -92,6 +95,45 @@ TEST(SoftExtDifferential, IgnoresTheHardwareRoundingMode) {
     for (const auto& [c, want] : roots) wrong += !(software(c) == want);
     std::fesetround(FE_TONEAREST);
     EXPECT_EQ(wrong, 0U) << "rounding mode " << mode << ", of " << roots.size();
+  }
+}
+
+// The cube of a distance from its square, as the equations of motion take
+// it: the root rounded twice, then cubed, against the x87's two steps, for
+// every root case (the ends of the range, zeros, subnormals, negatives,
+// roots near a halfway point of the doubles) and for the doubles just below
+// a power of four, whose root rounds up into the next binade. A non-finite
+// double is an invalid operation (the x87 reference loads it without a flag).
+TEST(SoftExtDoubles, CubesOfRoundedRootsMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  std::vector<std::uint64_t> values;
+  for_each_case(core_level, [&](const Case& c) {
+    if (c.op == Op::store_root) values.push_back(c.a.sig);
+  });
+  for (const double x : {std::nextafter(4.0, 0.0), std::nextafter(1.0, 0.0),
+                         std::nextafter(0x1p-1020, 0.0), std::nextafter(0x1p1022, 0.0), DBL_MAX,
+                         DBL_MIN, 0x1p-1074, -0x1p-1074, -DBL_MIN}) {
+    values.push_back(from_double_bits(x).sig);
+  }
+  std::size_t wrong = 0;
+  for (const std::uint64_t value : values) {
+    const Outcome root = hardware(Case{Op::store_root, {0, value}, {}});
+    const Outcome want = root.fault ? root : hardware(Case{Op::cubed, {0, root.value.sig}, {}});
+    double x;
+    std::memcpy(&x, &value, 8);
+    Outcome got;
+    const numeric::soft_ext z =
+        numeric::soft::cube_of_rounded_root(x, [&got](numeric::Fault kind) { got.fault = kind; });
+    if (!got.fault) got.value = {z.sign_exp(), z.sig()};
+    if (!(got == want) && wrong++ < 5) {
+      ADD_FAILURE() << "cube of the root of " << format_line(Case{Op::store_root, {0, value}, {}}, want);
+    }
+  }
+  EXPECT_EQ(wrong, 0U) << "of " << values.size();
+  for (const double bad : {INFINITY, -INFINITY, NAN}) {
+    std::optional<numeric::Fault> fault;
+    numeric::soft::cube_of_rounded_root(bad, [&fault](numeric::Fault kind) { fault = kind; });
+    EXPECT_EQ(fault, numeric::Fault::invalid) << bad;
   }
 }
 
