@@ -156,6 +156,19 @@ template <class T>
   return to_double(sum);
 }
 
+// The square of rounded_sum, unrounded: product(rounded_sum(sum, a, b),
+// rounded_sum(sum, a, b)). soft_ext squares the double it has just made
+// without checking it.
+template <class T>
+[[gnu::always_inline]] inline T squared_rounded_sum(const T& sum, double a, double b) {
+  if constexpr (is_soft<T>) {
+    return soft::square_of_rounded(sum, soft::die_on_fault{});
+  } else {
+    const double rounded = rounded_sum(sum, a, b);
+    return product<T>(rounded, rounded);
+  }
+}
+
 // a + 2 b of two doubles, unrounded: T(b) * 2 + a.
 template <class T = ext>
 [[gnu::always_inline]] inline T sum_twice(double a, double b) {

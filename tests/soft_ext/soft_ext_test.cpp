@@ -98,6 +98,28 @@ TEST(SoftExtDifferential, IgnoresTheHardwareRoundingMode) {
   }
 }
 
+// The square of an extended value rounded to double, as the run squares a
+// difference of coordinates, against the x87's two steps, for every case of
+// a rounding to double: near halfway points, carries into the next binade,
+// results that overflow, come out subnormal or zero, and zeros.
+TEST(SoftExtDoubles, SquaresOfRoundedValuesMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  std::size_t wrong = 0, count = 0;
+  for_each_case(core_level, [&](const Case& c) {
+    if (c.op != Op::to_double) return;
+    ++count;
+    const Outcome rounded = hardware(c);
+    const Outcome want =
+        rounded.fault ? rounded : hardware(Case{Op::product, {0, rounded.value.sig}, {0, rounded.value.sig}});
+    Outcome got;
+    const numeric::soft_ext z = numeric::soft::square_of_rounded(
+        numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig), [&got](numeric::Fault kind) { got.fault = kind; });
+    if (!got.fault) got.value = {z.sign_exp(), z.sig()};
+    if (!(got == want) && wrong++ < 5) ADD_FAILURE() << "square of " << format_line(c, want);
+  });
+  EXPECT_EQ(wrong, 0U) << "of " << count;
+}
+
 // The cube of a distance from its square, as the equations of motion take
 // it: the root rounded twice, then cubed, against the x87's two steps, for
 // every root case (the ends of the range, zeros, subnormals, negatives,

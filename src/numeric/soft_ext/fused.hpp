@@ -57,6 +57,22 @@ template <class Trap>
   return scaled_product<-1>(a, b, trap);
 }
 
+// The square of a value rounded to double: product(to_double(a),
+// to_double(a)). A value in_double_range rounds to a normal double, which
+// is squared without product's checks; the rest goes the general way.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext square_of_rounded(soft_ext a, Trap trap) {
+  const std::int32_t e = a.exp() - bias;
+  if (!in_double_range(e)) [[unlikely]] {
+    const double rounded = to_double(a, trap);
+    return product(rounded, rounded, trap);
+  }
+  const double_bits d(round_normal_to_double(false, e, a.sig()));
+  const std::int32_t exp = extended_exp(d.biased_exponent());
+  const rounded_product z = round_product_in_range(wide::product(d.sig64(), d.sig64()), exp + exp - bias + 1);
+  return pack(false, z.exp, z.sig);
+}
+
 // sum_of_doubles for what its fast path leaves: the general way, out of line.
 template <bool TwiceB, class Trap>
 [[gnu::noinline]] soft_ext sum_of_doubles_edge(double a, double b, Trap trap) {
