@@ -102,6 +102,13 @@ inline void store_difference(double& slot, long double a, long double b) { store
   soft::store_difference(slot, a, b, soft::die_on_fault{});
 }
 
+// a + b of two squares (of doubles, or of values rounded to double), rounded
+// to double into slot: store_sum(slot, a, b), both +0 or positive.
+inline void store_sum_of_squares(double& slot, long double a, long double b) { store(slot, a + b); }
+[[gnu::always_inline]] inline void store_sum_of_squares(double& slot, soft_ext a, soft_ext b) {
+  soft::store_sum_of_squares(slot, a, b, soft::die_on_fault{});
+}
+
 // a * b of two doubles, unrounded (to 64 bits): T(a) * b.
 template <class T = ext>
 [[gnu::always_inline]] inline T product(double a, double b) {

@@ -120,6 +120,39 @@ TEST(SoftExtDoubles, SquaresOfRoundedValuesMatchTheX87) {
   EXPECT_EQ(wrong, 0U) << "of " << count;
 }
 
+// Sums of two squares of doubles rounded to double, as the run sums a
+// distance's squares: every pair of a table of doubles (zeros of both
+// signs, subnormals, the ends of the range, whose squares overflow the
+// double, values whose squares are binades or far apart) and random pairs,
+// against the x87's three steps.
+TEST(SoftExtDoubles, SumsOfSquaresMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  Random random(0x5053);
+  std::vector<double> doubles = {0.0,      -0.0,     0x1p-1074, -0x1.8p-1040, DBL_MIN, 0x1p-600, -1.0,
+                                 1.2,      0x1p-33,  0x1p33,    -0x1p511,     0x1p512, DBL_MAX};
+  for (int n = 0; n < 40; ++n) {
+    // Exponents near 1 (squares near each other) or anywhere in the range.
+    const std::uint64_t e = n % 2 == 0 ? 1013 + random.below(20) : 1 + random.below(2046);
+    doubles.push_back(std::bit_cast<double>(double_bits(n % 3 == 0, e, random.runs() >> 12)));
+  }
+  for (const double a : doubles) {
+    for (const double b : doubles) {
+      const auto square = [](double x) {
+        const numeric::soft_ext z = numeric::soft::product(x, x, numeric::soft::die_on_fault{});
+        return bits80{z.sign_exp(), z.sig()};
+      };
+      const Outcome want = hardware(Case{Op::store_sum, square(a), square(b)});
+      Outcome got;
+      const auto trap = [&got](numeric::Fault kind) { got.fault = kind; };
+      double d = 0;
+      numeric::soft::store_sum_of_squares(d, numeric::soft::product(a, a, trap),
+                                          numeric::soft::product(b, b, trap), trap);
+      got.value = from_double_bits(d);
+      EXPECT_EQ(got, want) << a << " " << b;
+    }
+  }
+}
+
 // The cube of a distance from its square, as the equations of motion take
 // it: the root rounded twice, then cubed, against the x87's two steps, for
 // every root case (the ends of the range, zeros, subnormals, negatives,
