@@ -17,6 +17,14 @@ std::string short_spelling(int value) { return std::string{'-', static_cast<char
 
 }  // namespace
 
+int next_option(int argc, char** argv, const char* shorts, const option* longs, int* index) {
+  const int got = ::getopt_long(argc, argv, shorts, longs, index);
+  if (got != ':' || optind < 1 || optind > argc) return got;
+  // A value missing is never written with '=': "--output=" gives an empty one.
+  const std::string_view word = argv[optind - 1];
+  return word.starts_with("--") && word.find('=') != std::string_view::npos ? '?' : got;
+}
+
 std::string refused_option(int returned, int argc, char** argv, const option* long_options) {
   if (returned == ':') {
     // A value missing: the option was the last word of the command line.
@@ -27,6 +35,29 @@ std::string refused_option(int returned, int argc, char** argv, const option* lo
   // 0), ambiguous, or given a value it does not take (optopt its value).
   if (optopt != 0 && !is_long_value(optopt, long_options)) return short_spelling(optopt);
   return optind > 0 && optind <= argc ? std::string(argv[optind - 1]) : std::string();
+}
+
+std::optional<std::string> value_not_taken(const char* word, const option* long_options) {
+  const std::string_view spelled = word != nullptr ? word : "";
+  if (optopt == 0 || !spelled.starts_with("--") || spelled.find('=') == std::string_view::npos) {
+    return std::nullopt;
+  }
+  // optopt is the value of the option it was taken for, perhaps shortened.
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    if (o->flag == nullptr && o->val == optopt && o->has_arg == no_argument) {
+      return std::string("option '--") + o->name + "' takes no value (" + std::string(spelled) +
+             ")";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string unknown_option(int argc, char** argv, const option* long_options) {
+  const std::string word = refused_option('?', argc, argv, long_options);
+  if (std::optional<std::string> complaint = value_not_taken(word.c_str(), long_options)) {
+    return *complaint;
+  }
+  return "unknown option '" + word + "'";
 }
 
 }  // namespace common

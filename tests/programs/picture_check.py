@@ -669,14 +669,16 @@ def content(program, whole, others, work):
         check_picture(out, read_text(whole), True)
     # A report whose name is not well-formed UTF-8 still gives a well-formed
     # document, the name's good characters kept and each bad byte shown as "?",
-    # where a file name can be other than UTF-8 (not under Node.js, which
-    # takes names as strings: the build says so in SELVORIN_UTF8_NAMES).
+    # where a file name is bytes that can be other than UTF-8 (not under
+    # Node.js, which takes names as strings, nor on Windows, whose names are
+    # UTF-16: the build says so in SELVORIN_UTF8_NAMES).
     if not os.environ.get("SELVORIN_UTF8_NAMES"):
         names = [
             (b"r\xe9port.txt", "r?port.txt", "Latin-1"),
             (b"orbit\xed\xa0\x80.txt", "orbit???.txt", "a surrogate"),
             (b"orbit\xe0\x80\x80.txt", "orbit???.txt", "an overlong form"),
             (b"orbit\xf4\x90\x80\x80.txt", "orbit????.txt", "above U+10FFFF"),
+            (b"orbit\xef\xbf\xbe.txt", "orbit?.txt", "U+FFFE, which XML forbids"),
             (b"\xc3\xa9t\xc3\xa9 <&>.txt", "\u00e9t\u00e9 <&>.txt", "UTF-8 and markup"),
         ]
         for name, shown, kind in names:
