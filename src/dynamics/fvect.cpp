@@ -27,11 +27,13 @@ void fvect(const matrix& X, matrix& F) {
   const T to_earth_x = numeric::sum<T>(x, mu);  // x + mu
   const T y_squared = sqr<T>(y);
   double r1_squared;
-  numeric::store_sum_of_squares(r1_squared, numeric::squared_rounded_sum(to_earth_x, x, mu), y_squared);
+  numeric::store_sum_of_squares(r1_squared, numeric::squared_rounded_sum(to_earth_x, x, mu),
+                                y_squared);
   // r2^2 = (x - mustar)^2 + y^2, r2 the distance to the Moon
   const T to_moon_x = numeric::sum<T>(x, -mustar);  // x - mustar
   double r2_squared;
-  numeric::store_sum_of_squares(r2_squared, numeric::squared_rounded_sum(to_moon_x, x, -mustar), y_squared);
+  numeric::store_sum_of_squares(r2_squared, numeric::squared_rounded_sum(to_moon_x, x, -mustar),
+                                y_squared);
 
   F.M[1] = 1.0;  // dt/dt
   F.M[2] = vx;   // dx/dt
