@@ -251,7 +251,8 @@ void legend(Writer& w, const std::vector<Run>& runs, double y) {
 
 // ---- A: the drift of the Jacobi constant over the run -------------------------------
 
-void drift_panel(Writer& w, const std::vector<Run>& runs, const std::vector<Approach>& passes,
+// `pass_times`: when the run's passes by the Earth are closest [time units].
+void drift_panel(Writer& w, const std::vector<Run>& runs, const std::vector<double>& pass_times,
                  double t_end) {
   double smallest = 1, largest = 0;
   for (const Run& r : runs) {
@@ -274,13 +275,14 @@ void drift_panel(Writer& w, const std::vector<Run>& runs, const std::vector<Appr
   linear_ticks(w, p, 'x', 10);
   log_ticks(w, p, 'y', 2);
   // The passes by the Earth, where the drift jumps.
-  for (std::size_t k = 0; k < passes.size(); ++k) {
-    const double px = p.x.at(days(passes[k].t));
+  for (std::size_t k = 0; k < pass_times.size(); ++k) {
+    const double day = days(pass_times[k]);
+    const double px = p.x.at(day);
     line(w, px, drift_top, px, drift_bottom, pass_line_colour,
          {{"stroke-dasharray", "5 4"}, {"class", "pass-line"},
-          {"data-day", printed("%.4f", days(passes[k].t))}});
+          {"data-day", printed("%.4f", day)}});
     text_at(w, px + 4, drift_bottom - 8, "pass-label",
-            "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", days(passes[k].t)));
+            "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", day));
   }
   for (const Run& r : runs) {
     const DriftTrack& track = *r.drift;
@@ -393,7 +395,8 @@ void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
 // ---- C: the depth of each pass by the Earth ------------------------------------------------
 
 void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
-                  double panel_left, std::vector<std::string>& notes) {
+                  const std::vector<double>& pass_times, double panel_left,
+                  std::vector<std::string>& notes) {
   std::size_t count = 0;
   double shallowest = 0, deepest = 1e300;
   for (const Run& r : runs) {
@@ -412,16 +415,15 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
   w.start("g", {{"id", "passes-panel"}});
   background_of(w, p);
   linear_ticks(w, p, 'y', 8);
-  const std::vector<Approach>& days_from = converged ? converged->passes : runs.back().passes;
   for (std::size_t k = 0; k < count; ++k) {
     const double px = p.x.at(k + 1.0);
     const int pass = static_cast<int>(k + 1);
     line(w, px, lower_bottom, px, lower_bottom + 5, "#444444");
     text_at(w, px, lower_bottom + 19, "passes-x-tick tick", "pass " + std::to_string(pass),
             {{"text-anchor", "middle"}, {"data-value", pass}});
-    if (k < days_from.size()) {
+    if (k < pass_times.size()) {
       text_at(w, px, lower_bottom + 34, "passes-x-day tick",
-              "day " + printed("%.2f", days(days_from[k].t)), {{"text-anchor", "middle"}});
+              "day " + printed("%.2f", days(pass_times[k])), {{"text-anchor", "middle"}});
     }
   }
   if (converged && !converged->passes.empty()) {
@@ -504,10 +506,13 @@ std::string draw_accuracy_picture(const Runs& runs) {
               printed("%.1f", days(t_end)) + " days" +
               (converged ? ", beside a converged run" : ""));
   legend(body, shown, 80);
-  drift_panel(body, shown, reference.passes, t_end);
+  // The days of the passes are the run's own, by the rule the orbit picture
+  // applies to the report's rows: both pictures show the same digits.
+  const std::vector<double>& pass_times = runs.trials.front().pass_times;
+  drift_panel(body, shown, pass_times, t_end);
   const double split = left + (right - left - split_gap) / 2;
   order_panel(body, shown, reference, split, notes);
-  passes_panel(body, shown, converged, split + split_gap, notes);
+  passes_panel(body, shown, converged, pass_times, split + split_gap, notes);
   notes.insert(notes.begin(),
                "A: the Jacobi constant C = x\u00b2 + y\u00b2 + 2(1\u2212\u03bc)/r\u2081 + "
                "2\u03bc/r\u2082 \u2212 v\u00b2 is fixed on the true path; every run's drift "

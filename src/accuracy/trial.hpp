@@ -27,6 +27,9 @@ struct Trial {
   int return_step = 0;  // the closest return to the start after the first tenth of the steps
   Approach closest_return;
   std::vector<Approach> passes;  // the closest step of every pass by the Earth, in order
+  // When each pass is closest by the rule the orbit picture applies to the
+  // report's rows, here rows at the report's interval in time [time units].
+  std::vector<double> pass_times;
   DriftTrack drift_track;        // |C - C(start)| over the run
 };
 

@@ -3,12 +3,16 @@
 // of the run.
 #include "accuracy/trial.hpp"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "plot/passes.hpp"
+#include "plot/report_reader.hpp"
+#include "selvorin/constants.hpp"
 #include "testing/reference_data.hpp"
 
 namespace {
@@ -56,6 +60,27 @@ TEST(Trial, BuiltInStepFindsWhatTheReportPrints) {
   // The report's perigee is one of the passes by the Earth, the deepest.
   ASSERT_FALSE(trial.passes.empty());
   for (const auto& pass : trial.passes) EXPECT_GE(pass.distance, trial.perigee.distance);
+}
+
+// The day of each pass as the accuracy tool's picture shows it, from its own
+// run at the report's step sampled at the report's interval, against the day
+// the orbit picture finds in the report's rows (rounded to 5 decimals): the
+// same digits.
+TEST(Trial, PassDaysAsTheOrbitPictureFindsThemInTheReport) {
+  const plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/reference/selvorin.txt");
+  const std::vector<plot::Pass> rows = plot::passes_by(report.trace, -selvorin::earth_moon_mu, 0);
+  ASSERT_EQ(rows.size(), 3U);
+  const auto day = [](double time) {  // [time units] to the pictures' "%.2f" [days]
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", time * selvorin::days_per_time_unit);
+    return std::string(text);
+  };
+  const Trial t = run_trial(selvorin::step_size, selvorin::steps);
+  ASSERT_EQ(t.pass_times.size(), rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(day(t.pass_times[k]), day(rows[k].step / selvorin::steps_per_time_unit))
+        << "pass " << k + 1;
+  }
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "common/number_text.hpp"
-#include "plot/report_reader.hpp"
-#include "selvorin/constants.hpp"
 #include "svg/ticks.hpp"
 
 namespace plot {
@@ -63,8 +61,10 @@ std::string miles_text(double miles) {
   return miles < 1e10 ? with_commas(miles) : svg::tick_text(miles, miles);
 }
 
-std::string days_text(int step) {
-  return decimal_text(step * selvorin::days_per_time_unit / steps_per_time_unit, 2);
+std::string shortest_text(double value) {
+  char text[40];
+  *common::format_shortest(text, text + sizeof text - 1, std::fabs(value)).ptr = '\0';
+  return (std::signbit(value) && value != 0 ? minus : "") + std::string(text);
 }
 
 }  // namespace plot

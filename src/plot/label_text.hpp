@@ -27,7 +27,8 @@ std::string decimal_text(double value, int decimals);
 // Miles on a scale bar: with commas, or as "5e154" where that would run long.
 std::string miles_text(double miles);
 
-// The time of step `step` of the run [days], two decimals.
-std::string days_text(int step);
+// `value` in the fewest digits that read back as the same double, "0.994",
+// "\u22122.0015851063790824", "1e-05".
+std::string shortest_text(double value);
 
 }  // namespace plot

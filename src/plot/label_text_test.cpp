@@ -52,6 +52,26 @@ TEST(LabelText, DecimalsUpToTheExponentForm) {
   for (const Case& c : cases) EXPECT_EQ(plot::decimal_text(c.value, c.decimals), c.text);
 }
 
+// A start as the legend names it: the fewest digits that read back, as
+// Python's repr writes them.
+TEST(LabelText, ShortestFormOfAStart) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.994, "0.994"},
+      {-2.00158510637908252240537862224, "\u2212" "2.0015851063790824"},
+      {1.2, "1.2"},
+      {0, "0"},
+      {-0.0, "0"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e-5, "1e-05"},
+      {-0.01212856276531231, "\u2212" "0.01212856276531231"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plot::shortest_text(c.value), c.text) << c.value;
+}
+
 // Every label reads back: the whole number nearest the value, or in the
 // exponent form the value itself.
 TEST(LabelText, ReadsBackAsTheValue) {

@@ -130,7 +130,14 @@ bool leader_from(Point mark, double mark_radius, const Rect& box, Line& leader) 
   return true;
 }
 
-Rect place_label(const Scene& scene, Point mark, double w, double h, double mark_radius,
+namespace {
+
+struct Place {
+  Rect box;
+  double cost;  // its distance, and what it covers or crosses
+};
+
+Place best_place(const Scene& scene, Point mark, double w, double h, double mark_radius,
                  bool enclosed) {
   Rect best{mark.x, mark.y, w, h};
   double best_cost = INFINITY;
@@ -158,7 +165,22 @@ Rect place_label(const Scene& scene, Point mark, double w, double h, double mark
       }
     }
   }
-  return best;
+  return {best, best_cost};
+}
+
+}  // namespace
+
+Rect place_label(const Scene& scene, Point mark, double w, double h, double mark_radius,
+                 bool enclosed) {
+  return best_place(scene, mark, w, h, mark_radius, enclosed).box;
+}
+
+std::optional<Rect> free_place(const Scene& scene, Point mark, double w, double h,
+                               double mark_radius, bool enclosed) {
+  // A free place costs its distance only, below what one crossed point adds.
+  const Place p = best_place(scene, mark, w, h, mark_radius, enclosed);
+  if (!(p.cost < crossing_cost)) return std::nullopt;
+  return p.box;
 }
 
 Point nearest_on(const Rect& box, Point p) {

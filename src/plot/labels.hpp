@@ -2,6 +2,7 @@
 // of the other labels and marks and covering as little of the path as can be.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 namespace plot {
@@ -38,6 +39,12 @@ void add_segment(Scene& scene, Point a, Point b, double spacing);
 // every leader crosses it, and the nearest place is best.
 Rect place_label(const Scene& scene, Point mark, double w, double h, double mark_radius = -1,
                  bool enclosed = false);
+
+// The same place where it is free: inside the area, over nothing blocked, no
+// point of the path under it or (unless `enclosed`) its leader; none where a
+// crowded picture leaves no such place.
+std::optional<Rect> free_place(const Scene& scene, Point mark, double w, double h,
+                               double mark_radius = -1, bool enclosed = false);
 
 // The leader from the edge of the mark at `mark` (radius `mark_radius`) to
 // `box`, or false where the box is near enough to need none.

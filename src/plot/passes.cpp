@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/pass_rule.hpp"
+
 namespace plot {
 
 std::vector<Pass> passes_by(const std::vector<TracePoint>& trace, double cx, double cy) {
@@ -14,13 +16,8 @@ std::vector<Pass> passes_by(const std::vector<TracePoint>& trace, double cx, dou
   };
   for (std::size_t k = 1; k + 1 < trace.size(); ++k) {
     const double before = squared(k - 1), here = squared(k), after = squared(k + 1);
-    if (!(here < before && here <= after)) continue;
-    // Rows evenly spaced in time: the vertex lies (before - after) / (2 (before
-    // - 2 here + after)) rows from here, within half a row.
-    const double curve = before - 2 * here + after;  // > 0 at a strict minimum
-    double offset = (before - after) / (2 * curve);
-    // Rows far out square to infinity: their pass is put at its row.
-    offset = std::isfinite(offset) ? std::clamp(offset, -0.5, 0.5) : 0;
+    if (!is_nearest(before, here, after)) continue;
+    const double offset = closest_offset(before, here, after);  // [rows]
     const double spacing = trace[k + 1].step - trace[k].step;  // [steps]
     passes.push_back({k, trace[k].step + offset * spacing, std::sqrt(here)});
   }

@@ -192,7 +192,7 @@ class Emitter {
       const Rect& box = label.box;
       rect(w_, box, {}, {{"rx", "3"}, {"fill", "#ffffff"}, {"fill-opacity", "0.85"}});
       text_at(w_, box.x + day_label_pad, box.y + day_label_pad + 0.8 * day_label_size,
-              "day-label", "day " + std::to_string(label.day), {{"data-day", label.day}});
+              "day-label", label.text, {{"data-day", label.day}});
     }
     w_.end("g");
   }
@@ -295,10 +295,8 @@ class Emitter {
                         {"height", "6"}, {"fill", "#333333"}});
     text_at(w_, x + inset.bar_length + 10, y + 7, "note", with_commas(inset.bar_miles) + " miles",
             {{"id", "inset-scale-text"}});
-    char every[96];
-    std::snprintf(every, sizeof every, "Dots: the report's positions, one every %g days",
-                  steps_per_row * selvorin::days_per_time_unit / steps_per_time_unit);
-    text_at(w_, x, y + 30, "note", every);
+    text_at(w_, x, y + 30, "note",
+            "Dots: the report's positions, one every " + l_.row_days + " days");
     text_at(w_, x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
     w_.end("g");
   }

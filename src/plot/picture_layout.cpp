@@ -18,7 +18,6 @@ namespace {
 
 using namespace style;
 using selvorin::days_per_time_unit;
-using selvorin::earth_moon_mu;
 using selvorin::earth_radius_miles;
 using svg::text_width;
 constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
@@ -38,7 +37,12 @@ constexpr double panel_width = 440;  // the legend's, below the plot
 constexpr double band_gap = 14;      // from the x title to the inset and the legend
 constexpr int most_ticks = 12;  // on the longer axis
 constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
-constexpr int days_per_day_label = 5;  // a day tick every day, labelled every fifth
+constexpr int ticks_per_day_label = 5;  // a day tick every day (or 2, 5, 10, ...), every fifth labelled
+constexpr double least_tick_spacing = 24;  // of the day ticks along the path, on average [px]
+// The passes by the Earth shown in the enlargement, each in its colour: the
+// first few and the perigee's; the legend gives the days of all.
+constexpr std::size_t most_passes_shown = std::size(pass_colours);
+constexpr int most_days_listed = 24;  // of the passes in the legend
 constexpr double arrow_spacing = 60;  // least distance between two arrows [px]
 
 // The enlargement of the Earth's surroundings, drawn where a pass comes
@@ -80,9 +84,33 @@ double bar_miles(double scale, double longest, double largest) {
   return miles;
 }
 
+// `text` broken at its spaces into lines of at most `width` px in the
+// notes' type.
+std::vector<std::string> wrapped(const std::string& text, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string word = text.substr(from, to - from);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && text_width(longer, note_size, false) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    from = to + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 class Layouter {
  public:
-  Layouter(const ParsedReport& report, const std::string& source_name) : report_(report) {
+  Layouter(const ParsedReport& report, const std::string& source_name)
+      : report_(report), run_(report.run), steps_per_unit_(1 / report.run.step) {
     out_.source = svg::readable(std::filesystem::path(source_name).filename().string());
   }
 
@@ -109,9 +137,9 @@ class Layouter {
   void fit() {
     Bounds b{report_.trace[0].x, report_.trace[0].x, report_.trace[0].y, report_.trace[0].y};
     for (const TracePoint& row : report_.trace) include_disc(b, row.x, row.y, 0);
-    include_disc(b, selvorin::start_x, selvorin::start_y, 0);
-    include_disc(b, -earth_moon_mu, 0, earth_radius_miles / miles_per_unit);
-    include_disc(b, 1 - earth_moon_mu, 0, moon_radius_miles / miles_per_unit);
+    include_disc(b, run_.start_x, run_.start_y, 0);
+    include_disc(b, -run_.mu, 0, earth_radius_miles / miles_per_unit);
+    include_disc(b, 1 - run_.mu, 0, moon_radius_miles / miles_per_unit);
     const double pad = plot_padding * std::max(b.xmax - b.xmin, b.ymax - b.ymin);
     b = {b.xmin - pad, b.xmax + pad, b.ymin - pad, b.ymax + pad};
     widen(b.xmin, b.xmax, least_aspect * (b.ymax - b.ymin));
@@ -141,14 +169,17 @@ class Layouter {
     out_.legend.panel = {legend_x, band_top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
     out_.subtitle = "Rotating Earth\u2013Moon frame, " + std::to_string(report_.trace.size()) +
-                    " positions over " + days_text(report_.trace.back().step) +
-                    " days, from the report " + out_.source;
+                    " positions over " +
+                    decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " days" +
+                    (run_.step < 0 ? " back in time" : "") + ", from the report " + out_.source;
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
-                     std::to_string(report_.trace.size()) + " of " + std::to_string(report_rows) +
+                     std::to_string(report_.trace.size()) + " of " +
+                     std::to_string(run_.steps / run_.every) +
                      " positions and has no summary, so no perigee or return is marked.";
     }
     out_.width = std::max({frame.left + frame.width(), legend_x + panel_width,
+                           frame.left + text_width(out_.title, title_size, true),
                            frame.left + text_width(out_.subtitle, subtitle_size, false),
                            frame.left + text_width(out_.warning, subtitle_size, false)}) +
                  margin_right;
@@ -160,7 +191,7 @@ class Layouter {
   // where it goes: the square about the Earth, below the plot at its left.
   void fit_inset(double top) {
     const double earth_radius = earth_radius_miles / miles_per_unit;  // [distance units]
-    passes_ = passes_by(report_.trace, -earth_moon_mu, 0);
+    passes_ = passes_by(report_.trace, -run_.mu, 0);
     double nearest = INFINITY;
     for (const Pass& p : passes_) nearest = std::min(nearest, p.distance);
     out_.enlarge_within = near_earth * earth_radius;
@@ -169,7 +200,7 @@ class Layouter {
     const double marker = 2 * reach * out_.frame.scale;  // [px]
     if (marker < least_marker || inset_side < least_zoom * marker) return;
     Inset inset{};
-    inset.region = {-earth_moon_mu - reach, -earth_moon_mu + reach, -reach, reach};
+    inset.region = {-run_.mu - reach, -run_.mu + reach, -reach, reach};
     inset.square = {out_.frame.left, top + inset_head, inset_side, inset_side};
     inset.zoom = inset_scale(inset) / out_.frame.scale;
     out_.inset = inset;
@@ -248,8 +279,8 @@ class Layouter {
   // it (or the start and the first row), and the way it goes there; false
   // past the last row.
   bool on_day(double day, Point& where, Point& along) const {
-    const double step = day / days_per_time_unit * steps_per_time_unit;
-    TracePoint before{0, selvorin::start_x, selvorin::start_y};
+    const double step = day / days_per_time_unit * std::fabs(steps_per_unit_);
+    TracePoint before{0, run_.start_x, run_.start_y};
     for (const TracePoint& row : report_.trace) {
       if (row.step >= step) {
         const double f = (step - before.step) / (row.step - before.step);
@@ -265,47 +296,71 @@ class Layouter {
     return false;
   }
 
-  // A short tick across the path every whole day, longer every fifth; the
-  // later laps retrace the first, so their ticks fall beside its own.
+  // Days between two ticks: 1, 2, 5, 10, ..., the least that leaves the
+  // ticks least_tick_spacing px apart on average along the path; 0 (no
+  // ticks) where even 500,000,000 days leave them closer.
+  int days_per_tick() const {
+    double length = 0;  // of the path [px]
+    for (std::size_t k = 1; k < out_.path.size(); ++k) {
+      length += std::hypot(out_.path[k].x - out_.path[k - 1].x, out_.path[k].y - out_.path[k - 1].y);
+    }
+    const double days = std::fabs(days_of(report_.trace.back().step));
+    for (int power = 1; power <= 100000000; power *= 10) {
+      for (const int k : {1, 2, 5}) {
+        if (days / (k * power) * least_tick_spacing <= length) return k * power;
+      }
+    }
+    return 0;
+  }
+
+  // A short tick across the path every whole day (or every 2, 5, 10, ...
+  // days on a long run), longer every fifth; the later laps retrace the
+  // first, so their ticks fall beside its own. A run backwards in time has
+  // them on days -1, -2, ...
   void day_ticks() {
     Point where{}, along{};
-    for (int day = 1; on_day(day, where, along); ++day) {
-      const bool labelled = day % days_per_day_label == 0;
+    days_per_tick_ = days_per_tick();
+    if (days_per_tick_ == 0) return;
+    const int sign = run_.step < 0 ? -1 : 1;
+    const double last = std::fabs(days_of(report_.trace.back().step));
+    for (int day = days_per_tick_; day <= last && on_day(day, where, along); day += days_per_tick_) {
+      const bool labelled = day % (ticks_per_day_label * days_per_tick_) == 0;
       const double half = labelled ? labelled_tick_half : day_tick_half;
-      out_.day_ticks.push_back({day,
+      out_.day_ticks.push_back({sign * day,
                                 {where.x - along.y * half, where.y + along.x * half},
                                 {where.x + along.y * half, where.y - along.x * half},
                                 labelled});
-      if (labelled) day_marks_.push_back({day, where});
+      if (labelled) day_marks_.push_back({sign * day, where});
       scene_.points.push_back(where);
     }
   }
 
   // "day 5", "day 10", ... beside their ticks, clear of everything placed
-  // before them.
+  // before them; a tick where a crowded picture leaves no room goes without.
   void day_labels() {
     for (const auto& [day, where] : day_marks_) {
-      const std::string text = "day " + std::to_string(day);
+      const std::string text = "day " + decimal_text(day, 0);
       const double w = text_width(text, day_label_size, true) + 2 * day_label_pad;
       const double h = day_label_size + 2 * day_label_pad;
-      const Rect box = place_label(scene_, where, w, h);
-      scene_.blocked.push_back(box);
-      out_.day_labels.push_back({day, box});
+      const std::optional<Rect> box = free_place(scene_, where, w, h);
+      if (!box) continue;
+      scene_.blocked.push_back(*box);
+      out_.day_labels.push_back({day, text, *box});
     }
   }
 
   // ---- the Earth, the Moon and the marks --------------------------------------
 
   void bodies() {
-    out_.earth = {at(-earth_moon_mu, 0), out_.frame.scale * earth_radius_miles / miles_per_unit};
-    out_.moon = {at(1 - earth_moon_mu, 0), moon_ring_radius};
+    out_.earth = {at(-run_.mu, 0), out_.frame.scale * earth_radius_miles / miles_per_unit};
+    out_.moon = {at(1 - run_.mu, 0), moon_ring_radius};
     out_.moon_radius = out_.frame.scale * moon_radius_miles / miles_per_unit;
     block(scene_, out_.earth);
     block(scene_, out_.moon);
   }
 
   void marks() {
-    out_.start = {at(selvorin::start_x, selvorin::start_y), start_radius};
+    out_.start = {at(run_.start_x, run_.start_y), start_radius};
     block(scene_, out_.start);
     out_.end = {out_.path.back(), end_half_side};
     block(scene_, out_.end);
@@ -318,13 +373,14 @@ class Layouter {
 
   // The mark on the trace row nearest `time` [time units].
   Mark mark_at(double time, double radius) const {
-    const TracePoint& row = nearest_row(report_.trace, time);
+    const TracePoint& row = nearest_row(report_.trace, time, run_.step);
     return {at(row.x, row.y), radius};
   }
 
   // ---- labels -------------------------------------------------------------------
 
   void labels() {
+    std::vector<Wanted> wanted;
     if (report_.summary) {
       const Summary& s = *report_.summary;
       // In short lines: the label must fit where it hides no part of the path.
@@ -332,39 +388,82 @@ class Layouter {
                                           s.perigee.miles.text + " miles from the centre,",
                                           s.surface_miles.text + " miles above the surface"};
       // Which pass it is, in two lines: the label must fit inside a lobe.
-      if (passes_.size() >= 2) {
+      // The days of many passes are the legend's.
+      if (passes_.size() >= 2 && passes_.size() <= most_passes_shown) {
         perigee.push_back("pass " + std::to_string(perigee_pass() + 1) + " of " +
                           std::to_string(passes_.size()) + " by the Earth,");
-        perigee.push_back(passes_days());
+        perigee.push_back(passes_days(passes_.size()));
+      } else if (passes_.size() > most_passes_shown) {
+        perigee.push_back("pass " + std::to_string(perigee_pass() + 1) + " of " +
+                          std::to_string(passes_.size()) + " by the Earth");
       }
-      label(*out_.perigee, "perigee-label", perigee);
-      label(*out_.closest, "closest-return-label",
-            {"Closest return: " + s.closest_return.days.text + " days",
-             s.closest_return.miles.text + " miles from the start"});
+      // Where there is no room for them, their first lines: the legend
+      // gives the rest.
+      wanted.push_back({*out_.perigee, "perigee-label", perigee, {perigee[0]}});
+      const std::string closest = "Closest return: " + s.closest_return.days.text + " days";
+      wanted.push_back({*out_.closest, "closest-return-label",
+                        {closest, s.closest_return.miles.text + " miles from the start"},
+                        {closest}});
     }
-    label(out_.start, "start-label", {"Start"});
+    wanted.push_back({out_.start, "start-label", {"Start"}});
     const std::string end_days = days_text(report_.trace.back().step) + " days";
-    label(out_.end, "end-label",
-          {report_.summary ? "End: " + end_days : "Report ends: " + end_days});
-    label(out_.earth, "earth-label", {"Earth"});
-    if (out_.inset) label(marker_, "inset-marker-label", {"Enlarged below"});
-    label(out_.moon, "moon-label", {"Moon"});
+    wanted.push_back(
+        {out_.end, "end-label", {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
+    wanted.push_back({out_.earth, "earth-label", {"Earth"}});
+    if (out_.inset) wanted.push_back({marker_, "inset-marker-label", {"Enlarged below"}});
+    wanted.push_back({out_.moon, "moon-label", {"Moon"}});
+    // Placed in this order; where some find no free place, once more with
+    // those first, and the better of the two kept.
+    const Scene before = scene_;
+    const std::size_t earlier = out_.labels.size();
+    for (const Wanted& l : wanted) label(l);
+    if (unplaced_.empty()) return;
+    const Scene first_scene = scene_;
+    const std::vector<PlacedLabel> first_labels = out_.labels;
+    const std::vector<std::string> first_unplaced = unplaced_, first_shortened = shortened_;
+    std::stable_partition(wanted.begin(), wanted.end(), [&](const Wanted& l) { return !placed(l.id); });
+    scene_ = before;
+    out_.labels.resize(earlier);
+    unplaced_.clear();
+    shortened_.clear();
+    for (const Wanted& l : wanted) label(l);
+    if (unplaced_.size() >= first_unplaced.size()) {
+      scene_ = first_scene;
+      out_.labels = first_labels;
+      unplaced_ = first_unplaced;
+      shortened_ = first_shortened;
+    }
   }
 
-  // "on days 6.4, 20.6, 33.3": the passes by the Earth at the times of
-  // their nearest rows.
-  std::string passes_days() const {
+  struct Wanted {
+    Mark mark;
+    std::string id;
+    std::vector<std::string> lines;
+    std::vector<std::string> short_lines = {};  // where the lines find no room; none if empty
+  };
+
+  // A label in full, or where it finds no room in short, or none: the
+  // legend tells what the plot has no room for.
+  void label(const Wanted& l) {
+    if (label(l.mark, l.id, l.lines)) return;
+    if (!l.short_lines.empty() && label(l.mark, l.id, l.short_lines)) {
+      shortened_.push_back(l.id);
+      return;
+    }
+    unplaced_.push_back(l.id);
+  }
+
+  // "on days 6.4, 20.6, 33.3": the first `count` passes by the Earth at the
+  // times of their nearest rows.
+  std::string passes_days(std::size_t count) const {
     std::string text = "on days";
-    for (std::size_t k = 0; k < passes_.size(); ++k) {
-      text += (k == 0 ? " " : ", ") +
-              decimal_text(report_.trace[passes_[k].row].step * days_per_time_unit /
-                               steps_per_time_unit,
-                           1);
+    for (std::size_t k = 0; k < count && k < passes_.size(); ++k) {
+      text += (k == 0 ? " " : ", ") + decimal_text(days_of(report_.trace[passes_[k].row].step), 1);
     }
     return text;
   }
 
-  void label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
+  bool label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
     PlacedLabel placed{id, {}, {}, std::nullopt, ""};
     double w = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -380,13 +479,25 @@ class Layouter {
       enclosed = mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y &&
                  mark.at.y <= m.y + m.h;
     }
-    placed.box = place_label(scene_, mark.at, w, h, mark.radius, enclosed);
+    const std::optional<Rect> box = free_place(scene_, mark.at, w, h, mark.radius, enclosed);
+    if (!box) return false;
+    placed.box = *box;
     if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
       placed.leader = Leader{l.a, l.b};
       add_segment(scene_, l.a, l.b, 3);
     }
     scene_.blocked.push_back(placed.box);
     out_.labels.push_back(placed);
+    return true;
+  }
+
+  bool placed(const std::string& id) const {
+    return std::find(unplaced_.begin(), unplaced_.end(), id) == unplaced_.end();
+  }
+
+  // Whether the label is in the plot with all its lines.
+  bool in_full(const std::string& id) const {
+    return placed(id) && std::find(shortened_.begin(), shortened_.end(), id) == shortened_.end();
   }
 
   // ---- the enlargement near the Earth ----------------------------------------
@@ -428,7 +539,7 @@ class Layouter {
   std::size_t perigee_pass() const {
     std::size_t which = passes_.size();
     if (!report_.summary || passes_.empty()) return which;
-    const double step = report_.summary->perigee.time.value * steps_per_time_unit;
+    const double step = report_.summary->perigee.time.value / run_.step;
     const auto off = [&](std::size_t k) {
       return std::fabs(report_.trace[passes_[k].row].step - step);
     };
@@ -439,13 +550,11 @@ class Layouter {
     return which;
   }
 
-  // "pass 1, day 6.36": the perigee's pass at the summary's time, the others
-  // at the time worked out from the rows about them.
+  // "pass 1, day 6.36": when the pass is closest by the rows about it, the
+  // rule the accuracy tool's picture follows too (the perigee's own time is
+  // in its label, as the summary gives it).
   std::string pass_text(std::size_t k) const {
-    const double days = k == perigee_pass()
-                            ? report_.summary->perigee.days.value
-                            : passes_[k].step * days_per_time_unit / steps_per_time_unit;
-    return "pass " + std::to_string(k + 1) + ", day " + decimal_text(days, 2);
+    return "pass " + std::to_string(k + 1) + ", day " + decimal_text(days_of(passes_[k].step), 2);
   }
 
   // The square about the Earth: each pass near it in its own colour, the
@@ -456,22 +565,34 @@ class Layouter {
     const Rect& sq = inset.square;
     Scene scene;
     scene.area = {sq.x + 4, sq.y + 4, sq.w - 8, sq.h - 8};
-    inset.earth = {inset_at(-earth_moon_mu, 0),
+    inset.earth = {inset_at(-run_.mu, 0),
                    inset_scale(inset) * earth_radius_miles / miles_per_unit};
     block(scene, inset.earth);
     std::vector<std::size_t> shown;
     for (std::size_t k = 0; k < passes_.size(); ++k) {
-      if (in_inset(report_.trace[passes_[k].row])) shown.push_back(k);
+      const bool few = k < most_passes_shown || k == perigee_pass();
+      if (few && in_inset(report_.trace[passes_[k].row])) shown.push_back(k);
     }
     tracks_.assign(passes_.size(), {});
     for (std::size_t n = 0; n < shown.size(); ++n) inset_pass(shown[n], n, scene);
     const std::size_t perigee = perigee_pass();
     if (perigee < passes_.size() && in_inset(report_.trace[passes_[perigee].row])) {
-      const TracePoint& row = nearest_row(report_.trace, report_.summary->perigee.time.value);
+      const TracePoint& row =
+          nearest_row(report_.trace, report_.summary->perigee.time.value, run_.step);
       inset.perigee = Mark{inset_at(row.x, row.y), perigee_radius};
       block(scene, *inset.perigee);
     }
     for (std::size_t n = 0; n < shown.size(); ++n) inset_label(shown, n, scene);
+    // A pass that no label tells of is left out (the legend gives its day),
+    // but the perigee's.
+    std::vector<int> told;
+    for (const PlacedLabel& label : inset.labels) {
+      for (const PlacedLabel::Line& line : label.lines) told.push_back(line.pass);
+    }
+    std::erase_if(inset.passes, [&](const InsetPass& p) {
+      return static_cast<std::size_t>(p.number - 1) != perigee &&
+             std::find(told.begin(), told.end(), p.number) == told.end();
+    });
     constexpr double longest = 150;  // [px]
     inset.bar_miles = bar_miles(inset_scale(inset), longest, 1e9);
     inset.bar_length = inset.bar_miles / miles_per_unit * inset_scale(inset);
@@ -568,7 +689,15 @@ class Layouter {
     const double h = 2 * label_pad + (placed.lines.size() - 1) * label_line + label_size;
     const TracePoint& row = report_.trace[passes_[k].row];
     const Mark mark{inset_at(row.x, row.y), 4};
-    placed.box = place_label(scene, mark.at, w, h, mark.radius);
+    // The passes about the Earth may leave no leader free of them: it may
+    // cross them where it must.
+    std::optional<Rect> box = free_place(scene, mark.at, w, h, mark.radius);
+    if (!box) box = free_place(scene, mark.at, w, h, mark.radius, true);
+    if (!box) {  // the legend gives its day
+      passes_untold_ = true;
+      return;
+    }
+    placed.box = *box;
     if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
       placed.leader = Leader{l.a, l.b};
       add_segment(scene, l.a, l.b, 3);
@@ -589,24 +718,30 @@ class Layouter {
       legend.entries.push_back({icon, name, note, y});
       y += note.empty() ? 28 : 44;
     };
-    char every[64];
-    std::snprintf(every, sizeof every, " positions, one every %g days",
-                  steps_per_row * days_per_time_unit / steps_per_time_unit);
-    entry(Icon::trajectory, "Trajectory", std::to_string(report_.trace.size()) + every);
+    out_.row_days = row_days();
+    entry(Icon::trajectory, "Trajectory",
+          std::to_string(report_.trace.size()) + " positions, one every " + out_.row_days +
+              " days");
     entry(Icon::direction, "Direction of flight", "");
-    entry(Icon::day_ticks, "Time from the start", "a tick every day, every 5th labelled");
+    if (days_per_tick_ > 0) {
+      entry(Icon::day_ticks, "Time from the start",
+            (days_per_tick_ == 1 ? std::string("a tick every day")
+                                 : "a tick every " + std::to_string(days_per_tick_) + " days") +
+                ", every 5th labelled");
+    }
     entry(Icon::earth, "Earth, true size", "radius " + with_commas(earth_radius_miles) + " miles");
     entry(Icon::moon, "Moon, true size, ringed",
           "radius " + with_commas(moon_radius_miles) + " miles");
-    char start[64];
-    std::snprintf(start, sizeof start, "x = %g, y = %g at time 0", selvorin::start_x,
-                  selvorin::start_y);
-    entry(Icon::start, "Start", start);
+    entry(Icon::start, "Start",
+          "x = " + shortest_text(run_.start_x) + ", y = " + shortest_text(run_.start_y) +
+              " at time 0");
     entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
     if (report_.summary) {
       entry(Icon::perigee, "Perigee", "closest approach to the Earth");
       entry(Icon::closest, "Closest return",
-            "nearest the start after the first " + days_text(selvorin::return_after) + " days");
+            "nearest the start after the first " +
+                decimal_text(std::fabs(days_of(static_cast<double>(run_.return_after))), 2) +
+                " days");
     }
     // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;
@@ -615,25 +750,90 @@ class Layouter {
     y = legend.scale_y + 30 + 36;
     char mass[96];
     std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the Moon has 1/%.2f of",
-                  1 / earth_moon_mu);
+                  1 / run_.mu);
     legend.notes = {
         "1 distance unit = " + with_commas(miles_per_unit) + " miles, the Earth\u2013Moon",
         "distance. The frame turns with the Moon about the",
-        mass,
+        run_.mu > 0 ? mass : "centre of mass (0, 0), the Earth's; the Moon has",
     };
+    const std::string rest = run_.mu > 0 ? "the mass." : "no mass.";
     if (report_.summary) {
-      legend.notes.push_back("the mass. Perigee and return are marked at the");
+      legend.notes.push_back(rest + " Perigee and return are marked at the");
       legend.notes.push_back("trace position nearest the time in the summary.");
     } else {
-      legend.notes.push_back("the mass.");
+      legend.notes.push_back(rest);
     }
+    // What the plot had no free place for.
+    if (report_.summary && !in_full("perigee-label")) {
+      const Summary& s = *report_.summary;
+      std::string text = "Perigee: " + s.perigee.days.text + " days, " + s.perigee.miles.text +
+                         " miles from the centre, " + s.surface_miles.text +
+                         " miles above the surface";
+      if (passes_.size() >= 2) {
+        text += ", pass " + std::to_string(perigee_pass() + 1) + " of " +
+                std::to_string(passes_.size()) + " by the Earth";
+        if (passes_.size() <= most_passes_shown) text += ", " + passes_days(passes_.size());
+      }
+      add_notes(text + ".");
+    }
+    if (report_.summary && !in_full("closest-return-label")) {
+      const Summary& s = *report_.summary;
+      add_notes("Closest return: " + s.closest_return.days.text + " days, " +
+                s.closest_return.miles.text + " miles from the start.");
+    }
+    if (passes_.size() > most_passes_shown || passes_untold_) add_notes(passes_note());
     legend.notes_y = y + 4 + note_line;
     y = y + 4 + note_line * static_cast<double>(legend.notes.size()) + 12;
     legend.panel.h = y - panel.y;
     out_.height = std::max(out_.height, y + margin_bottom / 2);
   }
 
+  // The legend's notes gain `text`, broken into lines that fit the panel.
+  void add_notes(const std::string& text) {
+    for (const std::string& line : wrapped(text, out_.legend.panel.w - 28)) {
+      out_.legend.notes.push_back(line);
+    }
+  }
+
+  // "23 passes by the Earth, on days 1.2, 3.4, ... and 2 more, the last on
+  // day 43.1; the first 6 are labelled in the enlargement."
+  std::string passes_note() const {
+    std::string text = std::to_string(passes_.size()) + " passes by the Earth, " +
+                       passes_days(most_days_listed);
+    if (passes_.size() > most_days_listed) {
+      text += " and " + std::to_string(passes_.size() - most_days_listed) +
+              " more, the last on day " +
+              decimal_text(days_of(report_.trace[passes_.back().row].step), 1);
+    }
+    if (!out_.inset || out_.inset->passes.empty()) return text + ".";
+    const std::vector<InsetPass>& shown = out_.inset->passes;
+    text += "; the enlargement shows pass";
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      text += (k == 0 ? (shown.size() > 1 ? "es " : " ") : k + 1 == shown.size() ? " and " : ", ") +
+              std::to_string(shown[k].number);
+    }
+    return text + ".";
+  }
+
+  // The time of step `step` of the run [days]: step h 4.35.
+  double days_of(double step) const { return step * days_per_time_unit / steps_per_unit_; }
+
+  std::string days_text(int step) const { return decimal_text(days_of(step), 2); }
+
+  // The time between two trace rows [days], "0.0435".
+  std::string row_days() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::fabs(days_of(static_cast<double>(run_.every))));
+    return text;
+  }
+
   const ParsedReport& report_;
+  const selvorin::RunNumbers& run_;
+  double steps_per_unit_;  // 1 / h [steps per time unit]
+  int days_per_tick_ = 1;
+  std::vector<std::string> unplaced_;   // the labels without a free place
+  std::vector<std::string> shortened_;  // those placed with their first line only
+  bool passes_untold_ = false;  // a pass in the enlargement without its label
   PictureLayout out_{};
   Scene scene_;
   std::vector<Pass> passes_;                  // by the Earth

@@ -38,6 +38,7 @@ struct PlacedLabel {
   std::string colour;             // of the box's edge and the leader (enlargement labels)
 };
 
+// The days are the run's time, below 0 for a run backwards in time.
 struct DayTick {
   int day;
   Point a, b;  // the ends, across the path [px]
@@ -46,7 +47,8 @@ struct DayTick {
 
 struct DayLabel {
   int day;
-  Rect box;  // [px]
+  std::string text;  // "day 5", "day \u22125"
+  Rect box;          // [px]
 };
 
 struct Arrow {
@@ -100,6 +102,7 @@ struct PictureLayout {
   double width, height;  // [px]
   std::string title, subtitle, warning;  // the warning empty for a whole report
   std::string source;    // the report's name as the picture shows it
+  std::string row_days;  // the time between two trace rows, "0.0435" [days]
   double enlarge_within; // a pass this near the Earth's centre gets the enlargement [distance units]
   Frame frame;
   double tick_step;      // of both axes [distance units]

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "plot/picture_layout.hpp"
+#include "plot/picture_style.hpp"
 #include "selvorin/constants.hpp"
+#include "svg/text.hpp"
 
 namespace {
 
@@ -28,6 +30,9 @@ bool within(const Rect& inner, const Rect& outer) {
 struct Drawn {
   const char* name;
   std::string path;
+  // The start, the end, the Earth and the Moon labelled; where all four
+  // fall on one pixel amid the path, not each finds a free place.
+  std::size_t least_labels = 4;
 };
 
 const Drawn reports[] = {
@@ -35,7 +40,11 @@ const Drawn reports[] = {
     {"cut short before a pass", SELVORIN_TESTDATA "/plot/cut_short.txt"},
     {"cut short after a pass", SELVORIN_TESTDATA "/plot/cut_after_a_pass.txt"},
     {"far out", SELVORIN_TESTDATA "/plot/far_out.txt"},
-    {"at the reader's bound", SELVORIN_TESTDATA "/plot/at_the_bound.txt"},
+    {"at the reader's bound", SELVORIN_TESTDATA "/plot/at_the_bound.txt", 3},
+    // Other runs: another mass fraction, start, step and interval.
+    {"Arenstorf's orbit", SELVORIN_TESTDATA "/plot/arenstorf.txt"},
+    {"far from the Earth", SELVORIN_TESTDATA "/plot/far_from_the_earth.txt"},
+    {"many passes", SELVORIN_TESTDATA "/plot/many_passes.txt"},
 };
 
 TEST(PictureLayout, LabelsInsideTheirFrameAndApart) {
@@ -46,7 +55,7 @@ TEST(PictureLayout, LabelsInsideTheirFrameAndApart) {
     std::vector<Rect> boxes;
     for (const PlacedLabel& label : l.labels) boxes.push_back(label.box);
     for (const plot::DayLabel& label : l.day_labels) boxes.push_back(label.box);
-    ASSERT_GE(boxes.size(), 4U) << d.name;  // start, end, Earth, Moon at least
+    ASSERT_GE(boxes.size(), d.least_labels) << d.name;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       EXPECT_TRUE(within(boxes[i], plot_area)) << d.name << ": label " << i;
       for (std::size_t j = 0; j < i; ++j) {
@@ -106,10 +115,10 @@ TEST(PictureLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
 }
 
 TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
-  const double earth_x = -selvorin::earth_moon_mu;
   const double earth_radius = selvorin::earth_radius_miles / selvorin::miles_per_distance_unit;
   for (const Drawn& d : reports) {
     const plot::ParsedReport report = plot::read_report(d.path);
+    const double earth_x = -report.run.mu;
     const PictureLayout l = plot::lay_out_picture(report, d.path);
     // The nearest row to the Earth, found here from the rows themselves
     // (a pass is a row nearer than both neighbours; the last row is none).
@@ -142,6 +151,67 @@ TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
     EXPECT_NEAR(l.inset->earth.radius, earth_radius * l.inset->square.w / (b.xmax - b.xmin),
                 1e-9);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The text of all the label lines of the picture and its legend's notes.
+std::string words_of(const PictureLayout& l) {
+  std::string words;
+  for (const PlacedLabel& label : l.labels) {
+    for (const PlacedLabel::Line& line : label.lines) words += line.text + "\n";
+  }
+  for (const plot::LegendEntry& e : l.legend.entries) words += e.name + "\n" + e.note + "\n";
+  for (const std::string& note : l.legend.notes) words += note + "\n";
+  return words;
+}
+
+// Another run's picture: its own start, Moon and times, worked out here from
+// the numbers its report was made with.
+TEST(PictureLayout, AnotherRunDrawnWithItsOwnNumbers) {
+  const plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/plot/arenstorf.txt");
+  const PictureLayout l = plot::lay_out_picture(report, "arenstorf.txt");
+  const double mu = 0.012277471;
+  EXPECT_NEAR(l.start.at.x, l.frame.px(0.994), 1e-9);
+  EXPECT_NEAR(l.start.at.y, l.frame.py(0), 1e-9);
+  EXPECT_NEAR(l.moon.at.x, l.frame.px(1 - mu), 1e-9);
+  EXPECT_NEAR(l.earth.at.x, l.frame.px(-mu), 1e-9);
+  const std::string words = words_of(l);
+  // 100,000 steps of 0.000170652... time units of 4.35 days: 74.2337 days;
+  // a row every 100 steps, 0.0742337 days; the return searched after
+  // 50,000 steps, 37.12 days.
+  for (const char* said : {"x = 0.994, y = 0 at time 0", "one every 0.0742337 days",
+                           "after the first 37.12 days"}) {
+    EXPECT_NE(words.find(said), std::string::npos) << said << " in\n" << words;
+  }
+  EXPECT_NE(l.subtitle.find("over 74.23 days"), std::string::npos) << l.subtitle;
+  // The day ticks: 74 of them, one a day.
+  ASSERT_EQ(l.day_ticks.size(), 74U);
+  EXPECT_EQ(l.day_ticks.back().day, 74);
+  // The title and everything else inside the picture.
+  EXPECT_LE(l.frame.left + svg::text_width(l.title, plot::style::title_size, true), l.width);
+}
+
+// A run that passes the Earth 16 times: the enlargement shows a few of them,
+// each labelled, and the legend gives all their days.
+TEST(PictureLayout, ManyPassesAFewShownTheRestInTheLegend) {
+  const plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/plot/many_passes.txt");
+  const PictureLayout l = plot::lay_out_picture(report, "many_passes.txt");
+  ASSERT_TRUE(l.inset);
+  EXPECT_GE(l.inset->passes.size(), 1U);
+  EXPECT_LE(l.inset->passes.size(), 4U);
+  for (const plot::InsetPass& pass : l.inset->passes) {
+    bool told = false;
+    for (const PlacedLabel& label : l.inset->labels) {
+      for (const PlacedLabel::Line& line : label.lines) told = told || line.pass == pass.number;
+    }
+    EXPECT_TRUE(told) << "pass " << pass.number;
+  }
+  const std::string words = words_of(l);
+  EXPECT_NE(words.find("16 passes by the Earth, on days 1.4, 4.2,"), std::string::npos) << words;
+  EXPECT_NE(words.find("pass 1 of 16 by the Earth"), std::string::npos) << words;
 }
 
 }  // namespace

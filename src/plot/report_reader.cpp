@@ -478,8 +478,9 @@ ParsedReport read_report(const std::string& path) {
       .run();
 }
 
-const TracePoint& nearest_row(const std::vector<TracePoint>& trace, double time) {
-  const double step = time * steps_per_time_unit;  // the time as a step number
+const TracePoint& nearest_row(const std::vector<TracePoint>& trace, double time, double step_size) {
+  // The time as a step number: times 1000 for the built-in step.
+  const double step = time * (1 / step_size);
   const TracePoint* best = &trace.front();
   for (const TracePoint& row : trace) {
     if (std::fabs(row.step - step) < std::fabs(best->step - step)) best = &row;

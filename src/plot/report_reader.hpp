@@ -91,8 +91,8 @@ ParsedReport parse_report(std::string_view text, const std::string& name);
 // is refused at its first bad line.
 ParsedReport read_report(const std::string& path);
 
-// The trace row whose time is nearest `time` [time units]; on a tie the
-// earlier row. `trace` must not be empty.
-const TracePoint& nearest_row(const std::vector<TracePoint>& trace, double time);
+// The trace row whose time (its step times `step` [time units]) is nearest
+// `time` [time units]; on a tie the earlier row. `trace` must not be empty.
+const TracePoint& nearest_row(const std::vector<TracePoint>& trace, double time, double step);
 
 }  // namespace plot

@@ -369,14 +369,20 @@ TEST(NearestRow, ByTimeWithTiesToTheEarlierRow) {
   const std::vector<plot::TracePoint> trace = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
   struct Case {
     double time;  // [time units]
-    int step;     // of the row expected
+    double step;  // of the run [time units]
+    int row;      // the step of the row expected
   };
   const Case cases[] = {
-      {0.001, 10}, {0.014, 10}, {0.015, 10},  // 0.015 is as near row 10 as row 20
-      {0.016, 20}, {0.025, 20}, {0.026, 30}, {6.0, 30},
+      {0.001, 0.001, 10}, {0.014, 0.001, 10}, {0.015, 0.001, 10},  // as near row 10 as row 20
+      {0.016, 0.001, 20}, {0.025, 0.001, 20}, {0.026, 0.001, 30}, {6.0, 0.001, 30},
+      // Another run's step: 0.5 time units a step, rows at 5, 10 and 15.
+      {5.1, 0.5, 10}, {7.4, 0.5, 10}, {7.6, 0.5, 20}, {-3, 0.5, 10},
+      // Backwards in time: the times are negative.
+      {-0.016, -0.001, 20}, {-0.009, -0.001, 10},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(plot::nearest_row(trace, c.time).step, c.step) << "time " << c.time;
+    EXPECT_EQ(plot::nearest_row(trace, c.time, c.step).step, c.row)
+        << "time " << c.time << ", step " << c.step;
   }
 }
 

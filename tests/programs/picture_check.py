@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """The picture selvorin-plot draws, checked against the report it came from.
 
-    picture_check.py PROGRAM WHOLE_REPORT CUT_REPORT...   the SVG's content
-    picture_check.py --render PROGRAM WHOLE_REPORT        rsvg-convert renders it
+    picture_check.py [--orbit ORBIT] PROGRAM REPORT...   the SVG's content
+    picture_check.py --render PROGRAM REPORT             rsvg-convert renders it
+
+Each report is whole (with its summary) or cut short; the first must be
+whole. With --orbit, selvorin-orbit also writes the reports of four other
+runs (an orbit far from the Earth, Arenstorf's, one of many passes, one
+backwards in time about a heavier Moon), and each is checked the same way.
 
 The report is read here on its own (regular expressions, Python floats), and
 where each thing must sit is worked out from that: the path's points, one
@@ -33,13 +38,45 @@ from picture_checks import check, check_rendering, failures, renderer_or_skip, s
 SVG = "{http://www.w3.org/2000/svg}"
 # The run's constants, read from src/selvorin/constants.hpp (the Moon's
 # radius is the picture's own, src/plot/picture.cpp).
-MU = CONSTANTS["earth_moon_mu"]                    # the Moon's mass fraction
 MILES_PER_UNIT = CONSTANTS["miles_per_distance_unit"]  # 1 distance unit [miles]
 EARTH_RADIUS = CONSTANTS["earth_radius_miles"]     # [miles]
 MOON_RADIUS = 1080           # [miles]
-START = (CONSTANTS["start_x"], CONSTANTS["start_y"])  # the run's start [distance units]
 TOLERANCE = 0.05             # [px]; coordinates are written with 2 decimals
-DAYS_PER_STEP = CONSTANTS["days_per_time_unit"] * CONSTANTS["step_size"]  # a step [days]
+MOST_PASSES_SHOWN = 4        # in the enlargement, besides the perigee's
+
+# The numbers of the run whose report is being checked: the built-in run's
+# until use_run reads those of another from its report.
+MU = START = STEP = DAYS_PER_STEP = EVERY = RETURN_AFTER = STEPS = None
+BUILT_IN = True
+
+
+def use_run(text):
+    """The run's numbers from its report: the run line (mass fraction,
+    start, steps, return search) where it has one, the header's step and
+    interval."""
+    global MU, START, STEP, DAYS_PER_STEP, EVERY, RETURN_AFTER, STEPS, BUILT_IN
+    number = r"(-?[\d.]+(?:e[-+]?\d+)?)"
+    line = re.search(r"mass fraction mu = " + number + r", start \(x, y, vx, vy\) = \(" +
+                     number + ", " + number + ", " + number + ", " + number + r"\), (\d+) steps, "
+                     r"return search after step (\d+)", text)
+    BUILT_IN = line is None
+    if BUILT_IN:
+        MU, START = CONSTANTS["earth_moon_mu"], (CONSTANTS["start_x"], CONSTANTS["start_y"])
+        STEPS, RETURN_AFTER = CONSTANTS["steps"], CONSTANTS["return_after"]
+    else:
+        MU, START = float(line[1]), (float(line[2]), float(line[3]))
+        STEPS, RETURN_AFTER = int(line[6]), int(line[7])
+    STEP = float(re.search(r"step value = (\S+) time units", text)[1])
+    every = re.search(r"values printed out every (\S+) ", text)[1]
+    EVERY = 10 if every == "ten" else int(every)
+    DAYS_PER_STEP = CONSTANTS["days_per_time_unit"] * STEP  # a step [days]
+
+
+def shortest(value):
+    """A number as the picture names the start: Python's shortest form that
+    reads back, "0" for 0.0, with a true minus sign."""
+    text = repr(float(value))
+    return (text[:-2] if text.endswith(".0") else text).replace("-", "\u2212")
 
 
 def report_rows(text):
@@ -63,8 +100,9 @@ def report_summary(text):
 
 
 def nearest(rows, time):
-    """The row whose step / 1000 is nearest `time`, the earlier on a tie."""
-    step = float(time) * 1000
+    """The row whose step times the run's step is nearest `time`, the earlier
+    on a tie."""
+    step = float(time) / STEP
     return min(rows, key=lambda r: abs(r[0] - step))
 
 
@@ -296,16 +334,27 @@ def check_marks(svg, m, rows, summary):
         _, x, y = nearest(rows, time)
         circle_at(svg, f"{name}-mark", m, x, y)
         label = svg.find(f".//{SVG}g[@id='{name}-label']")
-        if check(label is not None, f"a label for {name}"):
-            words = text_of(label)
-            check(f"{days} days" in words, f"{name} label gives {days} days: {words}")
-            for figure in miles:
-                check(f"{figure} miles" in words, f"{name} label gives {figure} miles: {words}")
+        check(label is not None or not BUILT_IN, f"a label for {name}")
+        # Where a crowded plot leaves its label no room, or room for its
+        # first line, the legend gives its figures; the built-in run's
+        # picture has room for all.
+        words = "" if label is None else text_of(label)
+        if not BUILT_IN:
+            words += " " + text_of(svg.find(f".//{SVG}g[@id='legend']"))
+        check(f"{days} days" in words, f"{name} label gives {days} days: {words}")
+        for figure in miles:
+            check(f"{figure} miles" in words, f"{name} label gives {figure} miles: {words}")
+
+
+def minus(text):
+    """The picture's true minus sign for Python's hyphen."""
+    return text.replace("-", "\u2212")
 
 
 def on_day(rows, day):
-    """(x, y) on day `day`, along the chord between the rows about it; the
-    start is step 0. None past the last row."""
+    """(x, y) on day `day` (below 0 for a run backwards in time), along the
+    chord between the rows about it; the start is step 0. None past the last
+    row."""
     step = day / DAYS_PER_STEP
     before = (0, *START)
     for row in rows:
@@ -316,25 +365,50 @@ def on_day(rows, day):
     return None
 
 
+def tick_series():
+    """1, 2, 5, 10, 20, 50, ... days."""
+    power = 1
+    while True:
+        for k in (1, 2, 5):
+            yield k * power
+        power *= 10
+
+
 def check_days(svg, m, rows):
-    """A tick across the path each whole day, a label by every fifth."""
+    """A tick across the path every whole day, or every 2, 5, 10, ... days,
+    the fewest days apart that leave the ticks 24 px apart on average along
+    the path; a label by every fifth where there is room for it (by each in
+    the built-in run's picture)."""
     ticks = {int(t.get("data-day")): t for t in svg.iter(f"{SVG}line")
              if t.get("class") == "day-tick"}
-    days = int(rows[-1][0] * DAYS_PER_STEP)
-    check(sorted(ticks) == list(range(1, days + 1)), f"day ticks 1 to {days}: {sorted(ticks)}")
+    points = path_points(svg)
+    length = sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
+    last = abs(rows[-1][0] * DAYS_PER_STEP)
+    sign = 1 if DAYS_PER_STEP > 0 else -1
+    every = next(n for n in tick_series() if last / n * 24 <= length)
+    legend = text_of(svg.find(f".//{SVG}g[@id='legend']"))
+    said = "a tick every day" if every == 1 else f"a tick every {every} days"
+    check(said in legend, f"the legend says {said!r}")
+    days = int(last // every) * every
+    check(sorted(ticks, key=abs) == [sign * d for d in range(every, days + 1, every)],
+          f"day ticks {every} to {days}, {every} apart: {sorted(ticks)}")
     labels = {int(t.get("data-day")): t for t in svg.iter(f"{SVG}text")
               if t.get("class") == "day-label"}
-    check(sorted(labels) == list(range(5, days + 1, 5)), f"day labels every 5 days: {sorted(labels)}")
+    fifths = [sign * d for d in range(5 * every, days + 1, 5 * every)]
+    check(set(labels) <= set(fifths) and (not BUILT_IN or sorted(labels, key=abs) == fifths),
+          f"day labels every {5 * every} days: {sorted(labels)}")
     boxes = day_label_boxes(svg)
     for day, t in ticks.items():
+        if on_day(rows, day) is None:  # past the last row: told above
+            continue
         x, y = on_day(rows, day)
         x1, y1, x2, y2 = (float(t.get(k)) for k in ("x1", "y1", "x2", "y2"))
         check(near((x1 + x2) / 2, m.px(x), 0.1) and near((y1 + y2) / 2, m.py(y), 0.1),
               f"day {day} tick at ({m.px(x):.2f}, {m.py(y):.2f})")
         check(3 <= math.hypot(x2 - x1, y2 - y1) <= 16, f"day {day} tick is a short tick")
         if day in labels:
-            check(labels[day].text == f"day {day}", f"day {day} labelled: {labels[day].text}")
-            bx, by, bw, bh = boxes.get(f"day {day}", (0, 0, 0, 0))
+            check(labels[day].text == minus(f"day {day}"), f"day {day} labelled: {labels[day].text}")
+            bx, by, bw, bh = boxes.get(minus(f"day {day}"), (0, 0, 0, 0))
             tx, ty = float(labels[day].get("x")), float(labels[day].get("y"))
             check(bx <= tx <= bx + bw and by <= ty <= by + bh, f"day {day} text in its box")
             gap = math.hypot(max(bx - m.px(x), 0, m.px(x) - bx - bw),
@@ -346,8 +420,10 @@ def passes_text(rows, perigee_time):
     """Which pass by the Earth the perigee is, as the label should say it."""
     d = [math.hypot(x + MU, y) for _, x, y in rows]
     passes = [rows[k][0] for k in range(1, len(rows) - 1) if d[k] < d[k - 1] and d[k] <= d[k + 1]]
-    which = min(range(len(passes)), key=lambda k: abs(passes[k] - float(perigee_time) * 1000))
-    days = ", ".join(f"{p * DAYS_PER_STEP:.1f}" for p in passes)
+    which = min(range(len(passes)), key=lambda k: abs(passes[k] - float(perigee_time) / STEP))
+    if len(passes) > MOST_PASSES_SHOWN:  # their days are the legend's
+        return f"pass {which + 1} of {len(passes)} by the Earth"
+    days = minus(", ".join(f"{p * DAYS_PER_STEP:.1f}" for p in passes))
     return f"pass {which + 1} of {len(passes)} by the Earth, on days {days}"
 
 
@@ -379,7 +455,7 @@ def on_segment(p, a, b):
 
 def nearest_pass(rows, passes, summary):
     """The pass whose row is nearest the perigee's time."""
-    step = float(summary["perigee"][0]) * 1000
+    step = float(summary["perigee"][0]) / STEP
     return min(passes, key=lambda j: abs(rows[j][0] - step))
 
 
@@ -443,9 +519,26 @@ def check_inset(svg, m, rows, summary):
     check(not overlap((fx, fy, fw, fh), panel), "the enlargement clear of the legend")
     check(fx + fw <= float(svg.get("width")) and fy + fh <= float(svg.get("height")),
           "the enlargement inside the picture")
+    # The passes shown: the first few and the perigee's, each inside the
+    # square; where some near enough are not, the legend gives every pass's day.
+    numbers = sorted(int(p.get("id").split("-")[-1]) for p in inset.iter(f"{SVG}path")
+                     if (p.get("id") or "").startswith("inset-pass-"))
+    perigee_pass = None if summary is None else nearest_pass(rows, passes, summary)
+    shown = [passes[n - 1] for n in numbers if 1 <= n <= len(passes)]
+    check(len(shown) == len(numbers) and
+          all(inside(rows[j][1], rows[j][2]) and
+              (passes.index(j) < MOST_PASSES_SHOWN or j == perigee_pass) for j in shown),
+          f"the enlargement shows the first {MOST_PASSES_SHOWN} passes at most and the perigee's, "
+          f"each near the Earth: {numbers}")
+    near_passes = [j for j in passes if inside(rows[j][1], rows[j][2])]
+    if len(shown) < len(near_passes):
+        legend = text_of(svg.find(f".//{SVG}g[@id='legend']"))
+        days = minus(", ".join(f"{rows[j][0] * DAYS_PER_STEP:.1f}" for j in passes[:24]))
+        check(f"{len(passes)} passes by the Earth, on days {days}" in legend,
+              f"the legend gives the days of all {len(passes)} passes: {legend}")
     # Each pass shown: a path along the chords between the report's rows,
-    # inside the square; every row inside the square is a point of one.
-    shown = [j for j in passes if inside(rows[j][1], rows[j][2])]
+    # inside the square; every row inside the square from halfway after the
+    # pass before it to halfway to the next is a point of one.
     chords = [((ipx(a[1]), ipy(a[2])), (ipx(b[1]), ipy(b[2]))) for a, b in zip(rows, rows[1:])]
     points = []
     for j in shown:
@@ -462,17 +555,22 @@ def check_inset(svg, m, rows, summary):
             check(min(on_segment(p, a, b) for a, b in chords) <= 0.1,
                   f"pass {n}: ({p[0]}, {p[1]}) on the path between the report's rows")
         points += ps
-        # "pass 1, day 6.36": the perigee's pass at the summary's time.
+        # "pass 1, day 6.36": when the pass is closest by the rows about it.
         is_perigee = summary is not None and nearest_pass(rows, passes, summary) == j
-        days = float(summary["perigee"][1]) if is_perigee else pass_step(rows, j) * DAYS_PER_STEP
+        days = pass_step(rows, j) * DAYS_PER_STEP
         # Its lines, in its own label or in that of an earlier pass on its track.
         words = " ".join(text_of(t) for t in inset.iter(f"{SVG}text") if t.get("data-pass") == str(n))
-        check(f"pass {n}, day {days:.2f}" in words, f"pass {n} labelled 'day {days:.2f}': {words}")
+        said = minus(f"pass {n}, day {days:.2f}")
+        check(said in words, f"pass {n} labelled {said!r}: {words}")
         check(is_perigee == ("perigee" in words), f"pass {n}: the perigee is told: {words}")
-    for _, x, y in rows:
-        if inside(x, y):
-            check(any(near(px, ipx(x)) and near(py, ipy(y)) for px, py in points),
-                  f"the row at ({x}, {y}) drawn in the enlargement")
+    for j in shown:
+        i = passes.index(j)
+        first = 0 if i == 0 else (passes[i - 1] + j) // 2
+        last = len(rows) - 1 if i + 1 == len(passes) else (j + passes[i + 1]) // 2
+        for _, x, y in rows[first:last + 1]:
+            if inside(x, y):
+                check(any(near(px, ipx(x)) and near(py, ipy(y)) for px, py in points),
+                      f"the row at ({x}, {y}) drawn in the enlargement")
     boxes = {g.get("id"): tuple(float(g.find(f"{SVG}rect").get(a))
                                 for a in ("x", "y", "width", "height"))
              for g in inset.findall(f"{SVG}g") if g.get("class") == "inset-label"}
@@ -491,13 +589,32 @@ def check_inset(svg, m, rows, summary):
               near(float(mark.get("cy")), ipy(y)), f"the perigee at ({ipx(x):.2f}, {ipy(y):.2f})")
 
 
+def check_words(svg, rows, whole):
+    """The title inside the picture, and the run's own numbers in the
+    subtitle and the legend."""
+    title = next(t for t in svg.iter(f"{SVG}text") if t.get("class") == "title")
+    # DejaVu Sans Bold averages well over 0.55 em a character.
+    check(float(title.get("x")) + 0.55 * 26 * len(title.text) <= float(svg.get("width")),
+          f"the title inside the picture, {svg.get('width')} px wide")
+    subtitle = text_of(next(t for t in svg.iter(f"{SVG}text") if t.get("class") == "subtitle"))
+    over = f"over {abs(rows[-1][0] * DAYS_PER_STEP):.2f} days" + (" back in time" if STEP < 0 else "")
+    check(over in subtitle, f"the run's days, {over!r}: {subtitle}")
+    legend = text_of(svg.find(f".//{SVG}g[@id='legend']"))
+    said = [f"x = {shortest(START[0])}, y = {shortest(START[1])} at time 0",
+            f"one every {EVERY * abs(DAYS_PER_STEP):g} days"]
+    if whole:
+        said.append(f"nearest the start after the first {RETURN_AFTER * abs(DAYS_PER_STEP):.2f} days")
+    for words in said:
+        check(words in legend, f"the legend says {words!r}: {legend}")
+
+
 def check_picture(svg_path, text, whole):
     svg = ET.parse(svg_path).getroot()
     check(svg.tag == f"{SVG}svg", "an svg document")
+    use_run(text)
     rows = report_rows(text)
     points = path_points(svg)
-    check(len(points) == len(rows), f"{len(rows)} path points, found {len(points)}")
-    if failures:
+    if not check(len(points) == len(rows), f"{len(rows)} path points, found {len(points)}"):
         return
     m = Mapping(rows, points)
     check(abs(m.sx - m.sy) <= abs(m.s) * max(1e-4, 0.01 / m.reach_x + 0.01 / m.reach_y),
@@ -520,12 +637,15 @@ def check_picture(svg_path, text, whole):
         label = svg.find(f".//{SVG}g[@id='perigee-label']")
         expected = passes_text(rows, summary["perigee"][0])
         lines = [] if label is None else [text_of(t) for t in label.iter(f"{SVG}text")]
-        check(expected in " ".join(lines),
-              f"the perigee label says {expected!r}")
+        # Or, where it has no room in full, the legend.
+        if not BUILT_IN:
+            lines.append(text_of(svg.find(f".//{SVG}g[@id='legend']")))
+        check(expected in " ".join(lines), f"the perigee label says {expected!r}")
     else:
         check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
         check("cut short" in text_of(svg), "the picture says the report is cut short")
     check_inset(svg, m, rows, summary if whole else None)
+    check_words(svg, rows, whole)
     check_layout(svg)
     check_clear(svg)
 
@@ -541,7 +661,7 @@ def read_text(path):
         return f.read()
 
 
-def content(program, whole, cuts, work):
+def content(program, whole, others, work):
     out = os.path.join(work, "whole.svg")
     stderr = draw(program, whole, out)
     check(stderr == "", f"no warning for the whole report: {stderr}")
@@ -571,18 +691,57 @@ def content(program, whole, cuts, work):
             except (ET.ParseError, OSError, AttributeError) as error:
                 check(False, f"a report named with {kind}: {error}")
             os.remove(odd)
-    # Reports cut short, among them some far out.
-    for cut in cuts:
-        out = os.path.join(work, "cut.svg")
-        stderr = draw(program, cut, out)
-        check("warning" in stderr and "cut short" in stderr, f"a warning for {cut}: {stderr}")
+    # Reports cut short, among them some far out, and whole ones of other runs.
+    for report in others:
+        first = len(failures)
+        text = read_text(report)
+        is_whole = report_summary(text) is not None
+        out = os.path.join(work, "other.svg")
+        stderr = draw(program, report, out)
+        if is_whole:
+            check(stderr == "", f"no warning for a whole report: {stderr}")
+        else:
+            check("warning" in stderr and "cut short" in stderr, f"a warning: {stderr}")
         if os.path.exists(out):
-            check_picture(out, read_text(cut), False)
-        # Tick labels stay short however far out the rows are.
-        labels = [t.text for t in ET.parse(out).getroot().iter(f"{SVG}text")
-                  if t.get("class") in ("x-tick-label", "y-tick-label")]
-        check(max(map(len, labels)) <= 9, f"{cut}: short tick labels, found {max(labels, key=len)}")
-        os.remove(out)
+            check_picture(out, text, is_whole)
+            # Tick labels stay short however far out the rows are.
+            labels = [t.text for t in ET.parse(out).getroot().iter(f"{SVG}text")
+                      if t.get("class") in ("x-tick-label", "y-tick-label")]
+            check(max(map(len, labels)) <= 9, f"short tick labels, found {max(labels, key=len)}")
+            os.remove(out)
+        failures[first:] = [f"{os.path.basename(report)}: {f}" for f in failures[first:]]
+
+
+# Runs of other kinds, as selvorin-orbit's options: (report name, options).
+OTHER_RUNS = [
+    ("far_from_the_earth.txt", ["--start", "2.5,0,0,-1.868"]),
+    ("arenstorf.txt", ["--mu", "0.012277471", "--start", "0.994,0,0,-2.00158510637908252240537862224",
+                       "--step", "0.000170652165601579625588917206249", "--steps", "100000",
+                       "--every", "100", "--return-after", "50000"]),
+    ("many_passes.txt", ["--start", "0.4,0,0,0.1"]),
+    ("backwards.txt", ["--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
+                       "--steps", "1500", "--every", "7", "--return-after", "300"]),
+]
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testdata", "plot")
+
+
+def other_runs(orbit, work):
+    """The reports selvorin-orbit writes of the other runs; where the layout's
+    tests keep one as a fixture, the same bytes."""
+    reports = []
+    for name, options in OTHER_RUNS:
+        report = os.path.join(work, name)
+        run = subprocess.run([orbit, *options, "-o", report], capture_output=True, text=True)
+        if not check(run.returncode == 0, f"selvorin-orbit {' '.join(options)}: {run.stderr}"):
+            continue
+        reports.append(report)
+        fixture = os.path.join(FIXTURES, name)
+        if os.path.exists(fixture):
+            with open(fixture, "rb") as kept, open(report, "rb") as made:
+                check(kept.read() == made.read(), f"testdata/plot/{name} is what selvorin-orbit writes")
+    return reports
 
 
 def render(program, whole, work):
@@ -596,6 +755,8 @@ def main(args):
     with tempfile.TemporaryDirectory() as work:
         if args[0] == "--render":
             render(args[1], args[2], work)
+        elif args[0] == "--orbit":
+            content(args[2], args[3], args[4:] + other_runs(args[1], work), work)
         else:
             content(args[0], args[1], args[2:], work)
     return summary()
