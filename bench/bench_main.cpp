@@ -1,7 +1,8 @@
 // The benchmark binary's main: runs the selected benchmarks with the console
 // reporter (--benchmark_format does not apply; --benchmark_out still writes
 // JSON or CSV), then prints the ratios between them that a user compares,
-// and the x87 step against its plain form over interleaved windows.
+// and, over interleaved windows, the x87 step against its plain form and
+// the whole run over soft_ext against the x87.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -45,11 +46,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto [entry, added] = seconds_per_iteration_.try_emplace(run.benchmark_name(), seconds);
       if (!added && seconds < entry->second) entry->second = seconds;
       if (run.run_name.function_name == "BM_StepWindows") windows_ = run.counters;
+      if (run.run_name.function_name == "BM_WholeRunWindows") whole_run_windows_ = run.counters;
     }
   }
 
-  // The counters of BM_StepWindows, empty when it did not run.
+  // The counters of BM_StepWindows and of BM_WholeRunWindows, empty when
+  // they did not run.
   const benchmark::UserCounters& windows() const { return windows_; }
+  const benchmark::UserCounters& whole_run_windows() const { return whole_run_windows_; }
 
   // Seconds per iteration of the benchmark, 0 when it did not run.
   double seconds(const std::string& name) const {
@@ -59,7 +63,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> seconds_per_iteration_;
-  benchmark::UserCounters windows_;
+  benchmark::UserCounters windows_, whole_run_windows_;
 };
 
 // "12.3 ns", "2.9 ms": the time in the unit that suits it.
@@ -92,21 +96,23 @@ std::vector<char*> with_defaults(int argc, char** argv) {
   return args;
 }
 
-// BM_StepWindows' figures: the program's x87 step against the plain form.
-void print_windows(const benchmark::UserCounters& counters) {
+// The figures of interleaved windows (windows.hpp) of forms a and b, under
+// a title; times per `unit`, scale of them to a ns.
+void print_windows(const benchmark::UserCounters& counters, const char* title, const std::string& a,
+                   const std::string& b, const char* unit, double scale) {
   if (counters.empty()) return;
-  const auto at = [&](const char* name) {
+  const auto at = [&](const std::string& name) {
     const auto found = counters.find(name);
     return found == counters.end() ? 0.0 : found->second.value;
   };
-  std::printf("\nThe x87 step, program rk / plain long double, in interleaved windows:\n");
-  std::printf("  %-50s %6.2f  (%.1f ns / %.1f ns; windows from %.2f to %.2f)\n",
-              "median of the windows", at("median_ratio"), at("program_ns"), at("plain_ns"),
+  std::printf("\n%s, in interleaved windows:\n", title);
+  std::printf("  %-50s %6.2f  (%.1f %s / %.1f %s; windows from %.2f to %.2f)\n", "median of the windows",
+              at("median_ratio"), at(a + "_ns") / scale, unit, at(b + "_ns") / scale, unit,
               at("low_ratio"), at("high_ratio"));
-  std::printf("  %-50s %6.2f  (%.1f ns / %.1f ns)\n", "fastest round", at("fastest_ratio"),
-              at("fastest_program_ns"), at("fastest_plain_ns"));
+  std::printf("  %-50s %6.2f  (%.1f %s / %.1f %s)\n", "fastest round", at("fastest_ratio"),
+              at("fastest_" + a + "_ns") / scale, unit, at("fastest_" + b + "_ns") / scale, unit);
   std::printf("  %-50s %5.1f%% / %.1f%%\n", "spread of the windows (interquartile / median)",
-              100 * at("program_spread"), 100 * at("plain_spread"));
+              100 * at(a + "_spread"), 100 * at(b + "_spread"));
 }
 
 }  // namespace
@@ -131,6 +137,9 @@ int main(int argc, char** argv) {
     std::printf("  %-50s %6.2f  (%s %s / %s %s)\n", ratio.what, top / bottom, ratio.numerator,
                 readable(top).c_str(), ratio.denominator, readable(bottom).c_str());
   }
-  print_windows(reporter.windows());
+  print_windows(reporter.windows(), "The x87 step, program rk / plain long double", "program", "plain",
+                "ns", 1);
+  print_windows(reporter.whole_run_windows(), "The whole run, soft_ext / the x87's long double", "soft",
+                "x87", "ms", 1e6);
   return 0;
 }

@@ -2,10 +2,13 @@
 // 10,000 steps with both searches (no report, no console), in the run's own
 // extended type; and the whole run over soft_ext beside the hardware's long
 // double, from the same source as the program, where that is the x87's.
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "selvorin/run.hpp"
 #include "selvorin/searches.hpp"
+#include "windows.hpp"
 
 namespace {
 
@@ -51,6 +54,29 @@ BENCHMARK(BM_WholeRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_WholeRunOver, numeric::soft_ext)->Unit(benchmark::kMicrosecond);
 #if SELVORIN_HAVE_X87
 BENCHMARK_TEMPLATE(BM_WholeRunOver, long double)->Unit(benchmark::kMicrosecond);
+
+// The time of one whole run in T [s].
+template <class T>
+double whole_run_seconds() {
+  const auto start = std::chrono::steady_clock::now();
+  selvorin::Searches searches = whole_run<T>();
+  benchmark::DoNotOptimize(searches);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+// BM_WholeRunOver's two types in interleaved windows (windows.hpp) of 10
+// whole runs, 30 of each: the counters per whole run in ns, soft_ext as
+// "soft", the x87 as "x87".
+void BM_WholeRunWindows(benchmark::State& state) {
+  selvorin::set_mass_fractions();
+  for (auto _ : state) {
+    const bench::Windows w = bench::interleaved_windows(whole_run_seconds<numeric::soft_ext>,
+                                                        whole_run_seconds<long double>, 30, 10);
+    bench::set_window_counters(state, w, "soft", "x87", 1);
+  }
+}
+BENCHMARK(BM_WholeRunWindows)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -1,22 +1,22 @@
 // The program's x87 step beside its plain form (plain_step.hpp), in the way a
 // shared machine lets them be compared: on one, the x87 step's speed moves
-// in spells of a second or more, so a single timing shows whichever spell it
-// fell in. Both are timed over whole runs of steps ("rounds"), in windows of
-// rounds that alternate between the two inside one process, and the ratio
-// program / plain is taken window by window: its median over the windows is
-// the figure to go by, beside the ratio of the fastest rounds.
-#include <algorithm>
+// in spells of a second or more, so both are timed in interleaved windows
+// (windows.hpp), a round being a whole run of steps.
 #include <chrono>
 #include <cstring>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "plain_step.hpp"
 #include "selvorin/run.hpp"
+#include "windows.hpp"
 
 #if SELVORIN_HAVE_X87
 namespace {
+
+using bench::interleaved_windows;
+using bench::set_window_counters;
+using bench::Windows;
 
 constexpr int windows = 30;  // per form
 constexpr int rounds = 50;   // per window
@@ -38,7 +38,7 @@ bool same_bits_over_a_run() {
   return true;
 }
 
-// The time of one round, the run's steps from the built-in start, per step [s].
+// The time of one round, the run's steps from the built-in start [s].
 double round_seconds(void (*step)(matrix&)) {
   matrix X{};
   selvorin::set_initial_state(X);
@@ -48,75 +48,22 @@ double round_seconds(void (*step)(matrix&)) {
     benchmark::DoNotOptimize(X);
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return took.count() / selvorin::steps;
+  return took.count();
 }
 
-// A window of rounds of one form: the mean time per step [s]; fastest keeps
-// the fastest round seen.
-double window_seconds(void (*step)(matrix&), double& fastest) {
-  double total = 0;
-  for (int r = 0; r < rounds; ++r) {
-    const double seconds = round_seconds(step);
-    fastest = std::min(fastest, seconds);
-    total += seconds;
-  }
-  return total / rounds;
-}
-
-// The value below which a share q of the values lie, interpolated between
-// the nearest two.
-double quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  const double at = q * static_cast<double>(values.size() - 1);
-  const auto below = static_cast<std::size_t>(at);
-  if (below + 1 >= values.size()) return values.back();
-  return values[below] + (at - static_cast<double>(below)) * (values[below + 1] - values[below]);
-}
-double median(const std::vector<double>& values) { return quantile(values, 0.5); }
-
-// How far the windows' times spread: their interquartile range over their median.
-double spread(const std::vector<double>& values) {
-  return (quantile(values, 0.75) - quantile(values, 0.25)) / median(values);
-}
-
-// Counters, per step in ns: program_ns and plain_ns the medians over the
-// windows (*_spread how far their windows spread), median_ratio the median of
-// the windows' ratios (low_ratio and high_ratio their least and greatest),
-// fastest_* the fastest rounds.
+// Counters, per step in ns (see set_window_counters): the program's step as
+// "program", the plain one as "plain".
 void BM_StepWindows(benchmark::State& state) {
   selvorin::set_mass_fractions();
   if (!same_bits_over_a_run()) {
     state.SkipWithError("the plain step's bits differ from the program's");
     return;
   }
-  std::vector<double> program, plain, ratio;
-  double fastest_program = 1, fastest_plain = 1;
   for (auto _ : state) {
-    for (int w = 0; w < windows; ++w) {
-      // Each form goes first in every other window.
-      double a, b;
-      if (w % 2 == 0) {
-        a = window_seconds(program_step, fastest_program);
-        b = window_seconds(plain_step, fastest_plain);
-      } else {
-        b = window_seconds(plain_step, fastest_plain);
-        a = window_seconds(program_step, fastest_program);
-      }
-      program.push_back(a);
-      plain.push_back(b);
-      ratio.push_back(a / b);
-    }
+    const Windows w = interleaved_windows([] { return round_seconds(program_step); },
+                                          [] { return round_seconds(plain_step); }, windows, rounds);
+    set_window_counters(state, w, "program", "plain", selvorin::steps);
   }
-  state.counters["program_ns"] = median(program) * 1e9;
-  state.counters["plain_ns"] = median(plain) * 1e9;
-  state.counters["program_spread"] = spread(program);
-  state.counters["plain_spread"] = spread(plain);
-  state.counters["median_ratio"] = median(ratio);
-  state.counters["low_ratio"] = *std::min_element(ratio.begin(), ratio.end());
-  state.counters["high_ratio"] = *std::max_element(ratio.begin(), ratio.end());
-  state.counters["fastest_program_ns"] = fastest_program * 1e9;
-  state.counters["fastest_plain_ns"] = fastest_plain * 1e9;
-  state.counters["fastest_ratio"] = fastest_program / fastest_plain;
 }
 BENCHMARK(BM_StepWindows)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 

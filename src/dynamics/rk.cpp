@@ -28,8 +28,11 @@ bool skip_trial_slot(int i, double k, double h, double t) {
 // are the velocities of s itself, the doubles fvect copies into f. Read from
 // s, a trial position waits for one memory round trip fewer. A stage loop
 // reads s[4] and s[5] before it writes them, so s may be the trial state the
-// loop is overwriting.
+// loop is overwriting. soft_ext, bound by its count of instructions rather
+// than by waiting, reads f alone: the same doubles without the test.
+template <class T>
 [[gnu::always_inline]] inline double rate(const matrix& f, const matrix& s, int i) {
+  if constexpr (numeric::is_soft<T>) return f.M[i];
   return i == 2 || i == 3 ? s.M[i + 2] : f.M[i];
 }
 
@@ -62,24 +65,24 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
     fvect<T>(X, f1);  // k1 = f(X)
     each_slot(slots, [&](int i) {
       if (skip_trial_slot<T>(i, f1.M[1], h, X.M[1])) return;
-      store_sum(y.M[i], half_product<T>(rate(f1, X, i), h), X.M[i]);  // y = X + h/2 k1
+      store_sum(y.M[i], half_product<T>(rate<T>(f1, X, i), h), X.M[i]);  // y = X + h/2 k1
     });
     fvect<T>(y, f2);  // k2 = f(y)
     each_slot(slots, [&](int i) {
       if (skip_trial_slot<T>(i, f2.M[1], h, X.M[1])) return;
-      store_sum(y.M[i], half_product<T>(rate(f2, y, i), h), X.M[i]);  // y = X + h/2 k2
+      store_sum(y.M[i], half_product<T>(rate<T>(f2, y, i), h), X.M[i]);  // y = X + h/2 k2
     });
     fvect<T>(y, f3);  // k3 = f(y)
     each_slot(slots, [&](int i) {
       if (skip_trial_slot<T>(i, f3.M[1], h, X.M[1])) return;
-      store_sum(y.M[i], product<T>(rate(f3, y, i), h), X.M[i]);  // y = X + h k3
+      store_sum(y.M[i], product<T>(rate<T>(f3, y, i), h), X.M[i]);  // y = X + h k3
     });
     fvect<T>(y, f4);  // k4 = f(y)
     const T sixth_h = T(h) / 6;  // h/6
     each_slot(slots, [&](int i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
       store_sum(X.M[i],
-                weighted_sum<T>(rate(f1, X, i), f2.M[i], f3.M[i], rate(f4, y, i)) * sixth_h,
+                weighted_sum<T>(rate<T>(f1, X, i), f2.M[i], f3.M[i], rate<T>(f4, y, i)) * sixth_h,
                 X.M[i]);
     });
   }

@@ -90,8 +90,12 @@ inline double to_double(long double value) {
 // store(slot, a - b). soft_ext rounds twice in one go, to the extended
 // format and then to double, without making the extended value.
 inline void store_sum(double& slot, long double a, long double b) { store(slot, a + b); }
+inline void store_sum(double& slot, long double a, double b) { store(slot, a + b); }
 inline void store_difference(double& slot, long double a, long double b) { store(slot, a - b); }
 [[gnu::always_inline]] inline void store_sum(double& slot, soft_ext a, soft_ext b) {
+  soft::store_sum(slot, a, b, soft::die_on_fault{});
+}
+[[gnu::always_inline]] inline void store_sum(double& slot, soft_ext a, double b) {
   soft::store_sum(slot, a, b, soft::die_on_fault{});
 }
 [[gnu::always_inline]] inline void store_difference(double& slot, soft_ext a, soft_ext b) {

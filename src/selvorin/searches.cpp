@@ -8,17 +8,21 @@ template <class T>
 double earth_distance(double x, double y) {
   // sqrt((x + mu)^2 + y^2)
   const T to_earth_x = numeric::sum<T>(x, mu);
-  return numeric::rounded_root<T>(
-      to_double(sqr<T>(numeric::rounded_sum(to_earth_x, x, mu)) + sqr<T>(y)));
+  double squared;
+  numeric::store_sum(squared, sqr<T>(numeric::rounded_sum(to_earth_x, x, mu)), sqr<T>(y));
+  return numeric::rounded_root<T>(squared);
 }
 
 template <class T>
 double start_distance(double x, double y, double x0, double y0) {
   // sqrt((x - x0)^2 + (y - y0)^2), x0 = 1.2 and y0 = 0 in the run
   const T from_start_x = numeric::sum<T>(x, -x0);
-  return numeric::rounded_root<T>(
-      to_double(sqr<T>(numeric::rounded_sum(from_start_x, x, -x0)) +
-                sqr<T>(to_double(T(y) - y0))));
+  double from_start_y;
+  numeric::store_difference(from_start_y, T(y), T(y0));
+  double squared;
+  numeric::store_sum(squared, sqr<T>(numeric::rounded_sum(from_start_x, x, -x0)),
+                     sqr<T>(from_start_y));
+  return numeric::rounded_root<T>(squared);
 }
 
 template <class T, class Step>

@@ -1,5 +1,6 @@
 // soft_ext against the x87, bit for bit: every value, and every fault by its
 // kind. Where there is no x87 the frozen table of its results stands in.
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cstdio>
@@ -148,6 +149,118 @@ TEST(SoftExtSelection, TheRunComputesInTheTypeTheBuildChose) {
   EXPECT_EQ(soft, SELVORIN_EXPECT_SOFT_EXT != 0);
   EXPECT_EQ(!soft, (std::is_same_v<numeric::ext, long double>));
 }
+
+#if SELVORIN_HAVE_X87
+// Weighted sums of four doubles of one sign and one exponent, as the run's
+// last stage mostly sums them: the smallest and largest fractions (the sum
+// from 6 to nearly 12 units of the binade), one term apart from the others,
+// and random ones, at the bottom, the middle and the top of the range.
+TEST(SoftExtDoubles, WeightedSumsOfOneSignAndExponentMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  constexpr std::uint64_t ones = (std::uint64_t{1} << 52) - 1;
+  Random random(0x6E5);
+  for (const std::uint64_t e : {std::uint64_t{1}, std::uint64_t{0x3FE}, std::uint64_t{0x3FF},
+                                std::uint64_t{0x7FE}}) {
+    for (const bool sign : {false, true}) {
+      for (int n = 0; n < 400; ++n) {
+        std::uint64_t f[4];
+        for (std::uint64_t& x : f) x = n == 0 ? 0 : n == 1 ? ones : random.runs() >> 12;
+        if (n % 5 == 2) f[n % 4] = n % 2 ? ones : 0;  // one term at an end of the binade
+        const auto t = [&](int k) { return double_bits(sign, e, f[k]); };
+        const Case c{Op::weighted_sum, {0, t(0)}, {0, t(1)}, t(2), t(3)};
+        EXPECT_EQ(software(c), hardware(c)) << format_line(c, hardware(c));
+      }
+    }
+  }
+}
+
+// An extended value plus a double, rounded to double, as the run adds a
+// step's increment to a state's slot: the double larger by 0 to 65 binades
+// or smaller by up to 3, of either sign; random significands, and the
+// extremes that carry into the next binade or cancel a leading bit; near 1,
+// at the bottom of the double's range and at its top (where a carry
+// overflows).
+TEST(SoftExtDoubles, SumsWithADoubleMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  using numeric::soft_ext;
+  constexpr std::uint64_t ones = (std::uint64_t{1} << 52) - 1;
+  Random random(0x5707);
+  for (const std::uint64_t e : {std::uint64_t{1}, std::uint64_t{0x3FF}, std::uint64_t{0x7FE}}) {
+    for (int diff = -3; diff <= 65; ++diff) {
+      // n picks the kind of a's significand (bits 0-1), of x's fraction
+      // (bits 2-3), the signs (bits 4-5) and where a's pattern lands (bits 6-7).
+      for (int n = 0; n < 256; ++n) {
+        const int frac_kind = n >> 2 & 3;
+        const std::uint64_t frac = frac_kind == 0 ? ones : frac_kind == 1 ? 0 : random.runs() >> 12;
+        std::uint64_t sig = n % 4 == 0 ? ~std::uint64_t{0} : random.runs() | (std::uint64_t{1} << 63);
+        // Near a halfway point of the doubles, the hard case of the two
+        // roundings: the bits of a that meet the double's 11 dropped ones
+        // (a place lower where a difference loses a bit, a place higher
+        // where a sum carries) made 0x3FF to 0x401, and those below them
+        // none, one, or as they came.
+        const int at = diff + (n >> 6 & 3) % 3 - 1;
+        if (n % 4 == 3 && at >= 0 && at <= 52) {
+          const std::uint64_t pattern = 0x3FF + random.below(3);
+          sig = (sig & ~(std::uint64_t{0x7FF} << at)) | (pattern << at) | (std::uint64_t{1} << 63);
+          const std::uint64_t below = (std::uint64_t{1} << at) - 1;
+          const std::uint32_t low_kind = random.below(3);
+          if (low_kind < 2) sig = (sig & ~below) | (low_kind == 1 ? below & 1 : 0);
+        }
+        const bool signX = (n & 16) != 0, signA = ((n & 32) != 0) != signX;
+        const double x = std::bit_cast<double>(double_bits(signX, e, frac));
+        const auto expA = static_cast<std::int32_t>(e) - 1023 + 0x3FFF - diff;
+        const soft_ext a = soft_ext::from_fields(signA, expA, sig);
+        Outcome got;
+        double d = 0;
+        numeric::soft::store_sum(d, a, x, [&got](numeric::Fault kind) { got.fault = kind; });
+        got.value = from_double_bits(d);
+        const soft_ext b = numeric::soft::from_double(x, numeric::soft::die_on_fault{});
+        const Case c{Op::store_sum, {a.sign_exp(), a.sig()}, {b.sign_exp(), b.sig()}};
+        EXPECT_EQ(got, hardware(c)) << format_line(c, hardware(c));
+      }
+    }
+  }
+}
+
+// An extended value times a double, as the run scales a sum by a constant:
+// a normal, subnormal or zero, near the ends of the range (where the product
+// overflows or underflows) and in the middle; the double normal, a power of
+// two, subnormal, zero or the largest. A double that is not finite is an
+// invalid operation.
+TEST(SoftExtDoubles, ProductsWithADoubleMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  using numeric::soft_ext;
+  constexpr std::uint64_t top = std::uint64_t{1} << 63;
+  Random random(0x3A17);
+  const double doubles[] = {1.0,     0.0,      -0.0,      0x1p-1074,           -0x1.8p-1030,
+                            DBL_MAX, 0x1p1000, -0x1p-1000, 0.98787143723468769, 1.0 / 3};
+  for (const std::int32_t expA : {0, 1, 2, 0x3C00, 0x3FFF, 0x43FE, 0x7FFD, 0x7FFE}) {
+    for (const double x : doubles) {
+      for (int n = 0; n < 64; ++n) {
+        const std::uint64_t sig = n == 0 ? 0 : n == 1 ? ~std::uint64_t{0} : random.runs();
+        const soft_ext a = soft_ext::from_fields((n & 2) != 0, expA, expA == 0 ? sig >> 1 : sig | top);
+        // Beside x, a random double of its binade (below 2 x: DBL_MAX stays as it is).
+        const double b = n % 3 == 2 && x != DBL_MAX
+                             ? x * (1 + static_cast<double>(random.runs() >> 12) * 0x1p-52)
+                             : x;
+        Outcome got;
+        const auto trap = [&got](numeric::Fault kind) { got.fault = kind; };
+        const soft_ext z = numeric::soft::mul_by_double(a, b, trap);
+        got.value = {z.sign_exp(), z.sig()};
+        const soft_ext b_extended = numeric::soft::from_double(b, numeric::soft::die_on_fault{});
+        const Case c{Op::mul, {a.sign_exp(), a.sig()}, {b_extended.sign_exp(), b_extended.sig()}};
+        EXPECT_EQ(got, hardware(c)) << format_line(c, hardware(c));
+      }
+    }
+    for (const double bad : {INFINITY, -INFINITY, NAN}) {
+      std::optional<numeric::Fault> fault;
+      numeric::soft::mul_by_double(soft_ext::from_fields(false, expA, top), bad,
+                                   [&fault](numeric::Fault kind) { fault = kind; });
+      EXPECT_EQ(fault, numeric::Fault::invalid) << bad;
+    }
+  }
+}
+#endif
 
 // Mixed expressions as the run writes them, through the operators, against
 // the same expressions in long double.

@@ -200,6 +200,40 @@ template <class Trap>
 [[gnu::always_inline]] constexpr void store_sum(double& slot, soft_ext a, soft_ext b, Trap trap) {
   slot = add<then_to_double>(a, b, trap);
 }
+// The same for a double x: slot = to_double(add(a, soft_ext(x))). First the
+// run's common case, a state's slot and its increment: both normal and x the
+// larger by 2 to 63 binades, so that nothing is swapped and a difference
+// loses one leading bit at most. The rest goes the general way.
+template <class Trap>
+[[gnu::always_inline]] inline void store_sum(double& slot, soft_ext a, double x, Trap trap) {
+  const double_bits dX(x);
+  const auto expDiff = static_cast<std::uint32_t>(extended_exp(dX.biased_exponent()) - a.exp());
+  if (!dX.is_normal() || a.exp() == 0 || expDiff - 2 >= 62) [[unlikely]] {
+    slot = add<then_to_double>(a, from_double(x, trap), trap);
+    return;
+  }
+  const std::int32_t expX = a.exp() + static_cast<std::int32_t>(expDiff);
+  const std::uint64_t sigX = dX.sig64();
+  // a's bits shifted out land at the top of the extra word.
+  const std::uint64_t hiA = a.sig() >> expDiff, extraA = (a.sig() << 1) << (63 - expDiff);
+  if (dX.sign() == a.sign()) {
+    // A carry into the next binade moves everything down a bit, as in add_mags.
+    const std::uint64_t sum = sigX + hiA;
+    const bool carry = sum < sigX;
+    const std::uint64_t sigZ = carry ? (sum >> 1) | top_bit : sum;
+    const std::uint64_t extraZ = carry ? (sum << 63) | static_cast<std::uint64_t>(extraA != 0) : extraA;
+    slot = then_to_double::round(a.sign(), expX + carry, sigZ, extraZ, trap);
+    return;
+  }
+  // |x| - |a|, exact, above 2^62 2^(expX - bias - 63): one bit of
+  // normalization at most.
+  const std::uint64_t extraZ = 0 - extraA;
+  const std::uint64_t sigZ = sigX - hiA - (extraA != 0);
+  const bool below = sigZ < top_bit;
+  slot = then_to_double::round(dX.sign(), expX - below, below ? (sigZ << 1) | (extraZ >> 63) : sigZ,
+                               extraZ << below, trap);
+}
+
 template <class Trap>
 [[gnu::always_inline]] constexpr void store_difference(double& slot, soft_ext a, soft_ext b, Trap trap) {
   slot = sub<then_to_double>(a, b, trap);

@@ -128,6 +128,17 @@ template <class Trap>
 [[gnu::always_inline]] inline soft_ext weighted_sum(double a, double b, double c, double d,
                                                     Trap trap) {
   const double_bits dA(a), dB(b), dC(c), dD(d);
+  // First the run's common case, four estimates of one derivative: one sign
+  // and one exponent field e for all four (their bits above the fraction
+  // alike). The sum is then (sigA + 2 sigB + 2 sigC + sigD) 2^(e - 1075),
+  // from 6 2^52 to below 6 2^53: the fractions' sum and six integer bits.
+  const std::uint64_t bitsA = dA.bits();
+  if (((bitsA ^ dB.bits()) | (bitsA ^ dC.bits()) | (bitsA ^ dD.bits())) >> 52 == 0 && dA.is_normal())
+      [[likely]] {
+    const std::uint64_t sum =
+        dA.fraction() + dD.fraction() + 2 * (dB.fraction() + dC.fraction()) + 6 * double_bits::unit;
+    return from_scaled_integer(dA.sign(), sum, static_cast<std::int32_t>(dA.biased_exponent()) - 1075);
+  }
   const std::uint32_t rawA = dA.biased_exponent(), rawB = dB.biased_exponent(),
                       rawC = dC.biased_exponent(), rawD = dD.biased_exponent();
   const std::uint32_t expLo = std::min(std::min(rawA, rawB), std::min(rawC, rawD));

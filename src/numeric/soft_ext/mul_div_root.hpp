@@ -61,6 +61,18 @@ template <class Trap>
   return round_pack(signZ, expA + expB - bias + 1 - p.shifted, p.hi, p.lo, trap);
 }
 
+// a * b for a double b: mul(a, soft_ext(b)), without the conversion. For a
+// normal b and a normal a only the product is left; the rest goes the
+// general way.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext mul_by_double(soft_ext a, double b, Trap trap) {
+  const double_bits dB(b);
+  if (!dB.is_normal() || a.exp() == 0) [[unlikely]] return mul(a, from_double(b, trap), trap);
+  const normalized_product p = normalize_product(wide::product(a.sig(), dB.sig64()));
+  return round_pack(a.sign() != dB.sign(), a.exp() + extended_exp(dB.biased_exponent()) - bias + 1 - p.shifted,
+                    p.hi, p.lo, trap);
+}
+
 // The part below the last bit of a quotient, as round_pack takes it, from
 // the remainder r of a division by d: the top bit when r / d is 1/2 or more,
 // a sticky bit for anything else that is not zero.
