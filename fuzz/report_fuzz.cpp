@@ -15,6 +15,7 @@
 
 #include <libxml/parser.h>
 
+#include "plot/passes.hpp"
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
 #include "selvorin/constants.hpp"
@@ -98,14 +99,14 @@ double label_number(std::string_view text) {
 }
 
 // The text between `before` and `after` in the document, or nothing.
-bool text_between(const std::string& svg, std::string_view before, std::string_view after,
+bool text_between(std::string_view text, std::string_view before, std::string_view after,
                   std::string_view& found) {
-  const std::size_t begin = svg.find(before);
-  if (begin == std::string::npos) return false;
+  const std::size_t begin = text.find(before);
+  if (begin == std::string_view::npos) return false;
   const std::size_t from = begin + before.size();
-  const std::size_t end = svg.find(after, from);
-  if (end == std::string::npos) return false;
-  found = std::string_view(svg).substr(from, end - from);
+  const std::size_t end = text.find(after, from);
+  if (end == std::string_view::npos) return false;
+  found = text.substr(from, end - from);
   return true;
 }
 
@@ -120,9 +121,29 @@ void check_reads_back(std::string_view text, double value, int decimals) {
   if (!good) __builtin_trap();
 }
 
-void check_picture(const plot::ParsedReport& report, const std::string& svg) {
+// Whether `word` stands in the document's text as a word of its own: after
+// the start of a text or a blank, before a blank, a comma or the text's end.
+bool holds_word(std::string_view svg, std::string_view word) {
+  for (std::size_t at = svg.find(word); at != std::string_view::npos;
+       at = svg.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    const bool starts = at > 0 && (svg[at - 1] == '>' || svg[at - 1] == ' ');
+    const bool ends = end < svg.size() && (svg[end] == ' ' || svg[end] == ',' || svg[end] == '<');
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+bool holds_nan_or_inf(std::string_view text) {
+  return text.find("nan") != std::string_view::npos || text.find("inf") != std::string_view::npos;
+}
+
+void check_picture(const plot::ParsedReport& report, const std::string& name,
+                   const std::string& svg) {
   // The picture's own words hold neither; a coordinate that overflowed does.
-  if (svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos) {
+  // A name that holds them ("info.txt") is in the title: the picture under
+  // another name is checked instead.
+  if (holds_nan_or_inf(holds_nan_or_inf(name) ? plot::draw_picture(report, "fuzz.txt") : svg)) {
     __builtin_trap();
   }
   xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "picture.svg", nullptr,
@@ -130,20 +151,54 @@ void check_picture(const plot::ParsedReport& report, const std::string& svg) {
   if (doc == nullptr) __builtin_trap();
   xmlFreeDoc(doc);
   std::string_view found;
+  // The last row's time, step x h [time units], in days.
   const double last_day =
-      report.trace.back().step * selvorin::days_per_time_unit / plot::steps_per_time_unit;
-  if (!text_between(svg, report.summary ? ">End: " : ">Report ends: ", " days<", found)) {
-    __builtin_trap();
+      report.trace.back().step * report.run.step * selvorin::days_per_time_unit;
+  // On the end's label, and in the subtitle ("1000 positions over 43.50
+  // days"); one of them at least, where a crowded picture has no room for
+  // the label.
+  int told = 0;
+  if (text_between(svg, report.summary ? ">End: " : ">Report ends: ", " days<", found)) {
+    check_reads_back(found, last_day, 2);
+    ++told;
   }
-  check_reads_back(found, last_day, 2);
+  std::string_view subtitle;  // before the report's name, which may hold anything
+  if (text_between(svg, "class=\"subtitle\">", "<", subtitle) &&
+      text_between(subtitle.substr(0, subtitle.find(" from the report ")), " over ", " days",
+                   found)) {
+    check_reads_back(found, last_day, 2);
+    ++told;
+  }
+  if (told == 0) __builtin_trap();
   if (!report.summary) return;
   const plot::Summary& s = *report.summary;
-  // The summary's own words, as the report has them.
-  if (svg.find(">Perigee: " + s.perigee.days.text + " days<") == std::string::npos) {
-    __builtin_trap();
+  // The summary's figures, as the report has them, on a label or in a note
+  // where no label has room (a note's lines may break between words).
+  for (const plot::Figure* figure : {&s.perigee.days, &s.perigee.miles, &s.surface_miles,
+                                     &s.closest_return.days, &s.closest_return.miles}) {
+    if (!holds_word(svg, figure->text)) __builtin_trap();
   }
   if (text_between(svg, ">perigee, ", " miles from the centre<", found)) {
     check_reads_back(found, s.perigee.miles.value, 0);
+  }
+}
+
+// Each pass label, "pass K, day D", at the time of the K-th pass by the
+// Earth, step x h [time units] in days.
+void check_pass_labels(const plot::ParsedReport& report, const std::string& svg) {
+  const std::vector<plot::Pass> passes = plot::passes_by(report.trace, -report.run.mu, 0);
+  constexpr std::string_view before = ">pass ";
+  for (std::size_t at = svg.find(before); at != std::string::npos; at = svg.find(before, at + 1)) {
+    const std::size_t end = svg.find('<', at);
+    const std::string_view label =
+        std::string_view(svg).substr(at + before.size(), end - at - before.size());
+    const std::size_t comma = label.find(", day ");
+    if (comma == std::string_view::npos) continue;  // "pass 1 of 3 by the Earth,"
+    const std::size_t k = std::strtoul(std::string(label.substr(0, comma)).c_str(), nullptr, 10);
+    if (k < 1 || k > passes.size()) __builtin_trap();
+    std::string_view days = label.substr(comma + 6);
+    days = days.substr(0, days.find_first_of(",<"));  // ", on this track"
+    check_reads_back(days, passes[k - 1].step * report.run.step * selvorin::days_per_time_unit, 2);
   }
 }
 
@@ -178,6 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const plot::ReportError&) {
     return 0;
   }
-  check_picture(report, plot::draw_picture(report, name));
+  const std::string svg = plot::draw_picture(report, name);
+  check_picture(report, name, svg);
+  check_pass_labels(report, svg);
   return 0;
 }

@@ -128,7 +128,10 @@ bool parse_options(int argc, char** argv, Options& options) {
         }
         break;
       case ':':
-        if (optopt == option_format) {
+        if (const std::optional<std::string> complaint =
+                common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
+          complain(*complaint);
+        } else if (optopt == option_format) {
           complain("--format needs svg, png or pdf");
         } else {
           complain(common::refused_option(got, argc, argv, long_options) +
@@ -136,8 +139,7 @@ bool parse_options(int argc, char** argv, Options& options) {
         }
         return false;
       default:
-        complain("unknown option '" + common::refused_option(got, argc, argv, long_options) +
-                 "'");
+        complain(common::unknown_option(argc, argv, long_options));
         return false;
     }
   }
@@ -147,13 +149,6 @@ bool parse_options(int argc, char** argv, Options& options) {
   }
   if (options.format && options.picture.empty() && !options.help && !options.version) {
     complain("--format is for the picture: give --picture FILE");
-    return false;
-  }
-  const render::Format format =
-      options.format.value_or(render::format_of_name(options.picture));
-  if (!options.picture.empty() && format != render::Format::svg && !render::available() &&
-      !options.help && !options.version) {
-    complain(render::unavailable_reason());
     return false;
   }
   return true;
@@ -196,20 +191,25 @@ int main(int argc, char** argv) {
     std::printf("selvorin-accuracy %s\n", selvorin::version);
     return flushed_stdout() ? 0 : status_usage;
   }
-  if (!options.picture.empty() && is_standard_output(options.picture)) {
-    std::fprintf(stderr,
-                 "selvorin-accuracy: the picture %s is standard output, which carries the "
-                 "tables; give the picture another file\n",
-                 options.picture.c_str());
+  const render::Format format = options.format.value_or(render::format_of_name(options.picture));
+  if (!options.picture.empty() && format != render::Format::svg && !render::available()) {
+    complain(render::unavailable_reason());
     return status_usage;
   }
   const selvorin::accuracy::Runs runs = selvorin::accuracy::make_runs();
   selvorin::accuracy::print_accuracy(stdout, runs);
   if (!flushed_stdout()) return status_usage;
   if (options.picture.empty()) return 0;
+  // The tables are kept: a picture over them would leave only itself.
+  if (is_standard_output(options.picture)) {
+    std::fprintf(stderr,
+                 "selvorin-accuracy: cannot write the picture %s: it is standard output, which "
+                 "carries the tables; give the picture another file\n",
+                 options.picture.c_str());
+    return status_picture_failed;
+  }
   const render::Rendered picture =
-      render::render(selvorin::accuracy::draw_accuracy_picture(runs),
-                     options.format.value_or(render::format_of_name(options.picture)));
+      render::render(selvorin::accuracy::draw_accuracy_picture(runs), format);
   const std::string error =
       picture.error.empty() ? common::write_whole(options.picture, picture.bytes) : picture.error;
   if (error.empty()) return 0;

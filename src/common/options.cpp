@@ -29,4 +29,27 @@ std::string refused_option(int returned, int argc, char** argv, const option* lo
   return optind > 0 && optind <= argc ? std::string(argv[optind - 1]) : std::string();
 }
 
+std::optional<std::string> value_not_taken(const char* word, const option* long_options) {
+  const std::string_view spelled = word != nullptr ? word : "";
+  if (optopt == 0 || !spelled.starts_with("--") || spelled.find('=') == std::string_view::npos) {
+    return std::nullopt;
+  }
+  // optopt is the value of the option it was taken for, perhaps shortened.
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    if (o->flag == nullptr && o->val == optopt && o->has_arg == no_argument) {
+      return std::string("option '--") + o->name + "' takes no value (" + std::string(spelled) +
+             ")";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string unknown_option(int argc, char** argv, const option* long_options) {
+  const std::string word = refused_option('?', argc, argv, long_options);
+  if (std::optional<std::string> complaint = value_not_taken(word.c_str(), long_options)) {
+    return *complaint;
+  }
+  return "unknown option '" + word + "'";
+}
+
 }  // namespace common

@@ -2,6 +2,7 @@
 // in the user's own spelling.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <getopt.h>
@@ -13,5 +14,15 @@ namespace common {
 // "--verbose", "--version=2" (a value for an option that takes none), or
 // "--output" / "-o" when the value is missing (':').
 std::string refused_option(int returned, int argc, char** argv, const option* long_options);
+
+// After getopt_long returned '?' or ':': for a value given to a long option
+// that takes none (glibc returns '?' for it, the BSD and MinGW getopt_long
+// ':'), the complaint "option '--version' takes no value (--vers=2)";
+// nothing otherwise.
+std::optional<std::string> value_not_taken(const char* word, const option* long_options);
+
+// After getopt_long returned '?': the complaint, "unknown option '-x'", or
+// that of value_not_taken.
+std::string unknown_option(int argc, char** argv, const option* long_options);
 
 }  // namespace common

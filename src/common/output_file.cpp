@@ -102,15 +102,23 @@ std::optional<int> own_descriptor(const std::string& link) {
   return std::stoi(name);
 }
 
-// A link in a folder with the sticky bit that others may write is followed
-// only where the kernel follows one (fs.protected_symlinks): the link is the
-// user's own or the folder owner's. Another user's link planted there could
-// send the picture over any file this user may write.
-bool planted_link(const std::string& link, const struct stat& link_status) {
+// True when `path`, of the owner `owner`, lies in a folder with the sticky
+// bit that others may write (as /tmp) and belongs neither to this user nor
+// to the folder's owner: it may have been planted there.
+bool planted(const std::string& path, uid_t owner) {
   struct stat folder {};
-  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return false;
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return shared && link_status.st_uid != ::geteuid() && link_status.st_uid != folder.st_uid;
+  return shared && owner != ::geteuid() && owner != folder.st_uid;
+}
+
+// True when `path` is in a folder with the sticky bit where this user may
+// not replace it: only its owner, the folder's and root may.
+bool kept_by_sticky_folder(const std::string& path, uid_t owner) {
+  struct stat folder {};
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return false;
+  const uid_t user = ::geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && user != 0 && owner != user && folder.st_uid != user;
 }
 
 std::optional<std::string> link_target(const std::string& link) {
@@ -142,10 +150,20 @@ Destination refused(std::string reason) {
   return to;
 }
 
+// Another user's file in a shared folder is not written, by root neither,
+// as the kernel refuses to open it there (fs.protected_regular and
+// fs.protected_fifos): its owner would keep the picture and could change it,
+// or a named pipe planted there could hold the program up.
+Destination another_users(const std::string& path) {
+  return refused("the file " + path + " belongs to another user in the shared folder " +
+                 folder_of(path) + ": not written");
+}
+
 // An existing regular file: replaced whole where its folder allows it;
 // written in place where only the file may be written; refused where the
 // file's mode forbids this user to write it (as the shell and cp refuse).
 Destination existing_file(const std::string& path, const struct stat& st) {
+  if (kept_by_sticky_folder(path, st.st_uid)) return another_users(path);
   if (!writable(path)) return refused(std::strerror(errno));
   Destination to;
   to.path = path;
@@ -167,13 +185,21 @@ Destination destination(const std::string& path) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) return refused(std::strerror(errno));
+      // /dev/fd/9 where descriptor 9 is not open: no file could be made there.
+      const std::optional<int> fd = own_descriptor(current);
+      if (fd && names_a_descriptor(current)) {
+        return refused("descriptor " + std::to_string(*fd) + " is not open");
+      }
       Destination to;  // a new file
       to.path = current;
       to.mode = new_file_mode();
       return to;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (planted_link(current, st)) {
+      // Followed only where the kernel follows a link (fs.protected_symlinks):
+      // another user's link planted there could send the picture over any
+      // file this user may write.
+      if (planted(current, st.st_uid)) {
         return refused("the link " + current + " belongs to another user in the shared folder " +
                        folder_of(current) + ": not followed");
       }
@@ -190,6 +216,7 @@ Destination destination(const std::string& path) {
       current = *next;
       continue;
     }
+    if (!S_ISDIR(st.st_mode) && planted(current, st.st_uid)) return another_users(current);
     if (!S_ISREG(st.st_mode)) {
       Destination to;
       to.kind = Destination::Kind::in_place;
@@ -335,13 +362,13 @@ class TemporaryFile {
   struct sigaction previous_[std::size(ending_signals)] {};
 };
 
-// Why no temporary file could be made beside `path`.
-std::string temporary_failure(const std::string& path, int error) {
+// Why no temporary file could be made beside `path` (which `existed`).
+std::string temporary_failure(const std::string& path, bool existed, int error) {
   struct stat folder {};
   const std::string where = folder_of(path);
   // A folder that exists yet takes no new file, as those of /proc.
   if (error == ENOENT && ::stat(where.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
-    return "no new file can be made in " + where + ", so it cannot be replaced";
+    return "no new file can be made in " + where + (existed ? ", so it cannot be replaced" : "");
   }
   return std::strerror(error);
 }
@@ -349,7 +376,7 @@ std::string temporary_failure(const std::string& path, int error) {
 std::string replace_whole(const Destination& to, std::string_view content,
                           const std::function<void(const std::string&)>& on_temporary) {
   TemporaryFile temporary(to.path);
-  if (temporary.fd() < 0) return temporary_failure(to.path, temporary.error());
+  if (temporary.fd() < 0) return temporary_failure(to.path, to.existed, temporary.error());
   // The owner and group of the file it replaces, where this user may set
   // them (root any; an owner a group they belong to); otherwise the
   // user's own. Before the mode: a change of owner clears set-id bits.

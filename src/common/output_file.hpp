@@ -12,7 +12,9 @@
 // - A symbolic link: the file it names (through any further links) is the
 //   one written, in that file's folder; the link stays. In a sticky folder
 //   others may write (as /tmp), a link is followed only when it belongs to
-//   this user or to the folder's owner, as the kernel follows links there.
+//   this user or to the folder's owner, as the kernel follows links there;
+//   another user's file there (a named pipe too) is refused, by root too,
+//   as the kernel would not open it (its owner would own the picture).
 // - A name of one of the program's own descriptors (/dev/stdout, /dev/fd/1):
 //   that descriptor is written, as it stands (an appended file stays
 //   appended to).

@@ -321,6 +321,84 @@ TEST_F(OutputFile, ALinkPlantedInASharedFolderIsNotFollowed) {
   }
 }
 
+// A file of another user's in a sticky folder others may write is not
+// written, by root neither (the kernel refuses to open it there): its owner
+// would keep the picture. The user's own file, and one of the
+// folder's owner, are replaced as anywhere.
+TEST_F(OutputFile, AnotherUsersFileInASharedFolderIsNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make files of others";
+  if (under_node) GTEST_SKIP() << "Node.js's files have no owners of their own";
+  constexpr uid_t root = 0;
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t file_owner;
+    bool writer_is_nobody;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"nobody's file, root writes", 01777, root, nobody, false, false},
+      {"root's file, nobody writes", 01777, root, root, true, false},
+      {"root's file, sticky not writable by others, nobody writes", 01775, root, root, true,
+       false},
+      {"nobody's own file", 01777, root, nobody, true, true},
+      {"the folder owner's file, root writes", 01777, nobody, nobody, false, true},
+      {"nobody's file, not sticky, root writes", 00777, root, nobody, false, true},
+  };
+  // A named pipe planted there is not written either (and does not hold the
+  // program up): read at its other end, it stays empty.
+  {
+    const fs::path shared_fifo = dir_ / "pipes";
+    fs::create_directory(shared_fifo);
+    ASSERT_EQ(::chmod(shared_fifo.c_str(), 01777), 0);
+    const fs::path fifo = shared_fifo / "orbit.svg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), nobody, nobody), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(common::write_whole(fifo.string(), "picture"),
+              "the file " + fifo.string() + " belongs to another user in the shared folder " +
+                  shared_fifo.string() + ": not written");
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);  // no writer came: at its end
+    ::close(reader);
+    fs::remove_all(shared_fifo);
+  }
+  const fs::path shared = dir_ / "shared";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    const fs::path out = shared / "orbit.svg";
+    std::ofstream(out) << "old";
+    ASSERT_EQ(::chown(out.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0666), 0);  // anyone may write it
+    std::string error;
+    if (c.writer_is_nobody) {
+      std::string why_not;
+      const std::optional<std::string> answer = write_whole_as_nobody(out, "picture", why_not);
+      if (!answer) GTEST_SKIP() << why_not;
+      error = *answer;
+    } else {
+      error = common::write_whole(out.string(), "picture");
+    }
+    if (c.replaced) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(read_bytes(out), "picture");
+    } else {
+      EXPECT_EQ(error, "the file " + out.string() + " belongs to another user in the shared folder " +
+                           shared.string() + ": not written");
+      EXPECT_EQ(read_bytes(out), "old");
+    }
+    EXPECT_EQ(owner_of(out).uid, c.file_owner);
+    EXPECT_EQ(names(shared), std::vector<std::string>{"orbit.svg"});
+    fs::remove_all(shared);
+  }
+}
+
 // A name of one of the program's descriptors writes that descriptor as it
 // stands: a file opened for appending keeps what it held.
 TEST_F(OutputFile, ANameOfAnOpenDescriptorWritesTheDescriptor) {

@@ -13,7 +13,15 @@ const char* fault_name(Fault kind) {
   return "Stack fault";
 }
 
+namespace {
+// Read in a signal handler: a plain pointer, set before the run.
+const char* volatile fault_prelude = nullptr;
+}  // namespace
+
+void set_fault_prelude(const char* text) { fault_prelude = text; }
+
 void die_of_fault(Fault kind) {
+  if (fault_prelude != nullptr) platform::write_to_stderr(fault_prelude);
   // The first line as a text stream ends it; the second carries its own CR LF.
   platform::write_to_stderr("Floating point error: ");
   platform::write_to_stderr(fault_name(kind));

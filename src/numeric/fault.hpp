@@ -18,6 +18,11 @@ const char* fault_name(Fault kind);
 // (the report, a redirected console) is not written out. Async-signal-safe.
 [[noreturn]] void die_of_fault(Fault kind);
 
+// Text die_of_fault writes to standard error before its message, or none
+// (the default): a terminal's line of progress cleared ("\r\033[K"), so that
+// the message stands at the start of its line. `text` must outlive the run.
+void set_fault_prelude(const char* text);
+
 // Makes the hardware report invalid operation, division by zero and overflow
 // as a fault that ends the program through die_of_fault. Call once at start,
 // before any output: where the C library cannot tell a terminal from a file

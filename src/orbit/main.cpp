@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     return orbit::status_usage;
   }
   if (options->help) {
-    std::fputs(orbit::usage_text, stdout);
+    std::fputs(orbit::usage_text().c_str(), stdout);
     return flushed();
   }
   if (options->version) {

@@ -15,30 +15,48 @@
 
 namespace orbit {
 
-const char* const usage_text =
-    "Usage: selvorin-orbit [OPTION]...\n"
-    "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
-    "from the start, mass fraction, step and length given, and writes the report\n"
-    "(and the state as CSV). With no option it is the built-in run.\n"
-    "\n"
-    "  --mu MU              the Moon's mass fraction, 0 to 0.5 (0.01212856276531231)\n"
-    "  --start X,Y,VX,VY    the start at t = 0 (1.2,0,0,-1.04935751)\n"
-    "  --step H             the step in time units, not 0; below 0 the run goes\n"
-    "                       backwards in time (0.001)\n"
-    "  --steps N            how many steps, 1 to 2147483647 (10000)\n"
-    "  --every K            a trace row every K steps, 1 to N (10, or N if less)\n"
-    "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
-    "                       (1000, or N/10 when N is 1000 or less)\n"
-    "  -o FILE              the report (default: standard output)\n"
-    "  --csv FILE           also the state as CSV (-: standard output)\n"
-    "  -h, --help           show this help and end\n"
-    "  --version            show the version and end\n"
-    "\n"
-    "Numbers are read exactly, as a C or Python program reads them.\n"
-    "\n"
-    "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
-    "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
-    "arithmetic fault ended the run.\n";
+namespace {
+
+// The shortest form of a double that reads back, for the help's defaults.
+std::string shortest(double value) {
+  char text[32];
+  return std::string(text, common::format_shortest(text, text + sizeof text, value).ptr);
+}
+
+}  // namespace
+
+std::string usage_text() {
+  const selvorin::RunNumbers built_in;
+  const std::string start = shortest(built_in.start_x) + "," + shortest(built_in.start_y) + "," +
+                            shortest(built_in.start_vx) + "," + shortest(built_in.start_vy);
+  const std::string after = std::to_string(built_in.return_after);
+  return "Usage: selvorin-orbit [OPTION]...\n"
+         "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+         "from the start, mass fraction, step and length given, and writes the report\n"
+         "(and the state as CSV). With no option it is the built-in run.\n"
+         "\n"
+         "  --mu MU              the Moon's mass fraction, 0 to 0.5 (" +
+         shortest(built_in.mu) + ")\n"
+         "  --start X,Y,VX,VY    the start at t = 0 (" + start + ")\n"
+         "  --step H             the step in time units, not 0; below 0 the run goes\n"
+         "                       backwards in time (" + shortest(built_in.step) + ")\n"
+         "  --steps N            how many steps, 1 to 2147483647 (" +
+         std::to_string(built_in.steps) + ")\n"
+         "  --every K            a trace row every K steps, 1 to N (" +
+         std::to_string(built_in.every) + ", or N if less)\n"
+         "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
+         "                       (" + after + ", or N/10 when N is " + after + " or less)\n"
+         "  -o FILE              the report (default: standard output)\n"
+         "  --csv FILE           also the state as CSV (-: standard output)\n"
+         "  -h, --help           show this help and end\n"
+         "  --version            show the version and end\n"
+         "\n"
+         "Numbers are read exactly, as a C or Python program reads them.\n"
+         "\n"
+         "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
+         "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
+         "arithmetic fault ended the run.\n";
+}
 
 namespace {
 
@@ -80,6 +98,25 @@ bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
   return a_exists && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+// A file name of standard output itself ("-", /dev/stdout, /dev/fd/1):
+// opening the name again would start a file the shell opened for appending
+// afresh, and would hide that the report and the CSV share one stream.
+std::string output_name(const std::string& name) {
+  for (const char* same : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    if (name == same) return standard_output;
+  }
+  return name;
+}
+
+// Whether the file at `path` is the regular file standard output writes
+// (a shell's "> FILE"), which a report and a CSV there would overwrite in turn.
+bool is_standard_output(const std::string& path) {
+  struct stat out {};
+  struct stat file {};
+  return ::fstat(1, &out) == 0 && S_ISREG(out.st_mode) && ::stat(path.c_str(), &file) == 0 &&
+         out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
 
 enum Long { mu = 256, start, step, steps, every, return_after, csv, version };
@@ -127,10 +164,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
         options.version = true;
         break;
       case 'o':
-        options.report = value;
+        options.report = output_name(value);
         break;
       case csv:
-        options.csv = value;
+        options.csv = output_name(value);
         break;
       case mu:
         wrong = read_number(value, run.mu);
@@ -226,6 +263,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
       same_file(options.report, *options.csv)) {
     complain("-o and --csv name the same file " + options.report + "; give two names");
     return std::nullopt;
+  }
+  if (options.csv && (options.report == standard_output) != (*options.csv == standard_output)) {
+    const std::string& file = options.report == standard_output ? *options.csv : options.report;
+    if (is_standard_output(file)) {
+      complain(file + " is standard output too, where the " +
+               (options.report == standard_output ? "report" : "CSV") + " goes; give two files");
+      return std::nullopt;
+    }
   }
   return options;
 }

@@ -28,6 +28,7 @@ struct Options {
 // option and what is wrong with it.
 std::optional<Options> parse_options(int argc, char** argv);
 
-extern const char* const usage_text;
+// The help, its defaults the built-in run's.
+std::string usage_text();
 
 }  // namespace orbit

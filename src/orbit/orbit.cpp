@@ -1,5 +1,6 @@
 #include "orbit/orbit.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(_WIN32)
@@ -30,6 +31,8 @@ class Progress {
   explicit Progress(std::int64_t steps)
       : steps_(steps), shown_(::isatty(STDERR_FILENO) == 1), stride_(steps / 100 + 1) {
     next_ = shown_ ? stride_ : steps_ + 1;
+    // A fault's message then starts a clean line.
+    if (shown_) numeric::set_fault_prelude(clear);
   }
   void at(std::int64_t i) {
     if (i < next_) return;
@@ -38,10 +41,11 @@ class Progress {
                  static_cast<long long>(steps_));
   }
   void end() const {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (shown_) std::fputs(clear, stderr);
   }
 
  private:
+  static constexpr const char* clear = "\r\033[K";  // back to the start, the line erased
   std::int64_t steps_;
   bool shown_;
   std::int64_t stride_;
@@ -61,6 +65,48 @@ bool failed(const char* what, const std::string& path, int error) {
   return true;
 }
 
+// Tries a file of the run as appending would, which empties nothing: 0, or
+// why it cannot be written; `made` tells whether the trial made it. A file
+// there that is neither a regular file nor a folder (a device, a pipe) is not
+// tried: opening it empties nothing, and a pipe's reader would see its end.
+int try_writing(const std::string& path, bool& made) {
+  made = false;
+  struct stat there {};
+  const bool exists = ::stat(path.c_str(), &there) == 0;
+  if (exists && S_ISDIR(there.st_mode)) return EISDIR;
+  if (exists && !S_ISREG(there.st_mode)) return 0;
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) return errno != 0 ? errno : EIO;
+  std::fclose(file);
+  made = !exists;
+  return 0;
+}
+
+// Both files tried before either is emptied, so that a report that cannot
+// be written leaves an older CSV as it was, and the other way round; a file
+// the trial made is removed again when the other cannot be written.
+bool can_write_both(const Options& options) {
+  bool report_made = false;
+  bool csv_made = false;
+  if (options.report != standard_output) {
+    if (const int error = try_writing(options.report, report_made)) {
+      std::fprintf(stderr, "selvorin-orbit: cannot create the report %s: %s\n",
+                   options.report.c_str(), std::strerror(error));
+      return false;
+    }
+  }
+  if (options.csv && *options.csv != standard_output) {
+    if (const int error = try_writing(*options.csv, csv_made)) {
+      std::fprintf(stderr, "selvorin-orbit: cannot create the CSV %s: %s\n",
+                   options.csv->c_str(), std::strerror(error));
+      if (report_made) std::remove(options.report.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int run(const Options& options) {
@@ -76,6 +122,7 @@ int run(const Options& options) {
   // The report's CR LF and the CSV's LF as they are, on standard output too.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  if (!can_write_both(options)) return status_cannot_write;
   selvorin::ReportWriter report;
   if (options.report == standard_output) {
     report.attach(stdout);

@@ -26,12 +26,15 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: selvorin-plot [REPORT] [-o OUT] [--format svg|png|pdf]\n"
+    "                     [--frame rotating|inertial]\n"
     "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
     "  REPORT             the report to read (default: selvorin.txt)\n"
     "  -o, --output OUT   the picture to write (default: selvorin.svg; -: standard\n"
     "                     output); a name ending in .png or .pdf asks for that format\n"
     "  --format FMT       svg, png or pdf, whatever the name's ending\n"
+    "  --frame FRAME      rotating (the default): turning with the Moon; inertial:\n"
+    "                     not turning, the path as it runs in space\n"
     "  -h, --help         show this help and end\n"
     "  --version          show the version and end\n"
     "Options may follow the report; -- ends them.\n"
@@ -39,6 +42,9 @@ constexpr const char* usage_text =
     "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
     "and the Moon to scale, the start, the perigee and the closest return to the\n"
     "start, and the passes by the Earth enlarged, each labelled with its day.\n"
+    "In the inertial frame it shows the path about the centre of mass, the circles\n"
+    "the Moon and the Earth run on, and the two where they are at the start and at\n"
+    "the end, with their days.\n"
     "A report cut short is drawn as far as it goes, with a warning.\n"
     "\n"
     "Exit status: 0 the picture is written; 1 the command line is wrong;\n"
@@ -50,6 +56,7 @@ struct Options {
   std::string report = "selvorin.txt";
   std::string out = "selvorin.svg";
   render::Format format = render::Format::svg;  // by the name, or --format
+  PictureFrame frame = PictureFrame::rotating;
   bool help = false;
   bool version = false;
 };
@@ -59,26 +66,20 @@ void complain(const std::string& what) {
 }
 
 // The format: --format's, else the name's ending. Without -o, the default
-// name takes the format's ending. Nothing after a complaint when this build
-// cannot write it.
-std::optional<Options> with_format(Options options, bool have_out,
-                                   std::optional<render::Format> format) {
+// name takes the format's ending.
+Options with_format(Options options, bool have_out, std::optional<render::Format> format) {
   options.format = format.value_or(render::format_of_name(options.out));
   if (!have_out && options.format == render::Format::png) options.out = "selvorin.png";
   if (!have_out && options.format == render::Format::pdf) options.out = "selvorin.pdf";
-  if (options.format != render::Format::svg && !render::available() && !options.help &&
-      !options.version) {
-    complain(render::unavailable_reason());
-    return std::nullopt;
-  }
   return options;
 }
 
 // The long options; those without a short form take values past a char's.
-enum : int { option_format = 256, option_version };
+enum : int { option_format = 256, option_version, option_frame };
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, option_format},
+    {"frame", required_argument, nullptr, option_frame},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, option_version},
     {nullptr, 0, nullptr, 0},
@@ -91,6 +92,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
   bool have_out = false;
   std::optional<render::Format> format;
+  bool have_frame = false;
   opterr = 0;  // the complaints are the program's own
   optind = 1;
   for (int got; (got = ::getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1;) {
@@ -126,8 +128,26 @@ std::optional<Options> parse_options(int argc, char** argv) {
           return std::nullopt;
         }
         break;
+      case option_frame:
+        if (have_frame) {
+          complain("--frame is given more than once");
+          return std::nullopt;
+        }
+        if (std::string_view(optarg) == "inertial") {
+          options.frame = PictureFrame::inertial;
+        } else if (std::string_view(optarg) != "rotating") {
+          complain("--frame '" + std::string(optarg) + "': rotating or inertial");
+          return std::nullopt;
+        }
+        have_frame = true;
+        break;
       case ':':
-        if (optopt == option_format) {
+        if (const std::optional<std::string> complaint =
+                common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
+          complain(*complaint);
+        } else if (optopt == option_frame) {
+          complain("--frame needs rotating or inertial");
+        } else if (optopt == option_format) {
           complain("--format needs svg, png or pdf");
         } else {
           complain(common::refused_option(got, argc, argv, long_options) +
@@ -135,8 +155,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         return std::nullopt;
       default:
-        complain("unknown option '" + common::refused_option(got, argc, argv, long_options) +
-                 "'");
+        complain(common::unknown_option(argc, argv, long_options));
         return std::nullopt;
     }
   }
@@ -202,7 +221,7 @@ int draw(const Options& options) {
     return status_usage;
   }
   const render::Rendered picture =
-      render::render(draw_picture(report, options.report), options.format);
+      render::render(draw_picture(report, options.report, options.frame), options.format);
   const bool on_console = to_standard_output(options.out);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
   const std::string failure = !picture.error.empty() ? picture.error
@@ -240,6 +259,10 @@ int plot_main(int argc, char** argv) {
   if (options->version) {
     std::printf("selvorin-plot %s\n", selvorin::version);
     return flushed_console();
+  }
+  if (options->format != render::Format::svg && !render::available()) {
+    complain(render::unavailable_reason());
+    return status_usage;
   }
   return draw(*options);
 }

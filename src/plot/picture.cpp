@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "plot/inertial_layout.hpp"
 #include "plot/label_text.hpp"
 #include "plot/picture_layout.hpp"
 #include "plot/picture_style.hpp"
@@ -90,6 +91,7 @@ class Emitter {
   std::string write() {
     head();
     axes();
+    orbits();
     trajectory();
     day_ticks();
     bodies();
@@ -112,10 +114,13 @@ class Emitter {
     w_.declaration();
     // What a reader needs of the layout's rules: how near the Earth a pass
     // gets the enlargement [distance units].
-    w_.start("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"width", l_.width},
-                     {"height", l_.height},
-                     {"viewBox", "0 0 " + num(l_.width) + " " + num(l_.height)},
-                     {"data-enlarge-within", svg::printed("%.17g", l_.enlarge_within)}});
+    Attributes svg = {{"xmlns", "http://www.w3.org/2000/svg"}, {"width", l_.width},
+                      {"height", l_.height},
+                      {"viewBox", "0 0 " + num(l_.width) + " " + num(l_.height)}};
+    if (l_.enlarge_within > 0) {
+      svg.push_back({"data-enlarge-within", svg::printed("%.17g", l_.enlarge_within)});
+    }
+    w_.start("svg", svg);
     w_.element("title", {}, "Selvorin: the spacecraft's trajectory from " + l_.source);
     w_.element("style", {}, style_sheet());
     w_.element("rect", {{"x", "0"}, {"y", "0"}, {"width", l_.width}, {"height", l_.height},
@@ -197,13 +202,33 @@ class Emitter {
     w_.end("g");
   }
 
+  // The circles of the inertial frame, thin and dashed under the path.
+  void orbits() {
+    for (const Orbit& o : l_.orbits) {
+      circle(w_, o.id, o.circle.at, o.circle.radius,
+             {{"fill", "none"}, {"stroke", "#9aa0a8"}, {"stroke-width", "1"},
+              {"stroke-dasharray", "6 4"}});
+    }
+  }
+
   void bodies() {
-    circle(w_, "earth", l_.earth.at, l_.earth.radius,
+    earth(l_.earth, "earth");
+    moon(l_.moon, "moon");
+    if (l_.earth_at_end) earth(*l_.earth_at_end, "earth-at-end");
+    if (l_.moon_at_end) moon(*l_.moon_at_end, "moon-at-end");
+  }
+
+  void earth(const Mark& m, const std::string& id) {
+    circle(w_, id, m.at, m.radius,
            {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
-    circle(w_, "moon-ring", l_.moon.at, l_.moon.radius,
+  }
+
+  // The Moon to scale in its ring, whose radius the mark has.
+  void moon(const Mark& m, const std::string& id) {
+    circle(w_, id + "-ring", m.at, m.radius,
            {{"fill", "none"}, {"stroke", "#777777"}, {"stroke-width", "1"},
             {"stroke-dasharray", "3 2"}});
-    circle(w_, "moon", l_.moon.at, l_.moon_radius,
+    circle(w_, id, m.at, l_.moon_radius,
            {{"fill", moon_colour}, {"stroke", "#555555"}, {"stroke-width", "0.4"}});
   }
 
@@ -385,6 +410,11 @@ class Emitter {
         break;
       case Icon::perigee: disc(perigee_radius, perigee_colour); break;
       case Icon::closest: disc(return_radius, return_colour); break;
+      case Icon::orbit:
+        w_.element("circle", {{"cx", x}, {"cy", y}, {"r", "11"}, {"fill", "none"},
+                              {"stroke", "#9aa0a8"}, {"stroke-width", "1"},
+                              {"stroke-dasharray", "6 4"}});
+        break;
     }
   }
 
@@ -414,8 +444,11 @@ class Emitter {
 
 }  // namespace
 
-std::string draw_picture(const ParsedReport& report, const std::string& source_name) {
-  return Emitter(lay_out_picture(report, source_name)).write();
+std::string draw_picture(const ParsedReport& report, const std::string& source_name,
+                         PictureFrame frame) {
+  return Emitter(frame == PictureFrame::inertial ? lay_out_inertial(report, source_name)
+                                                 : lay_out_picture(report, source_name))
+      .write();
 }
 
 }  // namespace plot

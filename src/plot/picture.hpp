@@ -1,6 +1,6 @@
 // The SVG picture of a report: the trajectory in the rotating frame with the
 // Earth and the Moon to scale, the start, the perigee and the closest return,
-// axes, a legend and a scale bar.
+// axes, a legend and a scale bar; or the trajectory in the inertial frame.
 #pragma once
 
 #include <string>
@@ -9,7 +9,12 @@
 
 namespace plot {
 
+// The frame the path is drawn in: turning with the Moon, or not turning,
+// about the centre of mass.
+enum class PictureFrame { rotating, inertial };
+
 // The whole SVG document. `source_name` names the report in the subtitle.
-std::string draw_picture(const ParsedReport& report, const std::string& source_name);
+std::string draw_picture(const ParsedReport& report, const std::string& source_name,
+                         PictureFrame frame = PictureFrame::rotating);
 
 }  // namespace plot

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "plot/label_text.hpp"
+#include "plot/layout_parts.hpp"
 #include "plot/passes.hpp"
 #include "plot/picture_style.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/text.hpp"
-#include "svg/ticks.hpp"
 
 namespace plot {
 
@@ -21,29 +21,16 @@ using selvorin::days_per_time_unit;
 using selvorin::earth_radius_miles;
 using svg::text_width;
 constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
-constexpr double moon_radius_miles = 1080;  // [miles], the Moon's mean radius of 1737.4 km
 
 // Layout [px].
-constexpr double margin_left = 86;
-constexpr double margin_top = 104;
-constexpr double margin_bottom = 72;
-constexpr double margin_right = 24;
 constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 560;
-constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
-constexpr double least_aspect = 0.45;  // the shorter side of the plot to the longer
 constexpr double panel_gap = 32;
-constexpr double panel_width = 440;  // the legend's, below the plot
-constexpr double band_gap = 14;      // from the x title to the inset and the legend
-constexpr int most_ticks = 12;  // on the longer axis
 constexpr int rows_per_arrow = 125;  // a direction arrow every 125 trace rows
-constexpr int ticks_per_day_label = 5;  // a day tick every day (or 2, 5, 10, ...), every fifth labelled
-constexpr double least_tick_spacing = 24;  // of the day ticks along the path, on average [px]
 // The passes by the Earth shown in the enlargement, each in its colour: the
 // first few and the perigee's; the legend gives the days of all.
 constexpr std::size_t most_passes_shown = std::size(pass_colours);
 constexpr int most_days_listed = 24;  // of the passes in the legend
-constexpr double arrow_spacing = 60;  // least distance between two arrows [px]
 
 // The enlargement of the Earth's surroundings, drawn where a pass comes
 // within near_earth Earth radii: a square about the Earth, its half-side
@@ -59,30 +46,6 @@ constexpr double inset_head = 34;         // heading above the square [px]
 constexpr double inset_foot = 64;         // scale bar and note below it [px]
 constexpr double least_zoom = 2;
 constexpr double least_marker = 12;       // [px]
-
-void widen(double& lo, double& hi, double least) {
-  const double grow = least - (hi - lo);
-  if (grow <= 0) return;
-  lo -= grow / 2;
-  hi += grow / 2;
-}
-
-void block(Scene& scene, const Mark& m) {
-  const double r = m.radius + 1;
-  scene.blocked.push_back({m.at.x - r, m.at.y - r, 2 * r, 2 * r});
-}
-
-// The largest round number of miles (1, 2 or 5 times a power of ten, up to
-// 5 times `largest`) whose bar at `scale` px a unit is at most `longest` px.
-double bar_miles(double scale, double longest, double largest) {
-  double miles = 1;
-  for (double m = 1; m <= largest; m *= 10) {
-    for (const double k : {1.0, 2.0, 5.0}) {
-      if (k * m / miles_per_unit * scale <= longest) miles = k * m;
-    }
-  }
-  return miles;
-}
 
 // `text` broken at its spaces into lines of at most `width` px in the
 // notes' type.
@@ -140,36 +103,25 @@ class Layouter {
     include_disc(b, run_.start_x, run_.start_y, 0);
     include_disc(b, -run_.mu, 0, earth_radius_miles / miles_per_unit);
     include_disc(b, 1 - run_.mu, 0, moon_radius_miles / miles_per_unit);
-    const double pad = plot_padding * std::max(b.xmax - b.xmin, b.ymax - b.ymin);
-    b = {b.xmin - pad, b.xmax + pad, b.ymin - pad, b.ymax + pad};
-    widen(b.xmin, b.xmax, least_aspect * (b.ymax - b.ymin));
-    widen(b.ymin, b.ymax, least_aspect * (b.xmax - b.xmin));
+    b = padded(b);
     Frame& frame = out_.frame;
     frame = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
-    out_.tick_step = axis_step();
+    out_.tick_step = axis_step(frame);
     // Room for the y labels and the axis title beside them, which labels far
     // out ("\u22122.5e152") need more of: 14 px from the title's baseline to
     // the picture's edge.
-    out_.y_title_offset = y_title_offset();
+    out_.y_title_offset = y_title_offset(frame, out_.tick_step);
     frame.left = std::max(margin_left, out_.y_title_offset + 14);
     scene_.area = {frame.left + 4, frame.top + 4, frame.width() - 8, frame.height() - 8};
-    // The axes at 0, which a leader along them would seem to point along.
-    const Bounds& r = frame.region;
-    const double right = frame.left + frame.width(), bottom = frame.top + frame.height();
-    if (r.ymin <= 0 && r.ymax >= 0) {
-      scene_.rules.push_back({{frame.left, frame.py(0)}, {right, frame.py(0)}});
-    }
-    if (r.xmin <= 0 && r.xmax >= 0) {
-      scene_.rules.push_back({{frame.px(0), frame.top}, {frame.px(0), bottom}});
-    }
+    add_axis_rules(scene_, frame);
     // Below the plot and its x title: the enlargement, if any, and the legend.
     const double band_top = frame.top + frame.height() + margin_bottom + band_gap;
     fit_inset(band_top);
     const double legend_x = out_.inset ? frame.left + inset_side + panel_gap : frame.left;
     out_.legend.panel = {legend_x, band_top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
-    out_.subtitle = "Rotating Earth\u2013Moon frame, " + std::to_string(report_.trace.size()) +
-                    " positions over " +
+    out_.subtitle = "Rotating Earth\u2013Moon frame, " + positions_text(report_.trace.size()) +
+                    " over " +
                     decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " days" +
                     (run_.step < 0 ? " back in time" : "") + ", from the report " + out_.source;
     if (!report_.summary) {
@@ -206,40 +158,6 @@ class Layouter {
     out_.inset = inset;
   }
 
-  // The finest tick step whose widest x label leaves room between
-  // neighbours (labels far out, "\u22128e299", are wider than "\u22121.25").
-  double axis_step() const {
-    const Bounds& r = out_.frame.region;
-    const double span = std::max(r.xmax - r.xmin, r.ymax - r.ymin);
-    double step = svg::tick_step(span, most_ticks);
-    for (int most = most_ticks - 1; most >= 2 && !labels_fit(step); --most) {
-      step = svg::tick_step(span, most);
-    }
-    return step;
-  }
-
-  bool labels_fit(double step) const {
-    constexpr double gap = 8;  // [px] between two labels
-    const double widest = widest_label(out_.frame.region.xmin, out_.frame.region.xmax, step);
-    return widest + gap <= step * out_.frame.scale;
-  }
-
-  static double widest_label(double lo, double hi, double step) {  // [px]
-    double widest = 0;
-    for (const double v : svg::ticks(lo, hi, step)) {
-      widest = std::max(widest, text_width(svg::tick_text(v, step), tick_size, false));
-    }
-    return widest;
-  }
-
-  // From the plot area's left edge to the y title's baseline [px]: clear of
-  // the widest y label by 11 px.
-  double y_title_offset() const {
-    const Bounds& r = out_.frame.region;
-    const double widest = widest_label(r.ymin, r.ymax, out_.tick_step);
-    return std::max(58.0, 9 + widest + 11);
-  }
-
   // ---- the trajectory ---------------------------------------------------------
 
   void trajectory() {
@@ -262,15 +180,7 @@ class Layouter {
 
   // An arrowhead on trace row k, pointing the way the spacecraft goes.
   std::optional<Arrow> arrow_at(std::size_t k) const {
-    const Point a = out_.path[k - 1], tip = out_.path[k], b = out_.path[k + 1];
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (length == 0) return std::nullopt;
-    const double ux = (b.x - a.x) / length;  // along the flight
-    const double uy = (b.y - a.y) / length;
-    const Point base{tip.x - ux * arrow_length, tip.y - uy * arrow_length};
-    return Arrow{tip,
-                 {base.x - uy * arrow_half_width, base.y + ux * arrow_half_width},
-                 {base.x + uy * arrow_half_width, base.y - ux * arrow_half_width}};
+    return arrow_along(out_.path[k - 1], out_.path[k], out_.path[k + 1]);
   }
 
   // ---- the time along the path ------------------------------------------------
@@ -296,21 +206,8 @@ class Layouter {
     return false;
   }
 
-  // Days between two ticks: 1, 2, 5, 10, ..., the least that leaves the
-  // ticks least_tick_spacing px apart on average along the path; 0 (no
-  // ticks) where even 500,000,000 days leave them closer.
   int days_per_tick() const {
-    double length = 0;  // of the path [px]
-    for (std::size_t k = 1; k < out_.path.size(); ++k) {
-      length += std::hypot(out_.path[k].x - out_.path[k - 1].x, out_.path[k].y - out_.path[k - 1].y);
-    }
-    const double days = std::fabs(days_of(report_.trace.back().step));
-    for (int power = 1; power <= 100000000; power *= 10) {
-      for (const int k : {1, 2, 5}) {
-        if (days / (k * power) * least_tick_spacing <= length) return k * power;
-      }
-    }
-    return 0;
+    return plot::days_per_tick(out_.path, std::fabs(days_of(report_.trace.back().step)));
   }
 
   // A short tick across the path every whole day (or every 2, 5, 10, ...
@@ -339,13 +236,9 @@ class Layouter {
   // before them; a tick where a crowded picture leaves no room goes without.
   void day_labels() {
     for (const auto& [day, where] : day_marks_) {
-      const std::string text = "day " + decimal_text(day, 0);
-      const double w = text_width(text, day_label_size, true) + 2 * day_label_pad;
-      const double h = day_label_size + 2 * day_label_pad;
-      const std::optional<Rect> box = free_place(scene_, where, w, h);
-      if (!box) continue;
-      scene_.blocked.push_back(*box);
-      out_.day_labels.push_back({day, text, *box});
+      if (const std::optional<DayLabel> label = day_label_by(scene_, day, where)) {
+        out_.day_labels.push_back(*label);
+      }
     }
   }
 
@@ -464,14 +357,6 @@ class Layouter {
   }
 
   bool label(const Mark& mark, const std::string& id, const std::vector<std::string>& lines) {
-    PlacedLabel placed{id, {}, {}, std::nullopt, ""};
-    double w = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-      w = std::max(w, text_width(lines[k], label_size, k == 0));
-      placed.lines.push_back({lines[k], "", 0});
-    }
-    w += 2 * label_pad;
-    const double h = 2 * label_pad + (lines.size() - 1) * label_line + label_size;
     // About the Earth the passes enclose the mark: the enlargement shows it.
     bool enclosed = false;
     if (out_.inset) {
@@ -479,16 +364,9 @@ class Layouter {
       enclosed = mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y &&
                  mark.at.y <= m.y + m.h;
     }
-    const std::optional<Rect> box = free_place(scene_, mark.at, w, h, mark.radius, enclosed);
-    if (!box) return false;
-    placed.box = *box;
-    if (Line l{}; leader_from(mark.at, mark.radius, placed.box, l)) {
-      placed.leader = Leader{l.a, l.b};
-      add_segment(scene_, l.a, l.b, 3);
-    }
-    scene_.blocked.push_back(placed.box);
-    out_.labels.push_back(placed);
-    return true;
+    const std::optional<PlacedLabel> placed = label_beside(scene_, mark, id, lines, enclosed);
+    if (placed) out_.labels.push_back(*placed);
+    return placed.has_value();
   }
 
   bool placed(const std::string& id) const {
@@ -720,14 +598,11 @@ class Layouter {
     };
     out_.row_days = row_days();
     entry(Icon::trajectory, "Trajectory",
-          std::to_string(report_.trace.size()) + " positions, one every " + out_.row_days +
+          positions_text(report_.trace.size()) + ", one every " + out_.row_days +
               " days");
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
-      entry(Icon::day_ticks, "Time from the start",
-            (days_per_tick_ == 1 ? std::string("a tick every day")
-                                 : "a tick every " + std::to_string(days_per_tick_) + " days") +
-                ", every 5th labelled");
+      entry(Icon::day_ticks, "Time from the start", day_ticks_note(days_per_tick_));
     }
     entry(Icon::earth, "Earth, true size", "radius " + with_commas(earth_radius_miles) + " miles");
     entry(Icon::moon, "Moon, true size, ringed",

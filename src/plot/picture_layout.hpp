@@ -81,7 +81,8 @@ struct Inset {
 
 // One entry of the legend: its icon is drawn about (icon_x, y).
 struct LegendEntry {
-  enum class Icon { trajectory, direction, day_ticks, earth, moon, start, end, perigee, closest };
+  enum class Icon { trajectory, direction, day_ticks, earth, moon, start, end, perigee, closest,
+                    orbit };
   Icon icon;
   std::string name, note;
   double y;  // [px]
@@ -96,6 +97,12 @@ struct Legend {
   double bar_miles;     // [miles]
   std::vector<std::string> notes;
   double notes_y;       // the baseline of the first note [px]
+};
+
+// A circle a body runs on, about the centre of mass (the inertial frame's).
+struct Orbit {
+  std::string id;
+  Mark circle;  // [px]
 };
 
 struct PictureLayout {
@@ -117,6 +124,10 @@ struct PictureLayout {
   std::vector<PlacedLabel> labels;  // in the order they were placed
   std::optional<Inset> inset;
   Legend legend;
+  // The inertial frame's: the circles the Moon and the Earth run on, and the
+  // two where they are at the end (`earth` and `moon`: at the start).
+  std::vector<Orbit> orbits;
+  std::optional<Mark> earth_at_end, moon_at_end;
 };
 
 // The layout of the picture of `report`; `source_name` names the report in

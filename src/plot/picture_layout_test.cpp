@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/inertial_layout.hpp"
 #include "plot/picture_layout.hpp"
 #include "plot/picture_style.hpp"
 #include "selvorin/constants.hpp"
@@ -212,6 +213,25 @@ TEST(PictureLayout, ManyPassesAFewShownTheRestInTheLegend) {
   const std::string words = words_of(l);
   EXPECT_NE(words.find("16 passes by the Earth, on days 1.4, 4.2,"), std::string::npos) << words;
   EXPECT_NE(words.find("pass 1 of 16 by the Earth"), std::string::npos) << words;
+}
+
+}  // namespace
+
+namespace {
+
+// A report cut short after its first row: both frames count it as one
+// position, in the subtitle and in the legend alike.
+TEST(PictureLayout, OnePositionCountedAsOne) {
+  plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/plot/cut_short.txt");
+  ASSERT_GT(report.trace.size(), 1U);
+  report.trace.resize(1);
+  for (const PictureLayout& l : {plot::lay_out_picture(report, "one.txt"),
+                                 plot::lay_out_inertial(report, "one.txt")}) {
+    const std::string words = l.subtitle + "\n" + words_of(l);
+    EXPECT_NE(words.find("1 position over"), std::string::npos) << words;
+    EXPECT_NE(words.find("1 position, one every"), std::string::npos) << words;
+    EXPECT_EQ(words.find("1 positions"), std::string::npos) << words;
+  }
 }
 
 }  // namespace

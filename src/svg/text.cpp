@@ -75,8 +75,14 @@ std::string readable(std::string_view text) {
       ++k;
       continue;
     }
-    out.append(text.substr(k, length));
+    const std::string_view sequence = text.substr(k, length);
     k += length;
+    // U+FFFE and U+FFFF are well-formed UTF-8 that XML allows nowhere.
+    if (sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF") {
+      out += '?';
+      continue;
+    }
+    out.append(sequence);
   }
   return out;
 }

@@ -16,7 +16,8 @@ bool is_utf8(std::string_view text);
 
 // `text` as a document may hold it: every byte that is no part of a
 // well-formed UTF-8 sequence, and every control character (XML allows
-// none but tab and line ends, and the pictures' lines have neither), as "?".
+// none but tab and line ends, and the pictures' lines have neither), as "?";
+// so too U+FFFE and U+FFFF, which XML allows nowhere (one "?" each).
 std::string readable(std::string_view text);
 
 // The width of `text` in DejaVu Sans at `size` px [px], by an estimate of

@@ -81,6 +81,8 @@ TEST(Utf8, ReadableKeepsEveryWellFormedSequenceAndMarksEachOtherByte) {
       {"a\xE2\x82", "a??"},                         // cut short at the end
       {"\xC3\xA9\xFF\xC3\xA9", "\xC3\xA9?\xC3\xA9"},  // the good ones about it stay
       {"tab\there\x7F", "tab?here?"},               // control characters
+      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a?b?"},      // U+FFFE, U+FFFF: not XML
+      {"\xEF\xBF\xBD\xEF\xB7\x90", "\xEF\xBF\xBD\xEF\xB7\x90"},  // U+FFFD, U+FDD0: kept
   };
   for (const Case& c : cases) EXPECT_EQ(svg::readable(c.text), c.shown) << c.text;
 }

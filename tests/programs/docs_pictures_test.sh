@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The pictures of docs/ are what the programs draw now, by the commands the
-# README gives for them: the orbit from the run's report, Arenstorf's orbit
-# from the report of the README's selvorin-orbit command (which is also the
-# fixture testdata/plot/arenstorf.txt), and the accuracy picture where the
-# build has the converged run that the picture shows.
+# README gives for them: the orbit from the run's report in both frames,
+# Arenstorf's orbit from the report of the README's selvorin-orbit command
+# (which is also the fixture testdata/plot/arenstorf.txt), and the accuracy
+# picture where the build has the converged run that the picture shows.
 #
 #   docs_pictures_test.sh PLOT ORBIT ACCURACY SOURCE_DIR
 . "$(dirname "$0")/testlib.sh"
@@ -12,6 +12,9 @@ arguments plot orbit accuracy source -- "$@"
 run "$work" "$plot" "$source/testdata/reference/selvorin.txt" -o orbit.svg
 check "docs/orbit.svg is the picture of the run's report" \
   cmp "$work/orbit.svg" "$source/docs/orbit.svg"
+run "$work" "$plot" "$source/testdata/reference/selvorin.txt" --frame inertial -o inertial.svg
+check "docs/orbit-inertial.svg is its picture in the inertial frame" \
+  cmp "$work/inertial.svg" "$source/docs/orbit-inertial.svg"
 
 # readme_command PATTERN: the README's command line that starts with
 # PATTERN, its continued lines joined, as words.

@@ -86,6 +86,26 @@ plot|dangling.svg|4
 accuracy|orbit.svg|2
 accuracy|dangling.svg|2
 EOF
+  # nobody's own file there, that all may write, is not replaced, by root
+  # neither: nobody would own the picture.
+  as_nobody sh -c 'printf "theirs\n" >"$1"; chmod 666 "$1"' _ "$dir/sticky/theirs.svg"
+  # program | status
+  while IFS='|' read -r name want_status; do
+    case $name in
+      plot) (cd "$dir" && "$plot" -o sticky/theirs.svg >out 2>err) ;;
+      accuracy) (cd "$dir" && "$accuracy" --picture sticky/theirs.svg >out 2>err) ;;
+    esac
+    status=$?
+    label="$name, nobody's file in the shared folder"
+    check "$label: status $want_status" test "$status" -eq "$want_status"
+    check "$label: message" has "$dir/err" "cannot write the picture sticky/theirs.svg: the file \
+sticky/theirs.svg belongs to another user in the shared folder sticky: not written"
+    check "$label: as it was" has "$dir/sticky/theirs.svg" theirs
+  done <<'EOF'
+plot|4
+accuracy|2
+EOF
+  rm "$dir/sticky/theirs.svg"
   # Root's own link there is followed.
   ln -s "$dir/victim/mine.svg" "$dir/sticky/mine.svg"
   (cd "$dir" && "$plot" -o sticky/mine.svg >out 2>err)
@@ -107,17 +127,20 @@ for name in /dev/stdout /dev/fd/1; do
 done
 
 # The accuracy picture never replaces the tables: a name of standard output
-# (through a link too) is refused before anything is run.
+# (through a link too, or appended to) is refused, and the tables stay.
 dir=$work/same
 mkdir "$dir"
 ln -s tables.md "$dir/link.md"
-for name in /dev/stdout tables.md link.md; do
-  (cd "$dir" && "$accuracy" --svg $name >tables.md 2>err)
-  check "accuracy --svg $name >tables.md: status 1" test $? -eq 1
-  check "accuracy --svg $name >tables.md: message" has "$dir/err" \
-    "selvorin-accuracy: the picture $name is standard output, which carries the tables"
+for name in /dev/stdout tables.md link.md /dev/fd/1; do
+  rm -f "$dir/tables.md"
+  (cd "$dir" && "$accuracy" --svg $name >>tables.md 2>err)
+  check "accuracy --svg $name >>tables.md: status 2" test $? -eq 2
+  check "accuracy --svg $name >>tables.md: message" has "$dir/err" \
+    "selvorin-accuracy: cannot write the picture $name: it is standard output, which carries"
+  check "accuracy --svg $name >>tables.md: the tables stay" \
+    cmp -s "$dir/tables.md" "$work/plain/tables.md"
 done
-check "accuracy to its own output: nothing made" names "$dir" tables.md link.md err
+check "accuracy to its own output: nothing else made" names "$dir" tables.md link.md err
 
 # A reader that has gone before the tables are written (true ends at once)
 # is no failure of the tables; the picture is still written and the status
@@ -144,18 +167,23 @@ done <<'EOF'
 --svg no-folder/b.svg|2|
 EOF
 
-# A file of /proc cannot be replaced, and the message says so.
+# Names in /proc: what the message says is what is true of them (a user
+# other than root may not write the file of /proc it names).
 dir=$work/proc
 mkdir "$dir"
 cp "$report" "$dir/selvorin.txt"
-(cd "$dir" && "$plot" -o /proc/self/status >out 2>err)
-check "plot -o /proc/self/status: status 4" test $? -eq 4
-if [ "$(id -u)" = 0 ]; then
-  reason="no new file can be made in /proc/self, so it cannot be replaced"
-else
-  reason="Permission denied"
-fi
-check "plot -o /proc/self/status: message" has "$dir/err" \
-  "selvorin-plot: cannot write the picture /proc/self/status: $reason"
+# name | reason given to root | to another user
+while IFS='|' read -r name root_reason user_reason; do
+  (cd "$dir" && "$plot" -o "$name" >out 2>err)
+  check "plot -o $name: status 4" test $? -eq 4
+  reason=$user_reason
+  [ "$(id -u)" = 0 ] && reason=$root_reason
+  check "plot -o $name: message" has "$dir/err" \
+    "selvorin-plot: cannot write the picture $name: $reason"
+done <<'EOF'
+/proc/self/status|no new file can be made in /proc/self, so it cannot be replaced|Permission denied
+/proc/new.svg|no new file can be made in /proc|no new file can be made in /proc
+/dev/fd/9|descriptor 9 is not open|descriptor 9 is not open
+EOF
 
 finish

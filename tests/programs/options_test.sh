@@ -52,7 +52,7 @@ accuracy|--help|0|Usage: selvorin-accuracy [--picture FILE] [--format |
 accuracy|-h|0|Exit status: 0 the tables (and the picture) are written; 1 the command line|
 plot|--versions|1||selvorin-plot: unknown option '--versions'
 accuracy|-x|1||selvorin-accuracy: unknown option '-x'
-accuracy|--version=2|1||selvorin-accuracy: unknown option '--version=2'
+accuracy|--version=2|1||selvorin-accuracy: option '--version' takes no value (--version=2)
 accuracy|--help extra|1||selvorin-accuracy: unexpected argument 'extra'
 accuracy|selvorin.txt|1||selvorin-accuracy: unexpected argument 'selvorin.txt'
 accuracy|--svg|1||selvorin-accuracy: --svg needs the name of the picture to write
@@ -64,10 +64,15 @@ accuracy|--picture a.png --format gif|1||selvorin-accuracy: --format 'gif': svg,
 plot|--format|1||selvorin-plot: --format needs svg, png or pdf
 plot|--format jpeg|1||selvorin-plot: --format 'jpeg': svg, png or pdf
 plot|--format png --format pdf|1||selvorin-plot: --format is given more than once
+plot|--frame|1||selvorin-plot: --frame needs rotating or inertial
+plot|--frame=|1||selvorin-plot: --frame '': rotating or inertial
+plot|--frame Inertial|1||selvorin-plot: --frame 'Inertial': rotating or inertial
+plot|--frame inertial --frame=rotating|1||selvorin-plot: --frame is given more than once
 plot|--output|1||selvorin-plot: --output needs the name of the picture to write
 plot|--output=|1||selvorin-plot: --output needs the name of the picture to write
 plot|--output=a.svg -ob.svg|1||selvorin-plot: -o is given more than once
-plot|--help=yes|1||selvorin-plot: unknown option '--help=yes'
+plot|--help=yes|1||selvorin-plot: option '--help' takes no value (--help=yes)
+plot|--vers=1|1||selvorin-plot: option '--version' takes no value (--vers=1)
 plot|-hx|1||selvorin-plot: unknown option '-x'
 plot|a.txt --output=b.svg c.txt|1||selvorin-plot: more than one report given: 'a.txt' and 'c.txt'
 accuracy|--picture=|1||selvorin-accuracy: --picture needs the name of the picture to write
@@ -111,11 +116,24 @@ plot|selvorin.txt -o f.svg|f.svg
 plot|-o g.svg selvorin.txt|g.svg
 plot|-o h.svg -- selvorin.txt|h.svg
 plot|--output=-x.svg|-x.svg
+plot|--frame=inertial -o i.svg|i.svg
+plot|-oj.svg --frame inertial|j.svg
+plot|selvorin.txt --fr=rotating -o k.svg|k.svg
 accuracy|--picture a.svg|a.svg
 accuracy|--picture=b.svg|b.svg
 accuracy|--svg=c.svg|c.svg
 accuracy|--svg d.svg|d.svg
 EOF_TABLE
+
+# --frame rotating is the picture drawn without it, byte for byte; the
+# inertial one is another.
+start "$plot" -o default.svg
+start "$plot" --frame rotating -o rotating.svg
+start "$plot" --frame inertial -o inertial.svg
+check "--frame rotating: the default picture" cmp -s "$work/default.svg" "$work/rotating.svg"
+check "--frame inertial: another picture" test -s "$work/inertial.svg" -a \
+  "$(cmp -s "$work/default.svg" "$work/inertial.svg"; echo $?)" = 1
+rm -f "$work"/*.svg
 
 # "wrote ... (N positions)", the noun as the count has it: a report of one
 # position, cut from the reference after its first trace row.

@@ -23,6 +23,59 @@ check "-o: status 0" test "$status" -eq 0
 check "-o: selvorin.txt" cmp -s "$work/plain/report.txt" "$golden"
 check "-o: nothing on standard output" test ! -s "$work/plain/out"
 
+# /dev/stdout and /dev/fd/1 are standard output itself: a file the shell
+# opened for appending is appended to, not started afresh.
+(cd "$work/plain" && "$program" --steps 20 --every 10 -o short.txt --csv short.csv)
+for name in /dev/stdout /dev/fd/1; do
+  echo precious >"$work/plain/log"
+  (cd "$work/plain" && "$program" --steps 20 --every 10 -o other.txt --csv "$name" >>log)
+  check "--csv $name >>log: appended" cmp -s "$work/plain/log" \
+    <(echo precious; cat "$work/plain/short.csv")
+  echo precious >"$work/plain/log"
+  (cd "$work/plain" && "$program" --steps 20 --every 10 -o "$name" >>log)
+  check "-o $name >>log: appended" cmp -s "$work/plain/log" \
+    <(echo precious; cat "$work/plain/short.txt")
+done
+
+# A reader that leaves a pipe early is no failure, of the report or of the
+# CSV: status 0, nothing said.
+for args in "--steps 100000" "--steps 100000 -o /dev/null --csv -"; do
+  # shellcheck disable=SC2086
+  (cd "$work/plain" && "$program" $args 2>pipe-err | head -c 100 >/dev/null
+    exit "${PIPESTATUS[0]}")
+  check "$args | head: status 0" test $? -eq 0
+  check "$args | head: nothing on standard error" test ! -s "$work/plain/pipe-err"
+done
+
+# A tool for scripts: it reads no key (what waits on standard input is left
+# for the next reader), and on a terminal (script lends one) its progress
+# line on standard error updates in place and is cleared at the end.
+printf 'a key\n' >"$work/plain/keys"
+(cd "$work/plain" && { "$program" -o keyed.txt >out 2>err && cat >rest; } <keys)
+check "no key read: the input left as it was" cmp -s "$work/plain/rest" "$work/plain/keys"
+check "no key read: selvorin.txt" cmp -s "$work/plain/keyed.txt" "$golden"
+if command -v script >/dev/null; then
+  (cd "$work/plain" &&
+    script -qec "$(printf '%q ' "$program") -o tty.txt" /dev/null </dev/null >terminal)
+  check "terminal: status 0" test $? -eq 0
+  check "terminal: selvorin.txt" cmp -s "$work/plain/tty.txt" "$golden"
+  check "terminal: the progress line rewritten in place" \
+    grep -qE $'^(\rselvorin-orbit: step [0-9]+ of 10000)+\r\e\\[K$' "$work/plain/terminal"
+  # A fault clears the progress line before its message.
+  if [ "$faults" = ON ]; then
+    read -r _ fault_name <"$reference/start_far/fault.txt"
+    (cd "$work/plain" && script -qec "$(printf '%q ' "$program") --start=2e153,0,0,0 -o far.txt" \
+      /dev/null </dev/null >far-terminal)
+    check "terminal, a fault: status 3" test $? -eq 3
+    check "terminal, a fault: the progress line cleared before the message" \
+      cmp -s <(tr -d '\r' <"$work/plain/far-terminal" |
+        sed 's/^.*selvorin-orbit: step [0-9]* of 10000//') \
+      <(printf '\e[KFloating point error: %s.\nAbnormal program termination\n' "$fault_name")
+  fi
+else
+  echo "script (util-linux) not found: the progress line on a terminal is not tried"
+fi
+
 # The CSV on standard output beside a report in a file.
 run "$work/plain" "$program" --steps 20 --every 10 -o short.txt --csv -
 check "--csv -: status 0" test "$status" -eq 0
@@ -78,6 +131,56 @@ done <<'EOF_TABLE'
 extra|unexpected argument 'extra'
 --csv old.txt|-o and --csv name the same file old.txt; give two names
 -o - --csv -|the report and the CSV cannot both go to standard output
+-o /dev/stdout --csv -|the report and the CSV cannot both go to standard output
+-o - --csv /dev/fd/1|the report and the CSV cannot both go to standard output
+-o - --csv out|out is standard output too, where the report goes; give two files
+-o out --csv -|out is standard output too, where the CSV goes; give two files
+EOF_TABLE
+
+# A file that cannot be made (status 2): the other file is not emptied, or
+# not left behind where the trial made it. old.txt and old.csv are there
+# before; "folder" is a folder.
+# arguments | the message
+while IFS='|' read -r args message; do
+  dir=$work/unmade
+  rm -rf "$dir"
+  mkdir "$dir" "$dir/folder"
+  echo precious >"$dir/old.txt"
+  echo precious >"$dir/old.csv"
+  # shellcheck disable=SC2086
+  run "$dir" "$program" $args
+  check "$args: status 2" test "$status" -eq 2
+  check "$args: says '$message'" has "$dir/err" "selvorin-orbit: $message"
+  check "$args: no file emptied or left" test "$(cat "$dir/old.txt" "$dir/old.csv")" = \
+    "$(printf 'precious\nprecious')" -a "$(ls "$dir" | tr '\n' ' ')" = \
+    "err folder old.csv old.txt out "
+done <<'EOF_TABLE'
+-o old.txt --csv no/c.csv|cannot create the CSV no/c.csv: No such file or directory
+-o new.txt --csv no/c.csv|cannot create the CSV no/c.csv: No such file or directory
+-o old.txt --csv folder|cannot create the CSV folder: Is a directory
+-o no/r.txt --csv old.csv|cannot create the report no/r.txt: No such file or directory
+-o folder --csv new.csv|cannot create the report folder: Is a directory
+EOF_TABLE
+
+# A file-size limit of 8 KiB, below the report and the CSV: an ordinary
+# write error for each file (status 2), not a death by SIGXFSZ.
+# arguments | the files it names, by commas
+while IFS='|' read -r args files; do
+  dir=$work/limit
+  rm -rf "$dir"
+  mkdir "$dir"
+  # shellcheck disable=SC2086
+  (cd "$dir" && ulimit -f 8 && "$program" $args </dev/null >out 2>err)
+  status=$?
+  check "ulimit -f 8, $args: status 2" test "$status" -eq 2
+  IFS=, read -ra files <<<"$files"
+  check "ulimit -f 8, $args: a message for each file" test "$(wc -l <"$dir/err")" -eq ${#files[@]}
+  for file in "${files[@]}"; do
+    check "ulimit -f 8, $args: $file" has "$dir/err" "cannot write $file: File too large"
+  done
+done <<'EOF_TABLE'
+-o r.txt --csv c.csv|the report r.txt,the CSV c.csv
+--steps 5000|the report standard output
 EOF_TABLE
 
 # Faults as the run's: the message, status 3, the report's whole blocks only.

@@ -677,6 +677,7 @@ def content(program, whole, others, work):
             (b"orbit\xed\xa0\x80.txt", "orbit???.txt", "a surrogate"),
             (b"orbit\xe0\x80\x80.txt", "orbit???.txt", "an overlong form"),
             (b"orbit\xf4\x90\x80\x80.txt", "orbit????.txt", "above U+10FFFF"),
+            (b"orbit\xef\xbf\xbe.txt", "orbit?.txt", "U+FFFE, which XML forbids"),
             (b"\xc3\xa9t\xc3\xa9 <&>.txt", "\u00e9t\u00e9 <&>.txt", "UTF-8 and markup"),
         ]
         for name, shown, kind in names:

@@ -3,9 +3,10 @@
 
     picture_formats_check.py with|without SELVORIN-PLOT SELVORIN-ACCURACY REPORT
 
-"with": the build renders. The PNG is twice the SVG's size, and dark where
+"with": the build renders. The PNG (of either frame) is twice the SVG's size, and dark where
 the SVG's trajectory runs; the PDF is a page of the SVG's size in points,
-drawn without images, and rasterised by pdftoppm it is the PNG's picture.
+drawn without images, and rasterised by pdftoppm it is the PNG's picture;
+the same for the accuracy picture.
 "without": a PNG or PDF name is refused (status 1) with the package named,
 and SVG is written as before.
 """
@@ -152,6 +153,15 @@ def with_renderer(plot, accuracy, report, work):
     check_path_drawn(rows, points, 2.0, "orbit.png")
     check(sum(pixel(rows, 2, 2)) > 700, f"orbit.png: the corner is light, {pixel(rows, 2, 2)}")
 
+    # The inertial frame's picture alike: twice its SVG's size, dark along its path.
+    for args in ([plot, "--frame", "inertial", "-o", "inertial.svg"],
+                 [plot, "--frame=inertial", "-o", "inertial.png"]):
+        result = run(args, work)
+        check(result.returncode == 0, f"{' '.join(args[1:])}: status {result.returncode}")
+    check_png_size(path("inertial.png"), path("inertial.svg"), "inertial.png")
+    check_path_drawn(read_png(path("inertial.png"))[2], trajectory_points(path("inertial.svg")), 2.0,
+                     "inertial.png")
+
     # A PNG that cannot be written: status 4 and the reason, as for an SVG.
     failed = run([plot, "-o", "no-folder/orbit.png"], work)
     check(failed.returncode == 4 and b"cannot write the picture no-folder/orbit.png: No such file"
@@ -178,23 +188,72 @@ def with_renderer(plot, accuracy, report, work):
         if shutil.which("pdfimages"):
             listed = run(["pdfimages", "-list", name], work).stdout.decode().splitlines()
             check(len(listed) == 2, f"{name}: vectors, no images: {listed[2:4]}")
+    # The accuracy picture is drawn too: dark (text, curves) on a good share.
+    _, _, accuracy_rows = read_png(path("accuracy.png"))
+    check(ink(accuracy_rows) > 0.01, f"accuracy.png: dark on {ink(accuracy_rows):.4f} of it")
     if shutil.which("pdftoppm"):
-        # 192 dots per inch: 2 dots per SVG pixel, as the PNG.
-        made = run(["pdftoppm", "-r", "192", "-singlefile", "orbit.pdf", "from-pdf"], work)
-        check(made.returncode == 0, f"pdftoppm: {made.stderr.decode()}")
-        if made.returncode == 0:
-            width, height, pdf_rows = read_ppm(path("from-pdf.ppm"))
-            check(abs(width - png_width) <= 2 and abs(height - png_height) <= 2,
-                  f"orbit.pdf rasterised: {width}x{height} against {png_width}x{png_height}")
-            check_path_drawn(pdf_rows, points, 2.0, "orbit.pdf rasterised")
-            # Pixel by pixel (every 4th), the two rasters differ only at edges.
-            differ = total = 0
-            for y in range(0, min(height, png_height), 4):
-                for x in range(0, min(width, png_width), 4):
-                    total += 1
-                    differ += sum(abs(a - b) for a, b in
-                                  zip(pixel(rows, x, y), pixel(pdf_rows, x, y))) > 96
-            check(differ < 0.02 * total, f"orbit.pdf and orbit.png differ at {differ} of {total}")
+        check_pdf_is_png(work, "orbit", rows, points, True)
+        # Its text is dense: pixel by pixel the renderers' glyph edges differ
+        # on a few per cent.
+        check_pdf_is_png(work, "accuracy", accuracy_rows, [], False)
+
+
+def ink(rows):
+    """The share of pixels (every 4th) far darker than the light background."""
+    dark = total = 0
+    for y in range(0, len(rows), 4):
+        for x in range(0, len(rows[0]) // 3, 4):
+            total += 1
+            dark += sum(pixel(rows, x, y)) < 450
+    return dark / total
+
+
+def block_means(rows, n=8):
+    """The mean of R + G + B over each n x n block, by block rows."""
+    width = len(rows[0]) // 3
+    means = []
+    for top in range(0, len(rows) - n + 1, n):
+        block_row = rows[top:top + n]
+        means.append([sum(sum(r[3 * left:3 * (left + n)]) for r in block_row) / (n * n)
+                      for left in range(0, width - n + 1, n)])
+    return means
+
+
+def check_pdf_is_png(work, name, rows, points, pixels_too):
+    """NAME.pdf rasterised by pdftoppm is the picture of NAME.png (rows)."""
+    png_width, png_height = len(rows[0]) // 3, len(rows)
+    # 192 dots per inch: 2 dots per SVG pixel, as the PNG.
+    made = run(["pdftoppm", "-r", "192", "-singlefile", f"{name}.pdf", f"{name}-pdf"], work)
+    check(made.returncode == 0, f"pdftoppm {name}.pdf: {made.stderr.decode()}")
+    if made.returncode != 0:
+        return
+    width, height, pdf_rows = read_ppm(os.path.join(work, f"{name}-pdf.ppm"))
+    check(abs(width - png_width) <= 2 and abs(height - png_height) <= 2,
+          f"{name}.pdf rasterised: {width}x{height} against {png_width}x{png_height}")
+    if points:
+        check_path_drawn(pdf_rows, points, 2.0, f"{name}.pdf rasterised")
+    # Block by block (8 x 8 pixels, where the two renderers' edges of text
+    # and lines average out), the two are one picture: a mark missing from
+    # either (one line of a caption is some 100 blocks) darkens blocks of
+    # the other by far more than the renderers differ.
+    png_blocks, pdf_blocks = block_means(rows), block_means(pdf_rows)
+    differ = total = 0
+    for png_row, pdf_row in zip(png_blocks, pdf_blocks):
+        for a, b in zip(png_row, pdf_row):
+            total += 1
+            differ += abs(a - b) > 150
+    check(differ < 0.001 * total,
+          f"{name}.pdf and {name}.png differ in {differ} of {total} blocks")
+    if not pixels_too:
+        return
+    # Pixel by pixel (every 4th), the two rasters differ only at edges.
+    differ = total = 0
+    for y in range(0, min(height, png_height), 4):
+        for x in range(0, min(width, png_width), 4):
+            total += 1
+            differ += sum(abs(a - b) for a, b in
+                          zip(pixel(rows, x, y), pixel(pdf_rows, x, y))) > 96
+    check(differ < 0.02 * total, f"{name}.pdf and {name}.png differ at {differ} of {total}")
 
 
 def without_renderer(plot, accuracy, report, work):
@@ -205,6 +264,8 @@ def without_renderer(plot, accuracy, report, work):
         what = " ".join(os.path.basename(a) for a in args)
         check(result.returncode == 1, f"{what}: status {result.returncode}, 1")
         check(b"librsvg2-dev" in result.stderr, f"{what}: names the package: {result.stderr}")
+        check(b"--help" not in result.stderr, f"{what}: no hint at the command line: "
+                                               f"{result.stderr}")
     check(sorted(os.listdir(work)) == ["selvorin.txt"], f"nothing written: {os.listdir(work)}")
     result = run([plot, "-o", "orbit.svg"], work)
     check(result.returncode == 0 and os.path.getsize(os.path.join(work, "orbit.svg")) > 0,

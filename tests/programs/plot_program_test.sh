@@ -74,6 +74,9 @@ sed '500s/.*/  4930         -0.42x13          0.41237\r/' "$report" >"$work/bad/
 : >"$work/bad/empty.txt"
 # A row at 1.79e308, about the largest double: refused, at once.
 { head -n 7 "$report"; printf '   10   179%0306d.00000   0.00000\r\n' 0; } >"$work/bad/far.txt"
+# 17 MiB of newlines, over the reader's limit: refused at its first line, as
+# read, not after the whole file.
+head -c $((17 << 20)) /dev/zero | tr '\0' '\n' >"$work/bad/newlines.txt"
 while IFS='|' read -r name want_status message; do
   run "$work/bad" "$program" "$name"
   check "$name: status $want_status" test "$status" -eq "$want_status"
@@ -85,9 +88,10 @@ trajectory.csv|3|selvorin-plot: trajectory.csv:1: not a Selvorin report
 broken.txt|3|selvorin-plot: broken.txt:500: malformed trace row "  4930         -0.42x13          0.41237"
 empty.txt|3|selvorin-plot: empty.txt:1: the file is empty
 far.txt|3|selvorin-plot: far.txt:8: trace row for step 10 is too far out to draw
+newlines.txt|3|selvorin-plot: newlines.txt:1: not a Selvorin report
 EOF
 check "bad reports: nothing left behind" only "$work/bad" selvorin.svg trajectory.csv broken.txt \
-  empty.txt far.txt
+  empty.txt far.txt newlines.txt
 
 # A report cut short by a fault is drawn, with a warning, status 0.
 mkdir "$work/cut"

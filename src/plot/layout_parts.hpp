@@ -1,0 +1,90 @@
+// What the layouts of the orbit picture share, in the rotating frame and the
+// inertial one: the margins about the plot, its axes' ticks, the scale bar,
+// the direction arrows and the labels beside their marks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/frame.hpp"
+#include "plot/labels.hpp"
+#include "plot/picture_layout.hpp"
+
+namespace plot {
+
+constexpr double moon_radius_miles = 1080;  // [miles], the Moon's mean radius of 1737.4 km
+
+// Layout [px]: the title and subtitle above the plot, the tick labels and the
+// x title below it, the y labels and title at its left.
+constexpr double margin_left = 86;
+constexpr double margin_top = 104;
+constexpr double margin_bottom = 72;
+constexpr double margin_right = 24;
+constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
+constexpr double least_aspect = 0.45;  // the shorter side of the plot to the longer
+constexpr double panel_width = 440;  // the legend's, below the plot
+constexpr double band_gap = 14;      // from the x title to the inset and the legend
+constexpr int most_ticks = 12;       // on the longer axis
+constexpr double arrow_spacing = 60; // least distance between two arrows [px]
+constexpr int ticks_per_day_label = 5;  // a day tick every day (or 2, 5, 10, ...), every fifth labelled
+constexpr double least_tick_spacing = 24;  // of the day ticks along the path, on average [px]
+
+// Widens [lo, hi] about its middle to at least `least`.
+void widen(double& lo, double& hi, double least);
+
+// `b` padded by plot_padding of its larger span, each side at least
+// least_aspect of the other.
+Bounds padded(Bounds b);
+
+// The axes at 0, which a leader along them would seem to point along: as
+// rules of the scene.
+void add_axis_rules(Scene& scene, const Frame& frame);
+
+// Keeps labels off the disc of m, with 1 px to spare.
+void block(Scene& scene, const Mark& m);
+
+// The largest round number of miles (1, 2 or 5 times a power of ten, up to
+// 5 times `largest`) whose bar at `scale` px a unit is at most `longest` px.
+double bar_miles(double scale, double longest, double largest);
+
+// The finest tick step of both axes of `frame` whose widest x label leaves
+// room between neighbours (labels far out, "\u22128e299", are wider than
+// "\u22121.25").
+double axis_step(const Frame& frame);
+
+// From the plot area's left edge to the y title's baseline [px]: clear of
+// the widest y label at tick step `step` by 11 px.
+double y_title_offset(const Frame& frame, double step);
+
+// Days between two day ticks: 1, 2, 5, 10, ..., the least that leaves the
+// ticks least_tick_spacing px apart on average along `path` [px], which
+// runs for `days`; 0 (no ticks) where even 500,000,000 days leave them
+// closer.
+int days_per_tick(const std::vector<Point>& path, double days);
+
+// What the day ticks are, for the legend: "a tick every 2 days, every 5th
+// labelled".
+std::string day_ticks_note(int days_per_tick);
+
+// "1 position", "1000 positions": the count of the trace's rows in words.
+std::string positions_text(std::size_t count);
+
+// An arrowhead at `tip` pointing from a to b, the way the craft goes; none
+// where a and b are one point.
+std::optional<Arrow> arrow_along(Point a, Point tip, Point b);
+
+// The label of `lines` (the first bold) beside `mark`, where it is free of
+// what `scene` holds (free_place), with its leader where it stands off; the
+// scene then keeps clear of both. None where there is no such place.
+// `enclosed`: the path surrounds the mark, so its leader may cross it.
+std::optional<PlacedLabel> label_beside(Scene& scene, const Mark& mark, const std::string& id,
+                                        const std::vector<std::string>& lines,
+                                        bool enclosed = false);
+
+// "day 5" ("day \u22125" before the start) by its tick at `where`, with no
+// leader, where it is free of what `scene` holds; the scene then keeps clear
+// of it. None where there is no such place.
+std::optional<DayLabel> day_label_by(Scene& scene, int day, Point where);
+
+}  // namespace plot
