@@ -14,6 +14,9 @@ if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; the
   echo "strace cannot run here: skipped"
   exit 77
 fi
+# LeakSanitizer cannot work under a tracer: it would end a sanitized build's
+# run with its own error instead of the run's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The console: every progress line, and "Program done." when the report was
 # written whole.
