@@ -34,6 +34,7 @@ target=${1:-}
 soft=OFF
 windows=0
 wasm=0
+native=0
 case $target in
   i686 | i686-soft) triplet=i686-linux-gnu processor=i686 emulator=qemu-i386 ;;
   armhf) triplet=arm-linux-gnueabihf processor=arm emulator=qemu-arm ;;
@@ -101,6 +102,7 @@ else
       printf 'int main() { return 0; }\n' >"$build/native.cpp"
       if "$cxx" -static "$build/native.cpp" -o "$build/native" 2>/dev/null && "$build/native"; then
         run_with=$(command -v env)
+        native=1
         say "i686 programs run natively here"
       elif [ "$soft" = OFF ]; then
         say "the x87 under qemu raises no exception: the fault path is not tested"
@@ -109,10 +111,12 @@ else
     fi
     [ -n "$run_with" ] || { say "$emulator is missing (qemu-user)" >&2; exit 1; }
   fi
+  # The emulator for CMake's tests; none where the programs run natively.
+  emulate=(-DCMAKE_CROSSCOMPILING_EMULATOR="$run_with")
+  [ "$native" = 1 ] && emulate=(-UCMAKE_CROSSCOMPILING_EMULATOR)
   cross=("${system[@]}" -DCMAKE_SYSTEM_PROCESSOR="$processor"
          -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc"
-         -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_BUILD_TYPE=Release
-         -DCMAKE_CROSSCOMPILING_EMULATOR="$run_with")
+         -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_BUILD_TYPE=Release "${emulate[@]}")
 fi
 jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
@@ -132,7 +136,9 @@ if [ ! -f "$build/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # Boost's headers live with the host's own; the Odeint parts stay out here.
-"${configure[@]}" -S . -B "$build/project" "${cross[@]}" -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=ON \
+# (The C compiler is GoogleTest's: the project is C++ only.)
+"${configure[@]}" -S . -B "$build/project" --no-warn-unused-cli "${cross[@]}" \
+  -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=ON \
   -DSELVORIN_BENCHMARKS=OFF -DSELVORIN_SOFT_EXT="$soft" -DSELVORIN_FAULT_TESTS="$fault_tests" \
   -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON -DGTest_DIR="$build/gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$build/project" -j "$jobs"

@@ -88,7 +88,7 @@ bool parse_options(int argc, char** argv, Options& options) {
   opterr = 0;  // the complaints are the program's own
   optind = 1;
   int index = -1;
-  for (int got; (got = ::getopt_long(argc, argv, ":h", long_options, &index)) != -1;
+  for (int got; (got = common::next_option(argc, argv, ":h", long_options, &index)) != -1;
        index = -1) {
     const std::string name = index >= 0 ? std::string("--") + long_options[index].name : "";
     switch (got) {

@@ -17,6 +17,14 @@ std::string short_spelling(int value) { return std::string{'-', static_cast<char
 
 }  // namespace
 
+int next_option(int argc, char** argv, const char* shorts, const option* longs, int* index) {
+  const int got = ::getopt_long(argc, argv, shorts, longs, index);
+  if (got != ':' || optind < 1 || optind > argc) return got;
+  // A value missing is never written with '=': "--output=" gives an empty one.
+  const std::string_view word = argv[optind - 1];
+  return word.starts_with("--") && word.find('=') != std::string_view::npos ? '?' : got;
+}
+
 std::string refused_option(int returned, int argc, char** argv, const option* long_options) {
   if (returned == ':') {
     // A value missing: the option was the last word of the command line.

@@ -9,6 +9,14 @@
 
 namespace common {
 
+// getopt_long(argc, argv, shorts, longs, index), with the same verdict from
+// every C library: a value given to a long option that takes none
+// ("--version=2") is '?', as glibc has it, where the BSDs' and MinGW-w64's
+// answer ':' when `shorts` begins with ':' (their answer for a value
+// missing, too).
+int next_option(int argc, char** argv, const char* shorts, const option* longs,
+                int* index = nullptr);
+
 // After getopt_long (called with opterr 0 and ':' first in its short
 // options) returned '?' or ':', the option as the user wrote it: "-x",
 // "--verbose", "--version=2" (a value for an option that takes none), or

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
-
 #include "numeric/fault.hpp"
 #include "numeric/fault_platform.hpp"
 
@@ -36,16 +32,13 @@ void end_at_once(int status) { ::_exit(status); }
 namespace {
 
 #if defined(__EMSCRIPTEN__)
-// Under Node.js the C library takes every standard stream for a terminal,
-// and would line-buffer a console written to a file: each line out at once,
-// all of them left behind by a fault. Node itself knows what the
-// descriptor is.
-EM_JS(int, node_isatty, (int fd), { return require('tty').isatty(fd) ? 1 : 0; });
-
-// Standard output buffered as a native program's: by lines on a terminal,
-// in blocks elsewhere.
+// Emscripten's C library line-buffers standard output wherever it goes: a
+// console written to a file would have each line out at once, and none
+// left behind by a fault. Buffered as a native program's instead: by lines
+// on a terminal, in blocks elsewhere (isatty() tells the truth under
+// Node.js: src/common/node_environment.js).
 void buffer_console_as_native() {
-  std::setvbuf(stdout, nullptr, node_isatty(STDOUT_FILENO) != 0 ? _IOLBF : _IOFBF, BUFSIZ);
+  std::setvbuf(stdout, nullptr, ::isatty(STDOUT_FILENO) != 0 ? _IOLBF : _IOFBF, BUFSIZ);
 }
 #endif
 

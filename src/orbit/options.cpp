@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/number_text.hpp"
+#include "common/options.hpp"
 
 namespace orbit {
 
@@ -153,7 +154,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
   opterr = 0;
   optind = 1;
   int code;
-  while ((code = getopt_long(argc, argv, ":ho:", long_options, nullptr)) != -1) {
+  while ((code = common::next_option(argc, argv, ":ho:", long_options)) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     std::string wrong;
     switch (code) {

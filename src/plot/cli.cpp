@@ -95,7 +95,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
   bool have_frame = false;
   opterr = 0;  // the complaints are the program's own
   optind = 1;
-  for (int got; (got = ::getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1;) {
+  for (int got; (got = common::next_option(argc, argv, ":o:h", long_options)) != -1;) {
     switch (got) {
       case 'h':
         options.help = true;

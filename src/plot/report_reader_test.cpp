@@ -197,8 +197,8 @@ std::string own_header(const std::string& line) {
 }
 const std::string row20 = "   20           1.19963          -0.02098\r\n";
 
-// "DIGITS" followed by `zeros` zeros and five decimals: a number as the
-// report prints one far out.
+// "DIGITS" (a minus sign may lead) followed by `zeros` zeros and five
+// decimals: a number as the report prints one far out.
 std::string far(const std::string& digits, std::size_t zeros) {
   return digits + std::string(zeros, '0') + ".00000";
 }
@@ -329,8 +329,8 @@ TEST(FarOut, RowsAreReadUpToTheBound) {
     std::string x, y;
   };
   const Case cases[] = {
-      {"1e150 either way", far("1", 150), "-" + far("1", 150)},
-      {"the bound itself", "-" + far("1", 300), far("1", 300)},
+      {"1e150 either way", far("1", 150), far("-1", 150)},
+      {"the bound itself", far("-1", 300), far("1", 300)},
       {"the bound as the report prints it", far("100000000000000005", 283), "0.00000"},
   };
   for (const Case& c : cases) {

@@ -183,7 +183,10 @@ done <<'EOF_TABLE'
 --steps 5000|the report standard output
 EOF_TABLE
 
-# Faults as the run's: the message, status 3, the report's whole blocks only.
+# Faults as the run's: the message, status 3, and of the report only what
+# its stream had written out before the fault: the C library writes in
+# blocks of the file's block size (glibc) or smaller ones (musl), so the
+# report ends short of the rows the run put in, by less than a block.
 [ "$faults" = ON ] && while IFS='|' read -r name start ref; do
   dir=$work/$ref
   mkdir "$dir"
@@ -194,12 +197,16 @@ EOF_TABLE
     <(printf 'Floating point error: %s.\nAbnormal program termination\r\n' "$fault_name")
   size=$(wc -c <"$dir/report.txt")
   block=$(stat -c %o "$dir/report.txt")
-  check "$name: the report holds whole blocks ($size bytes)" test $((size % block)) -eq 0
   # After its header (the run line's and the built-in one), the rows the
   # reference's run puts in, as far as the blocks go.
   sed '1,/^ i  /d' "$dir/report.txt" >"$dir/rows"
-  check "$name: the rows are the run's" cmp -s "$dir/rows" \
-    <(sed '1,/^ i  /d' "$reference/$ref/stream.txt" | head -c "$(wc -c <"$dir/rows")")
+  sed '1,/^ i  /d' "$reference/$ref/stream.txt" >"$dir/rows-put"
+  written=$(wc -c <"$dir/rows")
+  put=$(wc -c <"$dir/rows-put")
+  check "$name: the rows are the run's" cmp -s "$dir/rows" <(head -c "$written" "$dir/rows-put")
+  check "$name: the buffer is not written out ($written of $put bytes of rows)" \
+    test "$size" -eq 0 -o "$written" -lt "$put"
+  check "$name: less than a block kept back" test $((put - written)) -lt "$block"
 done <<EOF_TABLE
 start at the Earth's centre|-$mu,0,0,0|start_earth
 start far out|2e153,0,0,0|start_far

@@ -669,8 +669,9 @@ def content(program, whole, others, work):
         check_picture(out, read_text(whole), True)
     # A report whose name is not well-formed UTF-8 still gives a well-formed
     # document, the name's good characters kept and each bad byte shown as "?",
-    # where a file name can be other than UTF-8 (not under Node.js, which
-    # takes names as strings: the build says so in SELVORIN_UTF8_NAMES).
+    # where a file name is bytes that can be other than UTF-8 (not under
+    # Node.js, which takes names as strings, nor on Windows, whose names are
+    # UTF-16: the build says so in SELVORIN_UTF8_NAMES).
     if not os.environ.get("SELVORIN_UTF8_NAMES"):
         names = [
             (b"r\xe9port.txt", "r?port.txt", "Latin-1"),
