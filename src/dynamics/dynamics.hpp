@@ -26,15 +26,10 @@ extern double mustar;  // 1 - mu
 // double.
 void set_mass_fractions(double moon);
 
-// invalue^2 and (invalue^2) * invalue in the extended type T, handed back
-// unrounded.
+// invalue^2 in the extended type T, handed back unrounded.
 template <class T = numeric::ext>
 [[gnu::always_inline]] inline T sqr(double invalue) {
   return numeric::product<T>(invalue, invalue);
-}
-template <class T = numeric::ext>
-[[gnu::always_inline]] inline T cube(double invalue) {
-  return numeric::cubed<T>(invalue);
 }
 
 // fvect and rk are written once, over the extended type T: the run computes

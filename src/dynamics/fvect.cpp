@@ -2,8 +2,6 @@
 
 using numeric::store;
 using numeric::store_difference;
-using numeric::store_root;
-using numeric::store_sum;
 using numeric::to_double;
 
 double mu = 0.0;
@@ -25,19 +23,17 @@ void fvect(const matrix& X, matrix& F) {
   const double vx = X.M[4];  // distance units per time unit
   const double vy = X.M[5];  // distance units per time unit
 
-  // r1 = sqrt((x + mu)^2 + y^2), distance to the Earth
+  // r1^2 = (x + mu)^2 + y^2, r1 the distance to the Earth
   const T to_earth_x = numeric::sum<T>(x, mu);  // x + mu
   const T y_squared = sqr<T>(y);
   double r1_squared;
-  store_sum(r1_squared, sqr<T>(numeric::rounded_sum(to_earth_x, x, mu)), y_squared);
-  double r1;
-  store_root<T>(r1, r1_squared);
-  // r2 = sqrt((x - mustar)^2 + y^2), distance to the Moon
+  numeric::store_sum_of_squares(r1_squared, numeric::squared_rounded_sum(to_earth_x, x, mu),
+                                y_squared);
+  // r2^2 = (x - mustar)^2 + y^2, r2 the distance to the Moon
   const T to_moon_x = numeric::sum<T>(x, -mustar);  // x - mustar
   double r2_squared;
-  store_sum(r2_squared, sqr<T>(numeric::rounded_sum(to_moon_x, x, -mustar)), y_squared);
-  double r2;
-  store_root<T>(r2, r2_squared);
+  numeric::store_sum_of_squares(r2_squared, numeric::squared_rounded_sum(to_moon_x, x, -mustar),
+                                y_squared);
 
   F.M[1] = 1.0;  // dt/dt
   F.M[2] = vx;   // dx/dt
@@ -45,9 +41,9 @@ void fvect(const matrix& X, matrix& F) {
 
   // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3
   T a = numeric::sum_twice<T>(x, vy);
-  const T r1_cubed = cube<T>(r1);
+  const T r1_cubed = numeric::cube_of_rounded_root<T>(r1_squared);  // r1 = sqrt(r1^2), cubed
   a = a - (to_earth_x * mustar) / r1_cubed;
-  const T r2_cubed = cube<T>(r2);
+  const T r2_cubed = numeric::cube_of_rounded_root<T>(r2_squared);  // r2 = sqrt(r2^2), cubed
   store_difference(F.M[4], a, (to_moon_x * mu) / r2_cubed);
 
   // ay = -2 vx + y - y mustar / r1^3 - y mu / r2^3

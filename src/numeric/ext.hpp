@@ -102,6 +102,13 @@ inline void store_difference(double& slot, long double a, long double b) { store
   soft::store_difference(slot, a, b, soft::die_on_fault{});
 }
 
+// a + b of two squares (of doubles, or of values rounded to double), rounded
+// to double into slot: store_sum(slot, a, b), both +0 or positive.
+inline void store_sum_of_squares(double& slot, long double a, long double b) { store(slot, a + b); }
+[[gnu::always_inline]] inline void store_sum_of_squares(double& slot, soft_ext a, soft_ext b) {
+  soft::store_sum_of_squares(slot, a, b, soft::die_on_fault{});
+}
+
 // a * b of two doubles, unrounded (to 64 bits): T(a) * b.
 template <class T = ext>
 [[gnu::always_inline]] inline T product(double a, double b) {
@@ -154,6 +161,19 @@ template <class T>
     if (x87::sum_is_exact(a, b)) [[likely]] return a + b;
   }
   return to_double(sum);
+}
+
+// The square of rounded_sum, unrounded: product(rounded_sum(sum, a, b),
+// rounded_sum(sum, a, b)). soft_ext squares the double it has just made
+// without checking it.
+template <class T>
+[[gnu::always_inline]] inline T squared_rounded_sum(const T& sum, double a, double b) {
+  if constexpr (is_soft<T>) {
+    return soft::square_of_rounded(sum, soft::die_on_fault{});
+  } else {
+    const double rounded = rounded_sum(sum, a, b);
+    return product<T>(rounded, rounded);
+  }
 }
 
 // a + 2 b of two doubles, unrounded: T(b) * 2 + a.
@@ -213,6 +233,18 @@ template <class T = ext>
   double rounded;
   store_root<T>(rounded, value);
   return rounded;
+}
+
+// The cube of the root of a double rounded to 64 bits and then to double:
+// cubed(rounded_root(value)), as the distances of the equations of motion
+// are cubed. soft_ext cubes the root it has just made without checking it.
+template <class T = ext>
+[[gnu::always_inline]] inline T cube_of_rounded_root(double value) {
+  if constexpr (is_soft<T>) {
+    return soft::cube_of_rounded_root(value, soft::die_on_fault{});
+  } else {
+    return cubed<T>(rounded_root<T>(value));
+  }
 }
 
 }  // namespace numeric

@@ -9,7 +9,7 @@ double earth_distance(double x, double y) {
   // sqrt((x + mu)^2 + y^2)
   const T to_earth_x = numeric::sum<T>(x, mu);
   double squared;
-  numeric::store_sum(squared, sqr<T>(numeric::rounded_sum(to_earth_x, x, mu)), sqr<T>(y));
+  numeric::store_sum_of_squares(squared, numeric::squared_rounded_sum(to_earth_x, x, mu), sqr<T>(y));
   return numeric::rounded_root<T>(squared);
 }
 
@@ -20,7 +20,7 @@ double start_distance(double x, double y, double x0, double y0) {
   double from_start_y;
   numeric::store_difference(from_start_y, T(y), T(y0));
   double squared;
-  numeric::store_sum(squared, sqr<T>(numeric::rounded_sum(from_start_x, x, -x0)),
+  numeric::store_sum_of_squares(squared, numeric::squared_rounded_sum(from_start_x, x, -x0),
                      sqr<T>(from_start_y));
   return numeric::rounded_root<T>(squared);
 }

@@ -3,9 +3,12 @@
 #include <bit>
 #include <cfenv>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -92,6 +95,100 @@ TEST(SoftExtDifferential, IgnoresTheHardwareRoundingMode) {
     for (const auto& [c, want] : roots) wrong += !(software(c) == want);
     std::fesetround(FE_TONEAREST);
     EXPECT_EQ(wrong, 0U) << "rounding mode " << mode << ", of " << roots.size();
+  }
+}
+
+// The square of an extended value rounded to double, as the run squares a
+// difference of coordinates, against the x87's two steps, for every case of
+// a rounding to double: near halfway points, carries into the next binade,
+// results that overflow, come out subnormal or zero, and zeros.
+TEST(SoftExtDoubles, SquaresOfRoundedValuesMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  std::size_t wrong = 0, count = 0;
+  for_each_case(core_level, [&](const Case& c) {
+    if (c.op != Op::to_double) return;
+    ++count;
+    const Outcome rounded = hardware(c);
+    const Outcome want =
+        rounded.fault ? rounded : hardware(Case{Op::product, {0, rounded.value.sig}, {0, rounded.value.sig}});
+    Outcome got;
+    const numeric::soft_ext z = numeric::soft::square_of_rounded(
+        numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig), [&got](numeric::Fault kind) { got.fault = kind; });
+    if (!got.fault) got.value = {z.sign_exp(), z.sig()};
+    if (!(got == want) && wrong++ < 5) ADD_FAILURE() << "square of " << format_line(c, want);
+  });
+  EXPECT_EQ(wrong, 0U) << "of " << count;
+}
+
+// Sums of two squares of doubles rounded to double, as the run sums a
+// distance's squares: every pair of a table of doubles (zeros of both
+// signs, subnormals, the ends of the range, whose squares overflow the
+// double, values whose squares are binades or far apart) and random pairs,
+// against the x87's three steps.
+TEST(SoftExtDoubles, SumsOfSquaresMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  Random random(0x5053);
+  std::vector<double> doubles = {0.0,      -0.0,     0x1p-1074, -0x1.8p-1040, DBL_MIN, 0x1p-600, -1.0,
+                                 1.2,      0x1p-33,  0x1p33,    -0x1p511,     0x1p512, DBL_MAX};
+  for (int n = 0; n < 40; ++n) {
+    // Exponents near 1 (squares near each other) or anywhere in the range.
+    const std::uint64_t e = n % 2 == 0 ? 1013 + random.below(20) : 1 + random.below(2046);
+    doubles.push_back(std::bit_cast<double>(double_bits(n % 3 == 0, e, random.runs() >> 12)));
+  }
+  for (const double a : doubles) {
+    for (const double b : doubles) {
+      const auto square = [](double x) {
+        const numeric::soft_ext z = numeric::soft::product(x, x, numeric::soft::die_on_fault{});
+        return bits80{z.sign_exp(), z.sig()};
+      };
+      const Outcome want = hardware(Case{Op::store_sum, square(a), square(b)});
+      Outcome got;
+      const auto trap = [&got](numeric::Fault kind) { got.fault = kind; };
+      double d = 0;
+      numeric::soft::store_sum_of_squares(d, numeric::soft::product(a, a, trap),
+                                          numeric::soft::product(b, b, trap), trap);
+      got.value = from_double_bits(d);
+      EXPECT_EQ(got, want) << a << " " << b;
+    }
+  }
+}
+
+// The cube of a distance from its square, as the equations of motion take
+// it: the root rounded twice, then cubed, against the x87's two steps, for
+// every root case (the ends of the range, zeros, subnormals, negatives,
+// roots near a halfway point of the doubles) and for the doubles just below
+// a power of four, whose root rounds up into the next binade. A non-finite
+// double is an invalid operation (the x87 reference loads it without a flag).
+TEST(SoftExtDoubles, CubesOfRoundedRootsMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  std::vector<std::uint64_t> values;
+  for_each_case(core_level, [&](const Case& c) {
+    if (c.op == Op::store_root) values.push_back(c.a.sig);
+  });
+  for (const double x : {std::nextafter(4.0, 0.0), std::nextafter(1.0, 0.0),
+                         std::nextafter(0x1p-1020, 0.0), std::nextafter(0x1p1022, 0.0), DBL_MAX,
+                         DBL_MIN, 0x1p-1074, -0x1p-1074, -DBL_MIN}) {
+    values.push_back(from_double_bits(x).sig);
+  }
+  std::size_t wrong = 0;
+  for (const std::uint64_t value : values) {
+    const Outcome root = hardware(Case{Op::store_root, {0, value}, {}});
+    const Outcome want = root.fault ? root : hardware(Case{Op::cubed, {0, root.value.sig}, {}});
+    double x;
+    std::memcpy(&x, &value, 8);
+    Outcome got;
+    const numeric::soft_ext z =
+        numeric::soft::cube_of_rounded_root(x, [&got](numeric::Fault kind) { got.fault = kind; });
+    if (!got.fault) got.value = {z.sign_exp(), z.sig()};
+    if (!(got == want) && wrong++ < 5) {
+      ADD_FAILURE() << "cube of the root of " << format_line(Case{Op::store_root, {0, value}, {}}, want);
+    }
+  }
+  EXPECT_EQ(wrong, 0U) << "of " << values.size();
+  for (const double bad : {INFINITY, -INFINITY, NAN}) {
+    std::optional<numeric::Fault> fault;
+    numeric::soft::cube_of_rounded_root(bad, [&fault](numeric::Fault kind) { fault = kind; });
+    EXPECT_EQ(fault, numeric::Fault::invalid) << bad;
   }
 }
 

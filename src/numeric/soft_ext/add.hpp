@@ -234,6 +234,13 @@ template <class Trap>
                                extraZ << below, trap);
 }
 
+// store_sum of two values that are +0 or positive, as squares are: their
+// magnitudes added without looking at the signs.
+template <class Trap>
+[[gnu::always_inline]] inline void store_sum_of_squares(double& slot, soft_ext a, soft_ext b, Trap trap) {
+  slot = add_mags<then_to_double>(a, b, false, trap);
+}
+
 template <class Trap>
 [[gnu::always_inline]] constexpr void store_difference(double& slot, soft_ext a, soft_ext b, Trap trap) {
   slot = sub<then_to_double>(a, b, trap);

@@ -57,6 +57,22 @@ template <class Trap>
   return scaled_product<-1>(a, b, trap);
 }
 
+// The square of a value rounded to double: product(to_double(a),
+// to_double(a)). A value in_double_range rounds to a normal double, which
+// is squared without product's checks; the rest goes the general way.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext square_of_rounded(soft_ext a, Trap trap) {
+  const std::int32_t e = a.exp() - bias;
+  if (!in_double_range(e)) [[unlikely]] {
+    const double rounded = to_double(a, trap);
+    return product(rounded, rounded, trap);
+  }
+  const double_bits d(round_normal_to_double(false, e, a.sig()));
+  const std::int32_t exp = extended_exp(d.biased_exponent());
+  const rounded_product z = round_product_in_range(wide::product(d.sig64(), d.sig64()), exp + exp - bias + 1);
+  return pack(false, z.exp, z.sig);
+}
+
 // sum_of_doubles for what its fast path leaves: the general way, out of line.
 template <bool TwiceB, class Trap>
 [[gnu::noinline]] soft_ext sum_of_doubles_edge(double a, double b, Trap trap) {
@@ -165,6 +181,16 @@ template <class Trap>
                              static_cast<std::int32_t>(expLo) - 1075);
 }
 
+// The cube of a nonzero value (-1)^sign sig 2^(exp - bias - 63), sig with
+// bit 63 set, that of a double in the extended format: cubed past its checks.
+[[gnu::always_inline]] inline soft_ext cube_of_normal(bool sign, std::int32_t exp, std::uint64_t sig) {
+  // Each exponent as in mul: expA + expB - bias + 1.
+  const rounded_product square = round_product_in_range(wide::product(sig, sig), exp + exp - bias + 1);
+  const rounded_product cube =
+      round_product_in_range(wide::product(square.sig, sig), square.exp + exp - bias + 1);
+  return pack(sign, cube.exp, cube.sig);
+}
+
 // value^3, as mul(product(value, value), soft_ext(value)) rounds it:
 // the square rounded once, then its product with value. For any finite
 // double both stay far inside the extended range (the cube of a nonzero one
@@ -189,11 +215,7 @@ template <class Trap>
     sig = frac << shift;
     exp = extended_exp(1) - shift;
   }
-  // Each exponent as in mul: expA + expB - bias + 1.
-  const rounded_product square = round_product_in_range(wide::product(sig, sig), exp + exp - bias + 1);
-  const rounded_product cube =
-      round_product_in_range(wide::product(square.sig, sig), square.exp + exp - bias + 1);
-  return pack(sign, cube.exp, cube.sig);
+  return cube_of_normal(sign, exp, sig);
 }
 
 // root for what its fast path leaves: the general way, out of line.
@@ -263,7 +285,9 @@ template <class Trap>
 }
 
 // The square root of a double rounded to the extended format and then to
-// double, into slot: slot = to_double(root(value)), reached sooner.
+// double, into slot: slot = to_double(root(value)), reached sooner
+// (store_root_of_normal, false with slot untouched for what it leaves to
+// the general way: then store_root goes that way).
 // The hardware's root r of the double is the answer whenever the extended
 // root does not round to one of r's halfway points, and the remainder tells
 // which: with rad, guess and u = sqrt(rad) - guess as in settle_double_root,
@@ -280,21 +304,38 @@ template <class Trap>
 // taken as |M| <= B with B = R - ceil((R + 2^10) / 2^11), which it holds
 // (2^11 B <= 2047 R - 2^10).
 template <class Trap>
-[[gnu::always_inline]] inline void store_root(double& slot, double value, Trap trap) {
+[[gnu::always_inline]] inline bool store_root_of_normal(double& slot, double value, Trap trap) {
   double_root z;
-  if (!start_double_root(value, z)) [[unlikely]] {
-    slot = to_double(root_edge(value, trap), trap);
-    return;
-  }
+  if (!start_double_root(value, z)) [[unlikely]] return false;
   // (rad - guess^2) / 2^22 = u (sqrt(rad) + guess) / 2^22, exact.
   const std::uint64_t R = z.guess >> 11;
   const std::uint64_t M = (wide::high(z.rad) << 42) - R * R;  // two's complement
   const std::uint64_t B = R - ((R + 0x400 + 0x7FF) >> 11);
   if (M + B > 2 * B) [[unlikely]] {  // near a halfway point of r's (|M| > B): both roundings
     slot = to_double(pack(false, bias + z.exp, settle_double_root(z)), trap);
-    return;
+    return true;
   }
   slot = z.estimate;
+  return true;
+}
+
+template <class Trap>
+[[gnu::always_inline]] inline void store_root(double& slot, double value, Trap trap) {
+  if (!store_root_of_normal(slot, value, trap)) [[unlikely]] slot = to_double(root_edge(value, trap), trap);
+}
+
+// The cube of the root of a double rounded to the extended format and then
+// to double: cubed(to_double(root(value))). The root of a positive normal
+// double is one too (from 2^-511 to 2^512), so that its cube needs none of
+// cubed's checks; the rest goes the general way.
+template <class Trap>
+[[gnu::always_inline]] inline soft_ext cube_of_rounded_root(double value, Trap trap) {
+  double root;
+  if (!store_root_of_normal(root, value, trap)) [[unlikely]] {
+    return cubed(to_double(root_edge(value, trap), trap), trap);
+  }
+  const double_bits d(root);
+  return cube_of_normal(false, extended_exp(d.biased_exponent()), d.sig64());
 }
 
 }  // namespace numeric::soft
