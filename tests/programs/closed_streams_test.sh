@@ -75,14 +75,14 @@ for row in "${table[@]}"; do
       check "$case_name: the messages of its twin" \
         cmp -s "$closed.err" <(sed 's/No space left on device/Bad file descriptor/' "$twin.err")
     fi
-    # Each program says why its output is lost, in the words of the README.
+    # Each program says why its output is lost.
     if [ $stream = out ]; then
       check "$case_name: says why" \
         grep -qxF "$name: cannot write to standard output: Bad file descriptor" "$closed.err"
     fi
     [ $name = selvorin ] || continue
 
-    # What the README promises for selvorin.
+    # What selvorin promises: the report whole, and its status.
     check "$case_name: the report equals the reference" cmp -s "$closed/selvorin.txt" "$golden"
     case $stream in
       in | err) check "$case_name: status 0" test "$closed_status" -eq 0 ;;

@@ -213,8 +213,8 @@ start far out|2e153,0,0,0|start_far
 EOF_TABLE
 
 # The periodic orbit of Arenstorf (Hairer, Norsett and Wanner), one period T
-# at T/100,000 a step: after half the period the closest return is a few
-# miles from the start, at T x 4.35 days.
+# at T/100,000 a step: after half the period the closest return is within a
+# mile of the start (as the README says), at T x 4.35 days.
 period=17.0652165601579625588917206249
 mkdir "$work/arenstorf"
 run "$work/arenstorf" "$program" --mu 0.012277471 \
@@ -229,6 +229,6 @@ miles=$(sed -n 's/^real distance : *\([0-9.]*\) miles$/\1/p' <<<"$returned")
 within() { awk "BEGIN { exit !($1) }"; }
 check "Arenstorf: back after $days days, T x 4.35 days" \
   within "$days - $period * 4.35 < 0.001 && $period * 4.35 - $days < 0.001"
-check "Arenstorf: $miles miles from the start" within "$miles < 5"
+check "Arenstorf: $miles miles from the start" within "$miles < 1"
 
 finish

@@ -3,7 +3,8 @@
 // plain form): with the shortcuts through the SSE unit, the skipped trial
 // times and the slots laid out in full, rk must still give its bits, step
 // after step. The starts take the run where the shortcuts fall back to the
-// x87 (the built-in run does 41 times), close to both bodies and far out.
+// x87 (as the built-in run does now and then), close to both bodies and far
+// out.
 #include <cstring>
 #include <ios>
 
