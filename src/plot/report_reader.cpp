@@ -232,7 +232,7 @@ class Parser {
     // The title decides whether this is a report at all, before any
     // complaint about its line ends.
     if (trim(line_.substr(0, line_.find('\r'))) != trim(form::title)) {
-      fail(1, "not a Selvorin report: it must begin with \" **** Selvorin ****\"");
+      fail(1, "not a Selvorin report: it must begin with " + in_quotes(form::title));
     }
     check_line_end();
     header();
@@ -279,18 +279,19 @@ class Parser {
         own_numbers = true;
         run_text = std::string(trim(line_));
         if (!form::parse_run_line(run_text, report_.run)) {
-          fail(number(), "malformed run line " + quoted(line_) +
-                             ": expected \"mass fraction mu = MU, start (x, y, vx, vy) = (X, Y, "
-                             "VX, VY), N steps, return search after step M\"");
+          fail(number(), "malformed run line " + quoted(line_) + ": expected " +
+                             in_quotes(form::run_line_pattern()));
         }
         want = form::header_lines(report_.run, true);
         continue;
       }
       if (own_numbers && k == 4) {
         step_text = std::string(trim(line_));
-        if (!read_step(step_text)) {
-          fail(number(), "not a Selvorin report header: expected \"step value = H time units\", "
-                         "found " + quoted(line_));
+        if (!form::parse_step_line(step_text, report_.run.step)) {
+          const std::string step_line =
+              std::string(form::step_before) + "H" + std::string(form::step_after);
+          fail(number(), "not a Selvorin report header: expected " + in_quotes(step_line) +
+                             ", found " + quoted(line_));
         }
         continue;
       }
@@ -312,29 +313,14 @@ class Parser {
     advance();
   }
 
-  // "step value = H time units" into the run's step.
-  bool read_step(std::string_view text) {
-    constexpr std::string_view before = "step value = ";
-    constexpr std::string_view after = " time units";
-    if (!text.starts_with(before) || !text.ends_with(after)) return false;
-    text = text.substr(before.size(), text.size() - before.size() - after.size());
-    const auto [end, error] =
-        common::read_double(text.data(), text.data() + text.size(), report_.run.step);
-    return error == std::errc() && end == text.data() + text.size();
-  }
-
-  // "values printed out every K ..." into the run's interval ("ten" for 10),
-  // then the numbers checked.
+  // The interval line's count, the word after its start, into the run's
+  // interval, then the numbers checked; the rest of the line is checked
+  // against the header the numbers give.
   void read_interval() {
-    const std::vector<std::string_view> interval = words(line_, 5);
+    const std::size_t place = words(form::interval_before, form::interval_before.size()).size();
+    const std::vector<std::string_view> interval = words(line_, place);
     std::int64_t every = 0;
-    if (interval.size() >= 5 && interval[4] == "ten") {
-      every = 10;
-    } else if (interval.size() >= 5) {
-      const auto [end, error] = std::from_chars(
-          interval[4].data(), interval[4].data() + interval[4].size(), every);
-      if (error != std::errc() || end != interval[4].data() + interval[4].size()) every = 0;
-    }
+    if (interval.size() <= place || !form::parse_interval_count(interval[place], every)) every = 0;
     report_.run.every = every;
     if (!drawable(report_.run)) {
       fail(number() - 3, "the run line and the step and interval after it give no run that "

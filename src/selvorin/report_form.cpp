@@ -21,6 +21,8 @@ std::string exact(double value) {
 
 std::string count(std::int64_t value) { return std::to_string(value); }
 
+constexpr std::string_view ten = "ten";  // the interval line's word for 10 steps
+
 // A figure of the header to 10 significant digits, without the 0 before the
 // point (".0435 days").
 std::string header_figure(double value) {
@@ -35,17 +37,18 @@ std::string header_figure(double value) {
 // The run line, piece by piece: the text before each number, and the number.
 struct Piece {
   std::string_view before;
+  std::string_view name;             // its name in the run line's pattern
   double RunNumbers::*real;          // a number of the run, or
   std::int64_t RunNumbers::*whole;   // a count of it
 };
 constexpr Piece run_pieces[] = {
-    {run_line_start, &RunNumbers::mu, nullptr},
-    {", start (x, y, vx, vy) = (", &RunNumbers::start_x, nullptr},
-    {", ", &RunNumbers::start_y, nullptr},
-    {", ", &RunNumbers::start_vx, nullptr},
-    {", ", &RunNumbers::start_vy, nullptr},
-    {"), ", nullptr, &RunNumbers::steps},
-    {" steps, return search after step ", nullptr, &RunNumbers::return_after},
+    {run_line_start, "MU", &RunNumbers::mu, nullptr},
+    {", start (x, y, vx, vy) = (", "X", &RunNumbers::start_x, nullptr},
+    {", ", "Y", &RunNumbers::start_y, nullptr},
+    {", ", "VX", &RunNumbers::start_vx, nullptr},
+    {", ", "VY", &RunNumbers::start_vy, nullptr},
+    {"), ", "N", nullptr, &RunNumbers::steps},
+    {" steps, return search after step ", "M", nullptr, &RunNumbers::return_after},
 };
 
 bool read_whole(std::string_view text, std::int64_t& value) {
@@ -68,6 +71,33 @@ std::string run_line(const RunNumbers& run) {
     line += piece.real != nullptr ? exact(run.*piece.real) : count(run.*piece.whole);
   }
   return line;
+}
+
+std::string run_line_pattern() {
+  std::string line;
+  for (const Piece& piece : run_pieces) {
+    line += piece.before;
+    line += piece.name;
+  }
+  return line;
+}
+
+bool parse_step_line(std::string_view line, double& step) {
+  if (!line.starts_with(step_before) || !line.ends_with(step_after)) return false;
+  line = line.substr(step_before.size(), line.size() - step_before.size() - step_after.size());
+  return read_real(line, step);
+}
+
+std::string interval_count(std::int64_t every) {
+  return every == 10 ? std::string(ten) : count(every);
+}
+
+bool parse_interval_count(std::string_view count, std::int64_t& every) {
+  if (count == ten) {
+    every = 10;
+    return true;
+  }
+  return read_whole(count, every);
 }
 
 bool parse_run_line(std::string_view line, RunNumbers& run) {
@@ -106,9 +136,9 @@ std::vector<std::string> header_lines(const RunNumbers& run, bool with_run_line)
     lines.push_back(run_line(run));
     lines.emplace_back();
   }
-  lines.push_back("step value = " + h + " time units");
-  lines.push_back("values printed out every " + (run.every == 10 ? std::string("ten") : k) + " " +
-                  h + " time units =");
+  lines.push_back(std::string(step_before) + h + std::string(step_after));
+  lines.push_back(std::string(interval_before) + interval_count(run.every) + " " +
+                  h + std::string(step_after) + " =");
   lines.push_back("      4.35 * " + k + " * " + h + " days = " + header_figure(days) +
                   " days = " + header_figure(days * minutes_per_day) + " minutes");
   lines.emplace_back();

@@ -45,6 +45,10 @@ std::vector<std::string> header_lines(const RunNumbers& run, bool with_run_line)
 // The run line's start, by which a reader knows it.
 constexpr std::string_view run_line_start = "mass fraction mu = ";
 
+// The run line with a capital name in place of each number ("mass fraction
+// mu = MU, ..."), for a message that says what a run line looks like.
+std::string run_line_pattern();
+
 // The run line: the mass fraction, the start, the length and the return
 // search, each number in the shortest form that reads back.
 std::string run_line(const RunNumbers& run);
@@ -53,6 +57,23 @@ std::string run_line(const RunNumbers& run);
 // return search of `run`; false when it is not one (the step and the
 // interval are the header's).
 bool parse_run_line(std::string_view line, RunNumbers& run);
+
+// The step line around its step h, "step value = H time units".
+constexpr std::string_view step_before = "step value = ";
+constexpr std::string_view step_after = " time units";
+
+// Reads a step line's step into `step`; false when it is not one.
+bool parse_step_line(std::string_view line, double& step);
+
+// The interval line's start, before its count K and the step:
+// "values printed out every K H time units =".
+constexpr std::string_view interval_before = "values printed out every ";
+
+// The interval line's count K: the word "ten" for 10, else its digits.
+std::string interval_count(std::int64_t every);
+
+// Reads an interval line's count K into `every`; false when it is not one.
+bool parse_interval_count(std::string_view count, std::int64_t& every);
 
 // "%5d   %15.5f   %15.5f" of the step number and the position.
 std::string trace_row(std::int64_t step, double x, double y);
