@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "svg/document.hpp"
 #include "svg/number.hpp"
 #include "svg/shapes.hpp"
 #include "svg/text.hpp"
@@ -53,11 +54,6 @@ using svg::line;
 using svg::num;
 using svg::printed;
 using svg::Writer;
-
-void text_at(Writer& w, double x, double y, std::string_view cls, std::string_view content,
-             const Attributes& more = {}) {
-  svg::text(w, x, y, cls, content, more);
-}
 
 // 10 with the exponent raised, as a tspan: "10<sup>-6</sup>", in a text
 // element of class `cls` at (x, y).
@@ -135,7 +131,7 @@ void tick(Writer& w, const Panel& p, char name, double value, const std::string&
   if (label.empty()) {
     power_of_ten(w, x, y, cls, exponent, more);
   } else {
-    text_at(w, x, y, cls, label, more);
+    svg::text(w, x, y, cls, label, more);
   }
 }
 
@@ -184,19 +180,19 @@ void background_of(Writer& w, const Panel& p) {
 
 void titles(Writer& w, const Panel& p, const std::string& letter_and_title,
             const std::string& x_title, const std::string& y_title, double y_title_offset) {
-  text_at(w, p.x.from, p.y.to - 12, "panel-title", letter_and_title, {{"id", p.id + "-title"}});
-  text_at(w, (p.x.from + p.x.to) / 2, p.y.from + 40, "axis-title", x_title,
-          {{"text-anchor", "middle"}, {"id", p.id + "-x-title"}});
+  svg::text(w, p.x.from, p.y.to - 12, "panel-title", letter_and_title, {{"id", p.id + "-title"}});
+  svg::text(w, (p.x.from + p.x.to) / 2, p.y.from + 40, "axis-title", x_title,
+            {{"text-anchor", "middle"}, {"id", p.id + "-x-title"}});
   // One or two lines, the first outermost.
   const double ty = (p.y.from + p.y.to) / 2;
   std::size_t begin = 0;
   for (int k = 0; begin <= y_title.size(); ++k) {
     const std::size_t end = std::min(y_title.find('\n', begin), y_title.size());
     const double tx = p.x.from - y_title_offset + k * (axis_title_size + 3);
-    text_at(w, tx, ty, "axis-title", y_title.substr(begin, end - begin),
-            {{"text-anchor", "middle"},
-             {"id", p.id + "-y-title" + (k > 0 ? "-" + std::to_string(k + 1) : "")},
-             {"transform", "rotate(-90 " + num(tx) + " " + num(ty) + ")"}});
+    svg::text(w, tx, ty, "axis-title", y_title.substr(begin, end - begin),
+              {{"text-anchor", "middle"},
+               {"id", p.id + "-y-title" + (k > 0 ? "-" + std::to_string(k + 1) : "")},
+               {"transform", "rotate(-90 " + num(tx) + " " + num(ty) + ")"}});
     begin = end + 1;
   }
 }
@@ -238,12 +234,12 @@ double miles(double d) { return d * miles_per_distance_unit; }
 
 void legend(Writer& w, const std::vector<Run>& runs, double y) {
   w.start("g", {{"id", "legend"}});
-  text_at(w, left, y, "legend bold", "Step:");
+  svg::text(w, left, y, "legend bold", "Step:");
   double x = left + 48;
   for (const Run& r : runs) {
     line(w, x, y - 4, x + 26, y - 4, r.colour, {{"stroke-width", r.step == 0 ? 1.6 : 2.4}});
     w.element("circle", {{"cx", x + 13}, {"cy", y - 4}, {"r", "3.5"}, {"fill", r.colour}});
-    text_at(w, x + 32, y, "legend", r.name);
+    svg::text(w, x + 32, y, "legend", r.name);
     x += 32 + svg::text_width(r.name, axis_title_size, false) + 14;
   }
   w.end("g");
@@ -281,8 +277,8 @@ void drift_panel(Writer& w, const std::vector<Run>& runs, const std::vector<doub
     line(w, px, drift_top, px, drift_bottom, pass_line_colour,
          {{"stroke-dasharray", "5 4"}, {"class", "pass-line"},
           {"data-day", printed("%.4f", day)}});
-    text_at(w, px + 4, drift_bottom - 8, "pass-label",
-            "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", day));
+    svg::text(w, px + 4, drift_bottom - 8, "pass-label",
+              "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", day));
   }
   for (const Run& r : runs) {
     const DriftTrack& track = *r.drift;
@@ -355,10 +351,10 @@ void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
   const double length = std::hypot(ax, ay);
   const double ux = ax / length, uy = ay / length;
   const double lx = p.x.at(h0) + 0.12 * ax - uy * 14, ly = p.y.at(e0 * below) + 0.12 * ay + ux * 14;
-  text_at(w, lx, ly, "slope-label", "slope 4: 16\u00d7 less per halving",
-          {{"id", "slope-4-label"},
-           {"transform", "rotate(" + num(std::atan2(uy, ux) * 180 / std::acos(-1.0)) + " " +
-                             num(lx) + " " + num(ly) + ")"}});
+  svg::text(w, lx, ly, "slope-label", "slope 4: 16\u00d7 less per halving",
+            {{"id", "slope-4-label"},
+             {"transform", "rotate(" + num(std::atan2(uy, ux) * 180 / std::acos(-1.0)) + " " +
+                               num(lx) + " " + num(ly) + ")"}});
   std::string d;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     d += (k == 0 ? "M " : " L ") + num(p.x.at(steps[k])) + "," + num(p.y.at(errors[k]));
@@ -374,10 +370,10 @@ void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
   const double slope = fitted_slope(steps, errors);
   const double per_halving = std::pow(errors.front() / errors.back(), 1.0 / (steps.size() - 1));
   // In the lower right corner, which the points, falling to the left, leave free.
-  text_at(w, p.x.to - 10, p.y.from - 10, "panel-note",
-          "measured: slope " + printed("%.2f", slope) + ", " + printed("%.0f", per_halving) +
-              "\u00d7 less per halving",
-          {{"id", "order-measured"}, {"text-anchor", "end"}});
+  svg::text(w, p.x.to - 10, p.y.from - 10, "panel-note",
+            "measured: slope " + printed("%.2f", slope) + ", " + printed("%.0f", per_halving) +
+                "\u00d7 less per halving",
+            {{"id", "order-measured"}, {"text-anchor", "end"}});
   frame_of(w, p);
   const bool converged = reference.step == 0;
   titles(w, p, "B   Error of the end after 43.5 days",
@@ -419,11 +415,11 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
     const double px = p.x.at(k + 1.0);
     const int pass = static_cast<int>(k + 1);
     line(w, px, lower_bottom, px, lower_bottom + 5, "#444444");
-    text_at(w, px, lower_bottom + 19, "passes-x-tick tick", "pass " + std::to_string(pass),
-            {{"text-anchor", "middle"}, {"data-value", pass}});
+    svg::text(w, px, lower_bottom + 19, "passes-x-tick tick", "pass " + std::to_string(pass),
+              {{"text-anchor", "middle"}, {"data-value", pass}});
     if (k < pass_times.size()) {
-      text_at(w, px, lower_bottom + 34, "passes-x-day tick",
-              "day " + printed("%.2f", days(pass_times[k])), {{"text-anchor", "middle"}});
+      svg::text(w, px, lower_bottom + 34, "passes-x-day tick",
+                "day " + printed("%.2f", days(pass_times[k])), {{"text-anchor", "middle"}});
     }
   }
   if (converged && !converged->passes.empty()) {
@@ -431,9 +427,9 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
     line(w, p.x.from, p.y.at(depth), p.x.to, p.y.at(depth), converged_colour,
          {{"id", "passes-converged"}, {"stroke-width", "1.3"}, {"stroke-dasharray", "6 3"},
           {"data-miles", printed("%.4f", depth)}});
-    text_at(w, p.x.from + 6, p.y.at(depth) + 19, "panel-note",
-            "converged: " + printed("%.2f", depth) + " miles at every pass",
-            {{"id", "passes-converged-label"}});
+    svg::text(w, p.x.from + 6, p.y.at(depth) + 19, "panel-note",
+              "converged: " + printed("%.2f", depth) + " miles at every pass",
+              {{"id", "passes-converged-label"}});
   }
   // The runs side by side at each pass, the built-in step leftmost.
   std::size_t fixed = 0;
@@ -457,9 +453,9 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
       }
       if (perigee && index == 1) {
         // The run's own step: this is the perigee the report gives.
-        text_at(w, cx - 9, cy - 13, "panel-note",
-                "the report's perigee, " + printed("%.2f", miles(a.distance)) + " miles",
-                {{"id", "passes-report-perigee"}});
+        svg::text(w, cx - 9, cy - 13, "panel-note",
+                  "the report's perigee, " + printed("%.2f", miles(a.distance)) + " miles",
+                  {{"id", "passes-report-perigee"}});
       }
       w.element("circle", svg::joined(svg::joined({{"class", "pass-point"}}, data),
                                       {{"cx", cx}, {"cy", cy}, {"r", "4"}, {"fill", r.colour}}));
@@ -477,11 +473,8 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
 }
 
 std::string style() {
-  auto size = [](double px) { return "font-size:" + num(px) + "px;"; };
-  return "\n"
-         "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;fill:#222222;}\n"
-         ".title{" + size(title_size) + "font-weight:bold;}\n"
-         ".subtitle{" + size(subtitle_size) + "fill:#555555;}\n"
+  auto size = svg::font_size;
+  return svg::common_style(title_size, subtitle_size) +
          ".panel-title{" + size(panel_title_size) + "font-weight:bold;}\n"
          ".axis-title{" + size(axis_title_size) + "}\n"
          ".tick{" + size(tick_size) + "fill:#444444;}\n"
@@ -500,11 +493,11 @@ std::string draw_accuracy_picture(const Runs& runs) {
   std::vector<std::string> notes;
 
   Writer body;
-  text_at(body, left, 30, "title", "How accurate is the run? The built-in start at four steps");
-  text_at(body, left, 52, "subtitle",
-          std::string("RK4 at the run's step (0.001 time units) and at 1/2, 1/4, 1/8 of it, over ") +
-              printed("%.1f", days(t_end)) + " days" +
-              (converged ? ", beside a converged run" : ""));
+  svg::text(body, left, 30, "title", "How accurate is the run? The built-in start at four steps");
+  svg::text(
+      body, left, 52, "subtitle",
+      std::string("RK4 at the run's step (0.001 time units) and at 1/2, 1/4, 1/8 of it, over ") +
+          printed("%.1f", days(t_end)) + " days" + (converged ? ", beside a converged run" : ""));
   legend(body, shown, 80);
   // The days of the passes are the run's own, by the rule the orbit picture
   // applies to the report's rows: both pictures show the same digits.
@@ -520,22 +513,16 @@ std::string draw_accuracy_picture(const Runs& runs) {
   double y = notes_top;
   for (const std::string& paragraph : notes) {
     for (const std::string& text : wrapped(paragraph, width - 2 * notes_left)) {
-      text_at(body, notes_left, y, "note", text);
+      svg::text(body, notes_left, y, "note", text);
       y += note_line;
     }
     y += 4;
   }
   const double height = y + 10;
   Writer svg;
-  svg.declaration();
-  svg.start("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"width", width}, {"height", height},
-                    {"viewBox", "0 0 " + num(width) + " " + num(height)}});
-  svg.element("title", {}, "Selvorin: how accurate the run is, at four steps");
-  svg.start_text("style");
-  svg.text(style());
-  svg.end("style");
-  svg.element("rect", {{"x", "0"}, {"y", "0"}, {"width", width}, {"height", height},
-                       {"fill", "#ffffff"}});
+  const std::string sheet = style();
+  svg::start_document(svg,
+                      {width, height, "Selvorin: how accurate the run is, at four steps", sheet});
   svg.append(body);
   svg.end("svg");
   return svg.str();

@@ -9,6 +9,7 @@
 #include "plot/picture_layout.hpp"
 #include "plot/picture_style.hpp"
 #include "selvorin/constants.hpp"
+#include "svg/document.hpp"
 #include "svg/number.hpp"
 #include "svg/shapes.hpp"
 #include "svg/ticks.hpp"
@@ -35,11 +36,6 @@ constexpr const char* end_colour = "#3c3c3c";
 constexpr const char* day_colour = "#7a2e8e";
 constexpr const char* marker_colour = "#4d4d4d";
 
-void text_at(Writer& w, double x, double y, std::string_view cls, std::string_view content,
-             const Attributes& more = {}) {
-  svg::text(w, x, y, cls, content, more);
-}
-
 void circle(Writer& w, std::string_view id, Point c, double r, const Attributes& paint) {
   w.element("circle", svg::joined({{"id", id}, {"cx", c.x}, {"cy", c.y}, {"r", r}}, paint));
 }
@@ -64,11 +60,8 @@ std::string points(std::initializer_list<Point> corners) {
 }
 
 std::string style_sheet() {
-  auto size = [](double px) { return "font-size:" + num(px) + "px;"; };
-  return "\n"
-         "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;fill:#222222;}\n"
-         ".title{" + size(title_size) + "font-weight:bold;}\n"
-         ".subtitle{" + size(subtitle_size) + "fill:#555555;}\n"
+  auto size = svg::font_size;
+  return svg::common_style(title_size, subtitle_size) +
          ".warning{fill:#b34700;}\n"
          ".x-tick-label,.y-tick-label{" + size(tick_size) + "fill:#444444;}\n"
          ".axis-title{" + size(label_size) + "}\n"
@@ -111,23 +104,18 @@ class Emitter {
 
  private:
   void head() {
-    w_.declaration();
+    const std::string title = "Selvorin: the spacecraft's trajectory from " + l_.source;
+    const std::string style = style_sheet();
+    svg::Head head{l_.width, l_.height, title, style};
     // What a reader needs of the layout's rules: how near the Earth a pass
     // gets the enlargement [distance units].
-    Attributes svg = {{"xmlns", "http://www.w3.org/2000/svg"}, {"width", l_.width},
-                      {"height", l_.height},
-                      {"viewBox", "0 0 " + num(l_.width) + " " + num(l_.height)}};
     if (l_.enlarge_within > 0) {
-      svg.push_back({"data-enlarge-within", svg::printed("%.17g", l_.enlarge_within)});
+      head.more.push_back({"data-enlarge-within", svg::printed("%.17g", l_.enlarge_within)});
     }
-    w_.start("svg", svg);
-    w_.element("title", {}, "Selvorin: the spacecraft's trajectory from " + l_.source);
-    w_.element("style", {}, style_sheet());
-    w_.element("rect", {{"x", "0"}, {"y", "0"}, {"width", l_.width}, {"height", l_.height},
-                        {"fill", "#ffffff"}});
-    text_at(w_, l_.frame.left, 40, "title", l_.title);
-    text_at(w_, l_.frame.left, 68, "subtitle", l_.subtitle);
-    if (!l_.warning.empty()) text_at(w_, l_.frame.left, 88, "subtitle warning", l_.warning);
+    svg::start_document(w_, head);
+    svg::text(w_, l_.frame.left, 40, "title", l_.title);
+    svg::text(w_, l_.frame.left, 68, "subtitle", l_.subtitle);
+    if (!l_.warning.empty()) svg::text(w_, l_.frame.left, 88, "subtitle warning", l_.warning);
   }
 
   void axes() {
@@ -143,26 +131,26 @@ class Emitter {
       const double px = f.px(x);
       line(w_, px, top, px, bottom, grid_colour(x, step));
       line(w_, px, bottom, px, bottom + 5, "#444444");
-      text_at(w_, px, bottom + 20, "x-tick-label", svg::tick_text(x, step),
-              {{"text-anchor", "middle"}});
+      svg::text(w_, px, bottom + 20, "x-tick-label", svg::tick_text(x, step),
+                {{"text-anchor", "middle"}});
     }
     for (const double y : svg::ticks(r.ymin, r.ymax, step)) {
       const double py = f.py(y);
       line(w_, left, py, right, py, grid_colour(y, step));
       line(w_, left - 5, py, left, py, "#444444");
-      text_at(w_, left - 9, py + 4.5, "y-tick-label", svg::tick_text(y, step),
-              {{"text-anchor", "end"}});
+      svg::text(w_, left - 9, py + 4.5, "y-tick-label", svg::tick_text(y, step),
+                {{"text-anchor", "end"}});
     }
     rect(w_, area, {}, {{"fill", "none"}, {"stroke", "#444444"}});
     w_.end("g");
-    text_at(w_, (left + right) / 2, bottom + 46, "axis-title",
-            "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
-            {{"text-anchor", "middle"}});
+    svg::text(w_, (left + right) / 2, bottom + 46, "axis-title",
+              "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
+              {{"text-anchor", "middle"}});
     const double tx = left - l_.y_title_offset;
     const double ty = (top + bottom) / 2;
-    text_at(w_, tx, ty, "axis-title", "y  [distance units]",
-            {{"text-anchor", "middle"},
-             {"transform", "rotate(-90 " + num(tx) + " " + num(ty) + ")"}});
+    svg::text(
+        w_, tx, ty, "axis-title", "y  [distance units]",
+        {{"text-anchor", "middle"}, {"transform", "rotate(-90 " + num(tx) + " " + num(ty) + ")"}});
   }
 
   void trajectory() {
@@ -196,8 +184,8 @@ class Emitter {
     for (const DayLabel& label : l_.day_labels) {
       const Rect& box = label.box;
       rect(w_, box, {}, {{"rx", "3"}, {"fill", "#ffffff"}, {"fill-opacity", "0.85"}});
-      text_at(w_, box.x + day_label_pad, box.y + day_label_pad + 0.8 * day_label_size,
-              "day-label", label.text, {{"data-day", label.day}});
+      svg::text(w_, box.x + day_label_pad, box.y + day_label_pad + 0.8 * day_label_size,
+                "day-label", label.text, {{"data-day", label.day}});
     }
     w_.end("g");
   }
@@ -258,9 +246,9 @@ class Emitter {
     rect(w_, label.box, {},
          {{"rx", "4"}, {"fill", "#ffffff"}, {"fill-opacity", "0.92"}, {"stroke", "#c4c8ce"}});
     for (std::size_t k = 0; k < label.lines.size(); ++k) {
-      text_at(w_, label.box.x + label_pad,
-              label.box.y + label_pad + 0.78 * label_size + k * label_line,
-              k == 0 ? "label bold" : "label", label.lines[k].text);
+      svg::text(w_, label.box.x + label_pad,
+                label.box.y + label_pad + 0.78 * label_size + k * label_line,
+                k == 0 ? "label bold" : "label", label.lines[k].text);
     }
     w_.end("g");
   }
@@ -278,9 +266,9 @@ class Emitter {
       const PlacedLabel::Line& l = label.lines[j];
       Attributes more = {{"data-pass", l.pass}};
       if (!l.colour.empty()) more.push_back({"style", "fill:" + l.colour});
-      text_at(w_, label.box.x + label_pad,
-              label.box.y + label_pad + 0.78 * label_size + j * label_line,
-              l.colour.empty() ? "label" : "label bold", l.text, more);
+      svg::text(w_, label.box.x + label_pad,
+                label.box.y + label_pad + 0.78 * label_size + j * label_line,
+                l.colour.empty() ? "label" : "label bold", l.text, more);
     }
     w_.end("g");
   }
@@ -298,7 +286,7 @@ class Emitter {
       region += svg::printed("%.17g", v);
     }
     w_.start("g", {{"id", "inset"}, {"data-region", region}});
-    text_at(w_, sq.x, sq.y - 12, "legend bold", heading, {{"id", "inset-heading"}});
+    svg::text(w_, sq.x, sq.y - 12, "legend bold", heading, {{"id", "inset-heading"}});
     rect(w_, sq, {{"id", "inset-frame"}},
          {{"fill", "#fbfcfe"}, {"stroke", marker_colour}, {"stroke-width", "1.3"},
           {"stroke-dasharray", "5 3"}});
@@ -306,8 +294,8 @@ class Emitter {
            {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
     for (const InsetPass& pass : inset.passes) inset_pass(pass);
     if (inset.earth.radius >= 16) {
-      text_at(w_, inset.earth.at.x, inset.earth.at.y + 5, "label bold", "Earth",
-              {{"text-anchor", "middle"}, {"style", "fill:#ffffff"}});
+      svg::text(w_, inset.earth.at.x, inset.earth.at.y + 5, "label bold", "Earth",
+                {{"text-anchor", "middle"}, {"style", "fill:#ffffff"}});
     }
     if (inset.perigee) {
       circle(w_, "inset-perigee-mark", inset.perigee->at, inset.perigee->radius,
@@ -318,11 +306,11 @@ class Emitter {
     const double x = sq.x + 2, y = sq.y + sq.h + 14;
     w_.element("rect", {{"id", "inset-scale-bar"}, {"x", x}, {"y", y}, {"width", inset.bar_length},
                         {"height", "6"}, {"fill", "#333333"}});
-    text_at(w_, x + inset.bar_length + 10, y + 7, "note", with_commas(inset.bar_miles) + " miles",
-            {{"id", "inset-scale-text"}});
-    text_at(w_, x, y + 30, "note",
-            "Dots: the report's positions, one every " + l_.row_days + " days");
-    text_at(w_, x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
+    svg::text(w_, x + inset.bar_length + 10, y + 7, "note", with_commas(inset.bar_miles) + " miles",
+              {{"id", "inset-scale-text"}});
+    svg::text(w_, x, y + 30, "note",
+              "Dots: the report's positions, one every " + l_.row_days + " days");
+    svg::text(w_, x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
     w_.end("g");
   }
 
@@ -353,16 +341,16 @@ class Emitter {
     const Rect& panel = legend.panel;
     w_.start("g", {{"id", "legend"}});
     rect(w_, panel, {}, {{"rx", "6"}, {"fill", "#f7f8fa"}, {"stroke", "#c4c8ce"}});
-    text_at(w_, panel.x + 14, panel.y + 22, "legend bold", "Legend");
+    svg::text(w_, panel.x + 14, panel.y + 22, "legend bold", "Legend");
     for (const LegendEntry& e : legend.entries) {
       icon(e.icon, legend.icon_x, e.y);
-      text_at(w_, panel.x + 46, e.y + 5, "legend", e.name);
-      if (!e.note.empty()) text_at(w_, panel.x + 46, e.y + 22, "note", e.note);
+      svg::text(w_, panel.x + 46, e.y + 5, "legend", e.name);
+      if (!e.note.empty()) svg::text(w_, panel.x + 46, e.y + 22, "note", e.note);
     }
     scale_bar();
     double y = legend.notes_y;
     for (const std::string& text : legend.notes) {
-      text_at(w_, panel.x + 14, y, "note", text);
+      svg::text(w_, panel.x + 14, y, "note", text);
       y += note_line;
     }
     w_.end("g");
@@ -422,19 +410,19 @@ class Emitter {
   void scale_bar() {
     const Legend& legend = l_.legend;
     const double x = legend.panel.x + 18, length = legend.bar_length;
-    text_at(w_, legend.panel.x + 14, legend.scale_y + 14, "legend bold", "Scale");
+    svg::text(w_, legend.panel.x + 14, legend.scale_y + 14, "legend bold", "Scale");
     const double bar_y = legend.scale_y + 30;
     w_.start("g", {{"id", "scale"}});
     w_.element("rect", {{"x", x}, {"y", bar_y}, {"width", length / 2}, {"height", "7"},
                         {"fill", "#333333"}});
     w_.element("rect", {{"id", "scale-bar"}, {"x", x}, {"y", bar_y}, {"width", length},
                         {"height", "7"}, {"fill", "none"}, {"stroke", "#333333"}});
-    text_at(w_, x, bar_y + 24, "note", "0", {{"text-anchor", "middle"}});
-    text_at(w_, x + length / 2, bar_y + 24, "note", miles_text(legend.bar_miles / 2),
-            {{"text-anchor", "middle"}});
-    text_at(w_, x + length, bar_y + 24, "note", miles_text(legend.bar_miles),
-            {{"text-anchor", "middle"}});
-    text_at(w_, x + length + 12, bar_y + 7.5, "legend", "miles", {{"id", "scale-bar-unit"}});
+    svg::text(w_, x, bar_y + 24, "note", "0", {{"text-anchor", "middle"}});
+    svg::text(w_, x + length / 2, bar_y + 24, "note", miles_text(legend.bar_miles / 2),
+              {{"text-anchor", "middle"}});
+    svg::text(w_, x + length, bar_y + 24, "note", miles_text(legend.bar_miles),
+              {{"text-anchor", "middle"}});
+    svg::text(w_, x + length + 12, bar_y + 7.5, "legend", "miles", {{"id", "scale-bar-unit"}});
     w_.end("g");
   }
 
