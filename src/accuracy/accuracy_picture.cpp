@@ -66,21 +66,6 @@ void power_of_ten(Writer& w, double x, double y, const std::string& cls, int exp
   w.end("text");
 }
 
-// The words of `text` in lines of at most `most` px of notes' text.
-std::vector<std::string> wrapped(const std::string& text, double most) {
-  const auto width = [](const std::string& s) { return svg::text_width(s, note_size, false); };
-  std::vector<std::string> lines(1);
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = std::min(text.find(' ', begin), text.size());
-    const std::string word = text.substr(begin, end - begin);
-    if (!lines.back().empty() && width(lines.back() + " " + word) > most) lines.emplace_back();
-    lines.back() += (lines.back().empty() ? "" : " ") + word;
-    begin = end + 1;
-  }
-  return lines;
-}
-
 // ---- axes -----------------------------------------------------------------------
 
 // One axis of a panel: values lo..hi onto pixels from..to, linear or
@@ -512,7 +497,7 @@ std::string draw_accuracy_picture(const Runs& runs) {
                "jumps at the three passes by the Earth, where the path bends hardest.");
   double y = notes_top;
   for (const std::string& paragraph : notes) {
-    for (const std::string& text : wrapped(paragraph, width - 2 * notes_left)) {
+    for (const std::string& text : svg::wrapped(paragraph, width - 2 * notes_left, note_size)) {
       svg::text(body, notes_left, y, "note", text);
       y += note_line;
     }

@@ -47,29 +47,6 @@ constexpr double inset_foot = 64;         // scale bar and note below it [px]
 constexpr double least_zoom = 2;
 constexpr double least_marker = 12;       // [px]
 
-// `text` broken at its spaces into lines of at most `width` px in the
-// notes' type.
-std::vector<std::string> wrapped(const std::string& text, double width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t to = text.find(' ', from);
-    if (to == std::string::npos) to = text.size();
-    const std::string word = text.substr(from, to - from);
-    const std::string longer = line.empty() ? word : line + " " + word;
-    if (!line.empty() && text_width(longer, note_size, false) > width) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = longer;
-    }
-    from = to + 1;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 class Layouter {
  public:
   Layouter(const ParsedReport& report, const std::string& source_name)
@@ -665,7 +642,7 @@ class Layouter {
 
   // The legend's notes gain `text`, broken into lines that fit the panel.
   void add_notes(const std::string& text) {
-    for (const std::string& line : wrapped(text, out_.legend.panel.w - 28)) {
+    for (const std::string& line : svg::wrapped(text, out_.legend.panel.w - 28, note_size)) {
       out_.legend.notes.push_back(line);
     }
   }

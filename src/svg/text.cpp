@@ -1,5 +1,7 @@
 #include "svg/text.hpp"
 
+#include <algorithm>
+
 namespace svg {
 
 namespace {
@@ -95,6 +97,28 @@ double text_width(std::string_view text, double size, bool bold) {
     em += advance(byte);
   }
   return em * size * (bold ? 1.1 : 1.0);
+}
+
+std::vector<std::string> wrapped(std::string_view text, double width, double size) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t to = std::min(text.find(' ', from), text.size());
+    const std::string_view word = text.substr(from, to - from);
+    std::string longer = line;
+    if (!line.empty()) longer += ' ';
+    longer += word;
+    if (!line.empty() && text_width(longer, size, false) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    from = to + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace svg

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace svg {
 
@@ -23,5 +24,9 @@ std::string readable(std::string_view text);
 // The width of `text` in DejaVu Sans at `size` px [px], by an estimate of
 // each glyph's advance that is generous for other faces; bold a tenth wider.
 double text_width(std::string_view text, double size, bool bold);
+
+// `text` broken at its spaces into lines of at most `width` px at `size` px
+// [px], by text_width; a word wider than that has a line of its own.
+std::vector<std::string> wrapped(std::string_view text, double width, double size);
 
 }  // namespace svg

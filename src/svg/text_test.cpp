@@ -1,6 +1,7 @@
-// What XML may hold of a text, and its width.
+// What XML may hold of a text, its width, and its lines at a width.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,26 @@ TEST(TextWidth, EachGlyphOnceWhateverItsBytes) {
   EXPECT_EQ(svg::text_width("", 15, true), 0);
   // Narrow letters are narrower than wide ones.
   EXPECT_LT(svg::text_width("iiii", 15, false), svg::text_width("MMMM", 15, false));
+}
+
+TEST(Wrapped, FillsEachLineUpToTheWidthAndBreaksOnlyAtSpaces) {
+  constexpr double size = 12;
+  const double two_words = svg::text_width("aa bb", size, false);
+  struct Case {
+    const char* text;
+    double width;  // [px]
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"aa bb cc", two_words, {"aa bb", "cc"}},       // a line exactly as wide fits
+      {"aa bb cc", two_words - 0.01, {"aa", "bb", "cc"}},
+      {"aa bb cc", 1e9, {"aa bb cc"}},
+      {"wide aa", 1, {"wide", "aa"}},                 // a wider word keeps a line of its own
+      {"", two_words, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(svg::wrapped(c.text, c.width, size), c.lines) << c.text << " in " << c.width;
+  }
 }
 
 }  // namespace
