@@ -174,26 +174,11 @@ class InertialLayouter {
       if (length == 0) continue;
       const Point where{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
       const Point along{(b.x - a.x) / length, (b.y - a.y) / length};
-      const bool labelled = day % (ticks_per_day_label * days_per_tick_) == 0;
-      const double half = labelled ? labelled_tick_half : day_tick_half;
-      out_.day_ticks.push_back({sign * day,
-                                {where.x - along.y * half, where.y + along.x * half},
-                                {where.x + along.y * half, where.y - along.x * half},
-                                labelled});
-      if (labelled) day_marks_.push_back({sign * day, where});
-      scene_.points.push_back(where);
+      add_day_tick(day, sign, days_per_tick_, where, along, out_.day_ticks, day_marks_, scene_);
     }
   }
 
-  // "day 5", "day 10", ... beside their ticks, with no leader; a tick where
-  // a crowded picture leaves no room goes without.
-  void day_labels() {
-    for (const auto& [day, where] : day_marks_) {
-      if (const std::optional<DayLabel> label = day_label_by(scene_, day, where)) {
-        out_.day_labels.push_back(*label);
-      }
-    }
-  }
+  void day_labels() { add_day_labels(scene_, day_marks_, out_.day_labels); }
 
   // ---- the Earth, the Moon and the marks --------------------------------------
 
@@ -363,10 +348,6 @@ class InertialLayouter {
   Scene scene_;
   std::vector<double> steps_;      // of the start and each row
   std::vector<SpacePoint> space_;  // where they are in the inertial frame
-  struct DayMark {
-    int day;
-    Point at;  // [px]
-  };
   std::vector<DayMark> day_marks_;  // the labelled day ticks
   int days_per_tick_ = 0;           // between two day ticks, 0 for none
   std::vector<std::string> unplaced_;  // the lines of the labels the plot has no room for

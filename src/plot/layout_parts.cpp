@@ -153,4 +153,26 @@ std::string positions_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " position" : " positions");
 }
 
+void add_day_tick(int day, int sign, int days_per_tick, Point where, Point along,
+                  std::vector<DayTick>& ticks, std::vector<DayMark>& marks, Scene& scene) {
+  const bool labelled = day % (ticks_per_day_label * days_per_tick) == 0;
+  const double half = labelled ? style::labelled_tick_half : style::day_tick_half;
+  // The ends: half a tick either side of the path, along its normal.
+  ticks.push_back({sign * day,
+                   {where.x - along.y * half, where.y + along.x * half},
+                   {where.x + along.y * half, where.y - along.x * half},
+                   labelled});
+  if (labelled) marks.push_back({sign * day, where});
+  scene.points.push_back(where);
+}
+
+void add_day_labels(Scene& scene, const std::vector<DayMark>& marks,
+                    std::vector<DayLabel>& labels) {
+  for (const auto& [day, at] : marks) {
+    if (const std::optional<DayLabel> label = day_label_by(scene, day, at)) {
+      labels.push_back(*label);
+    }
+  }
+}
+
 }  // namespace plot

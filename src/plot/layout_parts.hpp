@@ -82,6 +82,26 @@ std::optional<PlacedLabel> label_beside(Scene& scene, const Mark& mark, const st
                                         const std::vector<std::string>& lines,
                                         bool enclosed = false);
 
+// A labelled day tick: its day and where it crosses the path [px], for its
+// label once everything else is placed.
+struct DayMark {
+  int day;
+  Point at;  // [px]
+};
+
+// The tick of whole day `day` (> 0) across the path at `where`, whose
+// direction there is the unit vector `along`: on day -day where `sign` is -1
+// (a run backwards in time); longer, and its mark kept in `marks`, every
+// ticks_per_day_label-th tick of one every `days_per_tick` days. The scene
+// keeps clear of its place.
+void add_day_tick(int day, int sign, int days_per_tick, Point where, Point along,
+                  std::vector<DayTick>& ticks, std::vector<DayMark>& marks, Scene& scene);
+
+// "day 5", "day 10", ... beside each of `marks`, with no leader; a tick where
+// a crowded picture leaves no room goes without.
+void add_day_labels(Scene& scene, const std::vector<DayMark>& marks,
+                    std::vector<DayLabel>& labels);
+
 // "day 5" ("day \u22125" before the start) by its tick at `where`, with no
 // leader, where it is free of what `scene` holds; the scene then keeps clear
 // of it. None where there is no such place.

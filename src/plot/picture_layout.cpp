@@ -198,26 +198,12 @@ class Layouter {
     const int sign = run_.step < 0 ? -1 : 1;
     const double last = std::fabs(days_of(report_.trace.back().step));
     for (int day = days_per_tick_; day <= last && on_day(day, where, along); day += days_per_tick_) {
-      const bool labelled = day % (ticks_per_day_label * days_per_tick_) == 0;
-      const double half = labelled ? labelled_tick_half : day_tick_half;
-      out_.day_ticks.push_back({sign * day,
-                                {where.x - along.y * half, where.y + along.x * half},
-                                {where.x + along.y * half, where.y - along.x * half},
-                                labelled});
-      if (labelled) day_marks_.push_back({sign * day, where});
-      scene_.points.push_back(where);
+      add_day_tick(day, sign, days_per_tick_, where, along, out_.day_ticks, day_marks_, scene_);
     }
   }
 
-  // "day 5", "day 10", ... beside their ticks, clear of everything placed
-  // before them; a tick where a crowded picture leaves no room goes without.
-  void day_labels() {
-    for (const auto& [day, where] : day_marks_) {
-      if (const std::optional<DayLabel> label = day_label_by(scene_, day, where)) {
-        out_.day_labels.push_back(*label);
-      }
-    }
-  }
+  // The day labels, clear of everything placed before them.
+  void day_labels() { add_day_labels(scene_, day_marks_, out_.day_labels); }
 
   // ---- the Earth, the Moon and the marks --------------------------------------
 
@@ -691,10 +677,6 @@ class Layouter {
   std::vector<Pass> passes_;                  // by the Earth
   std::vector<std::vector<Segment>> tracks_;  // of each pass in the enlargement [px]
   Mark marker_{};  // the bottom of the enlargement's frame in the plot
-  struct DayMark {
-    int day;
-    Point at;  // [px]
-  };
   std::vector<DayMark> day_marks_;  // the labelled day ticks
 };
 
