@@ -24,33 +24,13 @@ double jacobi_in_doubles(const matrix& X) {
   return c;
 }
 
-CsvWriter::~CsvWriter() {
-  if (output_ != nullptr && owned_) std::fclose(output_);
-}
-
-bool CsvWriter::open(const char* path) {
-  errno = 0;
-  output_ = std::fopen(path, "wb");
-  if (output_ == nullptr) {
-    error_ = errno != 0 ? errno : EIO;
-    return false;
-  }
-  owned_ = true;
-  return true;
-}
-
-void CsvWriter::attach(std::FILE* stream) {
-  output_ = stream;
-  owned_ = false;
-}
-
 void CsvWriter::header() {
   constexpr const char line[] = "step,t,x,y,vx,vy,jacobi\n";
-  put(line, sizeof line - 1);
+  file_.write(line, sizeof line - 1);
 }
 
 void CsvWriter::row(std::int64_t step, const matrix& X) {
-  if (output_ == nullptr || error_ != 0) return;
+  if (!file_.ok()) return;
   char text[32 + 6 * 32];
   char* end = text + std::snprintf(text, 32, "%lld", static_cast<long long>(step));
   const double values[] = {X.M[1], X.M[2], X.M[3], X.M[4], X.M[5], jacobi_in_doubles(X)};
@@ -64,20 +44,8 @@ void CsvWriter::row(std::int64_t step, const matrix& X) {
     end = common::format_shortest(end, text + sizeof text, value).ptr;
   }
   *end++ = '\n';
-  put(text, static_cast<std::size_t>(end - text));
+  file_.write(text, static_cast<std::size_t>(end - text));
 }
 
-bool CsvWriter::close() {
-  if (output_ == nullptr) return error_ == 0;
-  if (error_ == 0 && std::fflush(output_) != 0) error_ = errno != 0 ? errno : EIO;
-  if (owned_ && std::fclose(output_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
-  output_ = nullptr;
-  return error_ == 0;
-}
-
-void CsvWriter::put(const char* text, std::size_t size) {
-  if (output_ == nullptr || error_ != 0) return;
-  if (std::fwrite(text, 1, size, output_) != size) error_ = errno != 0 ? errno : EIO;
-}
 
 }  // namespace orbit

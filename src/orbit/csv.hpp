@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/stream_file.hpp"
 #include "dynamics/dynamics.hpp"
 
 namespace orbit {
@@ -18,29 +19,20 @@ double jacobi_in_doubles(const matrix& X);
 
 class CsvWriter {
  public:
-  CsvWriter() = default;
-  CsvWriter(const CsvWriter&) = delete;
-  CsvWriter& operator=(const CsvWriter&) = delete;
-  ~CsvWriter();
-
   // Creates or empties the file; false, with error() set, when it cannot.
-  bool open(const char* path);
+  bool open(const char* path) { return file_.open(path); }
   // Writes to a stream already open (standard output), which close() flushes.
-  void attach(std::FILE* stream);
+  void attach(std::FILE* stream) { file_.attach(stream); }
 
   void header();
   void row(std::int64_t step, const matrix& X);
   // False when a write or the close failed. After the first failed write
   // nothing more is written: the file ends where it broke.
-  bool close();
-  int error() const { return error_; }
+  bool close() { return file_.close(); }
+  int error() const { return file_.error(); }
 
  private:
-  void put(const char* text, std::size_t size);
-
-  std::FILE* output_ = nullptr;
-  bool owned_ = false;
-  int error_ = 0;
+  common::StreamFile file_;
 };
 
 }  // namespace orbit

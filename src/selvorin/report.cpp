@@ -51,27 +51,6 @@ std::string summary_text(const SearchesOver<Step>& s, double h) {
   return report_form::summary_text(figures);
 }
 
-ReportWriter::~ReportWriter() {
-  if (output_ != nullptr && owned_) std::fclose(output_);
-}
-
-bool ReportWriter::open(const char* path) {
-  errno = 0;
-  // Binary mode: the report's line ends are CR LF on every platform.
-  output_ = std::fopen(path, "wb");
-  if (output_ == nullptr) {
-    error_ = errno != 0 ? errno : EIO;
-    return false;
-  }
-  owned_ = true;
-  return true;
-}
-
-void ReportWriter::attach(std::FILE* stream) {
-  output_ = stream;
-  owned_ = false;
-}
-
 void ReportWriter::header(const RunNumbers& run) {
   for (const std::string& line : report_form::header_lines(run)) {
     put(line);
@@ -88,33 +67,17 @@ void ReportWriter::summary(const SearchesOver<Step>& searches, double h) {
   put(summary_text(searches, h));
 }
 
-bool ReportWriter::close() {
-  if (output_ == nullptr) return error_ == 0;
-  if (error_ == 0 && std::fflush(output_) != 0) note_failure();
-  if (std::ferror(output_) != 0 && error_ == 0) error_ = EIO;
-  if (owned_ && std::fclose(output_) != 0) note_failure();
-  output_ = nullptr;
-  return error_ == 0;
-}
-
 void ReportWriter::put(std::string_view text) {
-  // After a failed write nothing more goes out: the file ends where it broke
-  // instead of going on after a hole.
-  while (!text.empty() && error_ == 0) {
+  // The report's line ends are CR LF on every platform (the file is binary).
+  // After a failed write nothing more goes out (StreamFile).
+  while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view piece = text.substr(0, end);
-    if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), output_) != piece.size()) {
-      note_failure();
-      return;
-    }
+    if (!file_.write(piece.data(), piece.size())) return;
     if (end == std::string_view::npos) return;
-    if (std::fwrite("\r\n", 1, 2, output_) != 2) note_failure();
+    if (!file_.write("\r\n", 2)) return;
     text.remove_prefix(end + 1);
   }
-}
-
-void ReportWriter::note_failure() {
-  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
 
 template std::string summary_text(const Searches&, double);

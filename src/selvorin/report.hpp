@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/stream_file.hpp"
 #include "selvorin/report_form.hpp"
 #include "selvorin/searches.hpp"
 
@@ -18,17 +19,12 @@ constexpr const char* report_name = "selvorin.txt";
 
 class ReportWriter {
  public:
-  ReportWriter() = default;
-  ReportWriter(const ReportWriter&) = delete;
-  ReportWriter& operator=(const ReportWriter&) = delete;
-  ~ReportWriter();
-
   // Creates or empties the file. False when it cannot be created; error()
   // then tells why.
-  bool open(const char* path);
+  bool open(const char* path) { return file_.open(path); }
   // Writes to a stream already open (standard output), which close() flushes
   // but leaves open.
-  void attach(std::FILE* stream);
+  void attach(std::FILE* stream) { file_.attach(stream); }
 
   void header(const RunNumbers& run = RunNumbers());
   // "%5d   %15.5f   %15.5f" with the step number and the position.
@@ -37,19 +33,16 @@ class ReportWriter {
   template <class Step>
   void summary(const SearchesOver<Step>& searches, double h = step_size);
   // Closes the file. False when any write or the close failed.
-  bool close();
+  bool close() { return file_.close(); }
 
   // errno of the first failure, 0 when none.
-  int error() const { return error_; }
+  int error() const { return file_.error(); }
 
  private:
   // Writes text, each "\n" as CR LF.
   void put(std::string_view text);
-  void note_failure();
 
-  std::FILE* output_ = nullptr;
-  bool owned_ = false;
-  int error_ = 0;
+  common::StreamFile file_;
 };
 
 // Summary lines 1 to 20 of the report, with "\n" line ends, for a run of
