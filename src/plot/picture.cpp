@@ -434,9 +434,13 @@ class Emitter {
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
                          PictureFrame frame) {
-  return Emitter(frame == PictureFrame::inertial ? lay_out_inertial(report, source_name)
-                                                 : lay_out_picture(report, source_name))
-      .write();
+  PictureLayout layout = frame == PictureFrame::inertial ? lay_out_inertial(report, source_name)
+                                                         : lay_out_picture(report, source_name);
+  // Whole pixels: a PNG of a picture 1385.49 px wide would end in a column
+  // only half painted, which shows on a dark slide.
+  layout.width = std::ceil(layout.width);
+  layout.height = std::ceil(layout.height);
+  return Emitter(layout).write();
 }
 
 }  // namespace plot

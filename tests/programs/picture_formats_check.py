@@ -121,11 +121,13 @@ def run(args, cwd):
 
 
 def check_png_size(png, svg, what):
-    """png: twice svg's size, at least 1000 pixels wide."""
+    """png: twice svg's size, at least 1000 pixels wide; the SVG in whole
+    pixels, so that no edge of the PNG is only partly painted."""
     width, height = png_size(png)
     want = svg_size(svg)
     check(width >= 1000, f"{what}: {width} px wide, at least 1000")
-    check(abs(width - 2 * want[0]) <= 1 and abs(height - 2 * want[1]) <= 1,
+    check(all(float(side).is_integer() for side in want), f"{what}: the SVG is {want} px")
+    check(width == 2 * want[0] and height == 2 * want[1],
           f"{what}: {width}x{height}, twice the SVG's {want}")
 
 
