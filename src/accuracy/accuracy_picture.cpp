@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accuracy/units.hpp"
 #include "svg/document.hpp"
 #include "svg/number.hpp"
 #include "svg/shapes.hpp"
@@ -211,9 +212,6 @@ std::vector<Run> runs_of(const Runs& runs) {
   }
   return out;
 }
-
-double days(double t) { return t * days_per_time_unit; }
-double miles(double d) { return d * miles_per_distance_unit; }
 
 // ---- the legend -------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "accuracy/published_orbit.hpp"
 #include "accuracy/trial.hpp"
+#include "accuracy/units.hpp"
 #include "selvorin/constants.hpp"
 #include "selvorin/run.hpp"
 
@@ -30,8 +31,6 @@ std::string format(const char* pattern, double value) {
   std::snprintf(text, sizeof text, pattern, value);
   return text;
 }
-double days(double t) { return t * days_per_time_unit; }
-double miles(double distance) { return distance * miles_per_distance_unit; }
 double apart(const Row& a, const Row& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 Row row_of(const Trial& trial) {
