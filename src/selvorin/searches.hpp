@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "dynamics/dynamics.hpp"
@@ -21,15 +22,31 @@ struct SearchesOver {
   Step minclos = 0;               // step number where closmag was reached
   double from_x = start_x;        // the point the return search measures from [distance units]
   double from_y = start_y;        // [distance units]
+  // The squared distances whose roots are minmag and closmag, +infinity
+  // before the first closer step [distance units^2]: a step whose square is
+  // not below them cannot come closer, and its root is not taken.
+  double minmag_squared = std::numeric_limits<double>::infinity();
+  double closmag_squared = std::numeric_limits<double>::infinity();
 };
 using Searches = SearchesOver<std::int16_t>;
 
-// Distance from (x, y) to the Earth's centre (-mu, 0) [distance units],
-// computed in the extended type T.
+// The squared distance from (x, y) to the Earth's centre (-mu, 0), computed
+// in the extended type T and rounded to double [distance units^2].
+template <class T = numeric::ext>
+double earth_distance_squared(double x, double y);
+
+// Distance from (x, y) to the Earth's centre [distance units]: the root of
+// earth_distance_squared, rounded to double.
 template <class T = numeric::ext>
 double earth_distance(double x, double y);
 
-// Distance from (x, y) to the starting point (x0, y0) [distance units].
+// The squared distance from (x, y) to the starting point (x0, y0), rounded
+// to double [distance units^2].
+template <class T = numeric::ext>
+double start_distance_squared(double x, double y, double x0 = start_x, double y0 = start_y);
+
+// Distance from (x, y) to the starting point [distance units]: the root of
+// start_distance_squared, rounded to double.
 template <class T = numeric::ext>
 double start_distance(double x, double y, double x0 = start_x, double y0 = start_y);
 

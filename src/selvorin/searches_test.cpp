@@ -1,5 +1,12 @@
 // The two closest-approach searches: strict improvement, the earlier step on
-// a tie, and the return search only after step 1000.
+// a tie, and the return search only after step 1000; the distances against
+// their operations written out, and the searches against taking every root.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "selvorin/run.hpp"
@@ -50,6 +57,208 @@ TEST(Searches, ReturnSearchStartsAfterStepOneThousand) {
   update_searches(s, 1001, at(1.25, 0.0));
   EXPECT_EQ(s.minclos, 1001);
   EXPECT_EQ(s.closmag, numeric::to_double(numeric::ext(1.25) - 1.2));
+}
+
+}  // namespace
+
+namespace {
+
+using selvorin::earth_distance;
+using selvorin::earth_distance_squared;
+using selvorin::start_distance;
+using selvorin::start_distance_squared;
+
+// The distances written out operation by operation in the extended type T,
+// each rounding to double where the report makes it: a - b of two doubles,
+// the sum of their squares and its root, each rounded to 64 bits and then
+// to double. The reference the distance functions and the searches are held
+// to.
+template <class T>
+double ref_difference(double a, double b) {
+  return numeric::to_double(T(a) - T(b));
+}
+
+template <class T>
+double ref_sum_of_squares(double a, double b) {
+  return numeric::to_double(T(a) * T(a) + T(b) * T(b));
+}
+
+template <class T>
+double ref_root(double squared) {
+  using std::sqrt;
+  return numeric::to_double(sqrt(T(squared)));
+}
+
+template <class T>
+double ref_earth_squared(double x, double y) {
+  return ref_sum_of_squares<T>(numeric::to_double(T(x) + T(mu)), y);
+}
+
+template <class T>
+double ref_start_squared(double x, double y, double x0, double y0) {
+  return ref_sum_of_squares<T>(ref_difference<T>(x, x0), ref_difference<T>(y, y0));
+}
+
+// The searches the long way: every root taken, strict improvement, the
+// return search after step `after` only.
+template <class T>
+Searches ref_searches(const std::vector<std::array<double, 2>>& positions, std::int16_t after,
+                      double from_x, double from_y) {
+  Searches s;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const auto i = static_cast<std::int16_t>(k + 1);
+    const auto [x, y] = positions[k];
+    const double to_earth = ref_root<T>(ref_earth_squared<T>(x, y));
+    if (to_earth < s.minmag) {
+      s.minmag = to_earth;
+      s.mintime = i;
+    }
+    if (i <= after) continue;
+    const double to_start = ref_root<T>(ref_start_squared<T>(x, y, from_x, from_y));
+    if (to_start < s.closmag) {
+      s.closmag = to_start;
+      s.minclos = i;
+    }
+  }
+  return s;
+}
+
+template <class T>
+class Distances : public ::testing::Test {
+ protected:
+  void SetUp() override { selvorin::set_mass_fractions(); }
+};
+
+#if SELVORIN_HAVE_X87
+using ExtendedTypes = ::testing::Types<numeric::soft_ext, long double>;
+#else
+using ExtendedTypes = ::testing::Types<numeric::soft_ext>;
+#endif
+TYPED_TEST_SUITE(Distances, ExtendedTypes);
+
+// Both distances and their squares, bit for bit, at points near and far,
+// zeros of either sign, a centre off the axis and one at the origin (a zero
+// difference's term taken as the square of the other coordinate).
+TYPED_TEST(Distances, MatchTheOperationsWrittenOut) {
+  using T = TypeParam;
+  const double pts[][4] = {
+      // x, y, x0, y0
+      {1.2, 0.0, 1.2, 0.0},
+      {0.5, -0.25, 1.2, 0.0},
+      {-0.0, -0.0, 1.2, -0.0},
+      {-mu, 0.0, 0.0, 0.0},
+      {-mu, 1e-300, -0.0, 0.0},
+      {0.1, 0.2, 0.0, -0.0},
+      {-1.0, 0.75, 0.3, 0.125},
+      {1.2000000000000002, 3e-17, 1.2, -1e-17},
+      {123456.75, -98765.5, -2.5, 1e5},
+      {0.987654321, 1e-9, 0.987654320, 0.0},
+  };
+  for (const auto& p : pts) {
+    SCOPED_TRACE(::testing::Message() << p[0] << ", " << p[1] << " from " << p[2] << ", " << p[3]);
+    const double to_earth = ref_earth_squared<T>(p[0], p[1]);
+    const double to_start = ref_start_squared<T>(p[0], p[1], p[2], p[3]);
+    EXPECT_EQ(earth_distance_squared<T>(p[0], p[1]), to_earth);
+    EXPECT_EQ(earth_distance<T>(p[0], p[1]), ref_root<T>(to_earth));
+    EXPECT_EQ(start_distance_squared<T>(p[0], p[1], p[2], p[3]), to_start);
+    EXPECT_EQ(start_distance<T>(p[0], p[1], p[2], p[3]), ref_root<T>(to_start));
+  }
+}
+
+struct SearchCase {
+  const char* what;
+  std::int16_t after;
+  std::vector<std::array<double, 2>> positions;  // after steps 1, 2, ...
+  double from_x = selvorin::start_x;
+  double from_y = selvorin::start_y;
+};
+
+// Runs a case through update_searches and through the long way.
+template <class T>
+void expect_as_every_root_taken(const SearchCase& c) {
+  SCOPED_TRACE(c.what);
+  Searches s;
+  s.from_x = c.from_x;
+  s.from_y = c.from_y;
+  for (std::size_t k = 0; k < c.positions.size(); ++k) {
+    const auto [x, y] = c.positions[k];
+    update_searches<T>(s, static_cast<std::int16_t>(k + 1), at(x, y), c.after);
+  }
+  const Searches want = ref_searches<T>(c.positions, c.after, c.from_x, c.from_y);
+  EXPECT_EQ(s.mintime, want.mintime);
+  EXPECT_EQ(s.minmag, want.minmag);
+  EXPECT_EQ(s.minclos, want.minclos);
+  EXPECT_EQ(s.closmag, want.closmag);
+}
+
+// The searches give what taking every root gives, on sequences made to
+// trip a search that skips roots wrongly: equal distances, distances that
+// fall (and so do their squares), distances above the root of the starting
+// 10, two squares that differ but whose roots round alike, in either order
+// (the earlier step stays), and a root smaller by its last place.
+TYPED_TEST(Distances, SearchesAsIfEveryRootWereTaken) {
+  using T = TypeParam;
+  // (x, 1) at x + mu = 0 and at x + mu about 2^-26: squares 1 and 1 + 2^-52,
+  // both with the root 1; likewise (1.2 + about 2^-26, 1) from the start.
+  const double earth_alike[2] = {-mu, 0x1p-26 - mu};
+  const double start_alike[2] = {1.2, 1.2 + 0x1p-26};
+  ASSERT_LT(ref_earth_squared<T>(earth_alike[0], 1.0), ref_earth_squared<T>(earth_alike[1], 1.0));
+  ASSERT_EQ(ref_root<T>(ref_earth_squared<T>(earth_alike[0], 1.0)),
+            ref_root<T>(ref_earth_squared<T>(earth_alike[1], 1.0)));
+  ASSERT_LT(ref_start_squared<T>(start_alike[0], 1.0, 1.2, 0.0),
+            ref_start_squared<T>(start_alike[1], 1.0, 1.2, 0.0));
+  ASSERT_EQ(ref_root<T>(ref_start_squared<T>(start_alike[0], 1.0, 1.2, 0.0)),
+            ref_root<T>(ref_start_squared<T>(start_alike[1], 1.0, 1.2, 0.0)));
+
+  // And by as little the other way: squares about 1 + 2^-50 and 1 + 2^-51,
+  // the second root the last place below the first.
+  const double earth_hair[2] = {0x1p-25 - mu, 0x1.6a09e667f3bcdp-26 - mu};
+  const double start_hair[2] = {1.2 + 0x1p-25, 1.2 + 0x1.6a09e667f3bcdp-26};
+  ASSERT_LT(ref_root<T>(ref_earth_squared<T>(earth_hair[1], 1.0)),
+            ref_root<T>(ref_earth_squared<T>(earth_hair[0], 1.0)));
+  ASSERT_LT(ref_root<T>(ref_start_squared<T>(start_hair[1], 1.0, 1.2, 0.0)),
+            ref_root<T>(ref_start_squared<T>(start_hair[0], 1.0, 1.2, 0.0)));
+
+  const SearchCase cases[] = {
+      {"equal distances, mirrored", 0, {{0.5, 0.25}, {0.5, -0.25}, {0.5, 0.25}}},
+      {"falling distances", 0, {{3.0, 2.0}, {2.5, 1.5}, {2.0, 1.0}, {1.5, 0.5}, {1.25, 0.1}}},
+      {"rising, then falling", 0, {{1.3, 0.1}, {2.0, 0.5}, {3.0, 1.0}, {1.7, 0.2}, {1.28, 0.05}}},
+      {"distances between the root of 10 and 10", 0,
+       {{9.0, 0.0}, {9.5, 0.0}, {8.0, 0.0}, {-5.0, 4.0}}},
+      {"roots alike, the larger square first", 0,
+       {{earth_alike[1], 1.0}, {earth_alike[0], 1.0}, {start_alike[1], 1.0}, {start_alike[0], 1.0}}},
+      {"roots alike, the smaller square first", 0,
+       {{earth_alike[0], 1.0}, {earth_alike[1], 1.0}, {start_alike[0], 1.0}, {start_alike[1], 1.0}}},
+      {"closer by the last place", 0,
+       {{earth_hair[0], 1.0}, {earth_hair[1], 1.0}, {start_hair[0], 1.0}, {start_hair[1], 1.0}}},
+      {"back at the start before the cut", 3,
+       {{1.5, 0.0}, {1.2, 0.0}, {1.2, 0.0}, {1.3, 0.0}, {1.25, 0.0}}},
+      {"no step after the cut", 4, {{1.5, 0.0}, {1.2, 0.0}, {0.5, 0.0}, {1.2, 0.0}}},
+      {"another start", 1, {{0.0, 0.5}, {0.25, 0.5}, {0.1, 0.25}, {0.25, 0.5}}, 0.25, 0.5},
+  };
+  for (const SearchCase& c : cases) expect_as_every_root_taken<T>(c);
+
+  // A NaN never comes closer, before the first distance or after it.
+  // soft_ext takes a NaN as a fault; the x87, its traps off as here, carries
+  // it on.
+  if constexpr (!numeric::is_soft<T>) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    expect_as_every_root_taken<T>(
+        {"NaN positions", 0, {{nan, 0.0}, {0.5, 0.25}, {nan, nan}, {0.4, 0.2}, {0.0, nan}}});
+  }
+}
+
+// The same over the built-in run's own positions.
+TYPED_TEST(Distances, SearchesTheRunAsIfEveryRootWereTaken) {
+  using T = TypeParam;
+  matrix X{};
+  selvorin::set_initial_state(X);
+  SearchCase run{"the built-in run", selvorin::return_after, {}};
+  for (int i = 1; i <= selvorin::steps; ++i) {
+    rk<T>(selvorin::state_slots, X, selvorin::step_size, 1);
+    run.positions.push_back({X.M[2], X.M[3]});
+  }
+  expect_as_every_root_taken<T>(run);
 }
 
 }  // namespace
