@@ -12,4 +12,7 @@ namespace selvorin {
 // is not zero. Right-aligned in `width` characters, wider when longer.
 std::string fixed5(double value, int width = 15);
 
+// The same appended to `text`.
+void append_fixed5(std::string& text, double value, int width = 15);
+
 }  // namespace selvorin

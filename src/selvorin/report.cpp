@@ -59,7 +59,8 @@ void ReportWriter::header(const RunNumbers& run) {
 }
 
 void ReportWriter::trace_row(std::int64_t i, double x, double y) {
-  put(report_form::trace_row(i, x, y) + '\n');
+  put(report_form::trace_row(i, x, y));
+  put("\n");
 }
 
 template <class Step>

@@ -1,8 +1,6 @@
 #include "selvorin/report_form.hpp"
 
 #include <charconv>
-#include <cinttypes>
-#include <cstdio>
 #include <system_error>
 
 #include "common/number_text.hpp"
@@ -147,13 +145,18 @@ std::vector<std::string> header_lines(const RunNumbers& run, bool with_run_line)
 }
 
 std::string trace_row(std::int64_t step, double x, double y) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%5" PRId64, step);
-  std::string text(number);
-  text += "   ";
-  text += fixed5(x);
-  text += "   ";
-  text += fixed5(y);
+  constexpr int step_width = 5, gap = 3, number_width = 15;
+  std::string text;
+  text.reserve(step_width + 2 * (gap + number_width));
+  char number[24];  // 19 digits and a sign
+  char* const end = std::to_chars(number, number + sizeof number, step).ptr;
+  const auto length = static_cast<int>(end - number);
+  if (length < step_width) text.append(static_cast<std::size_t>(step_width - length), ' ');
+  text.append(number, end);
+  text.append(gap, ' ');
+  append_fixed5(text, x, number_width);
+  text.append(gap, ' ');
+  append_fixed5(text, y, number_width);
   return text;
 }
 
@@ -161,7 +164,7 @@ std::string summary_text(const double (&figures)[figure_count]) {
   std::string text;
   for (const SummaryLine& line : summary_lines) {
     text += line.before;
-    if (line.figure != Figure::none) text += fixed5(figures[static_cast<int>(line.figure)]);
+    if (line.figure != Figure::none) append_fixed5(text, figures[static_cast<int>(line.figure)]);
     text += line.after;
     text += '\n';
   }

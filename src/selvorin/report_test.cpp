@@ -1,5 +1,8 @@
 // The report's bytes and its failures, on files of a scratch directory.
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "selvorin/report.hpp"
+#include "selvorin/report_form.hpp"
 #include "selvorin/run.hpp"
 #include "testing/reference_data.hpp"
 #include "testing/scratch_dir.hpp"
@@ -23,6 +27,24 @@ namespace fs = std::filesystem;
 using testing_files::read_bytes;
 
 using ReportFile = testing_files::ScratchDir;
+
+// A row against the C library's "%5" PRId64 "   %15.5f   %15.5f", for steps of
+// every width and sign and positions that do not round to zero.
+TEST(TraceRow, MatchesTheCLibrary) {
+  const std::int64_t steps[] = {0, 7, -3, 9999, 99999, 100000, -9999, -10000,
+                                INT64_MAX, INT64_MIN};
+  const double positions[][2] = {{1.19991, -0.01049},
+                                 {-0.92246851458017853, 0.6038622904474782},
+                                 {-123456789.125, 1e12 + 0.015625},
+                                 {0.000005000000000000001, -99999.999996}};
+  for (const std::int64_t step : steps) {
+    for (const auto& p : positions) {
+      char want[128];
+      std::snprintf(want, sizeof want, "%5" PRId64 "   %15.5f   %15.5f", step, p[0], p[1]);
+      EXPECT_EQ(selvorin::report_form::trace_row(step, p[0], p[1]), want) << "step " << step;
+    }
+  }
+}
 
 TEST_F(ReportFile, HeaderAndTraceRowsEndInCrLf) {
   const fs::path path = dir_ / "report.txt";
