@@ -1,6 +1,9 @@
 // The equations of motion against values computed independently, with exact
 // rational arithmetic rounded as the run rounds (testdata/reference).
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 
 #include "dynamics/dynamics.hpp"
 #include "selvorin/constants.hpp"
+#include "numeric/bit_cast.hpp"
 #include "numeric/fault.hpp"
 #include "testing/expect_fault.hpp"
 #include "testing/reference_data.hpp"
@@ -85,6 +89,121 @@ TEST(Fvect, WritesSlotsOneToFiveOnly) {
   EXPECT_EQ(F.M[0], 42.0);
   for (int slot = 6; slot <= 10; ++slot) EXPECT_EQ(F.M[slot], 42.0) << slot;
 }
+
+#if SELVORIN_HAVE_X87
+// A state of one kind of the table below, from the generator's next numbers.
+using StateMaker = matrix (*)(std::mt19937_64&);
+
+double uniform(std::mt19937_64& bits, double low, double high) {
+  return std::uniform_real_distribution<double>(low, high)(bits);
+}
+// A magnitude 2^e with e uniform in [low, high], of either sign.
+double scale(std::mt19937_64& bits, double low, double high) {
+  return std::copysign(std::exp2(uniform(bits, low, high)), uniform(bits, -1, 1));
+}
+
+matrix in_the_runs_region(std::mt19937_64& bits) {
+  return state(uniform(bits, -1.6, 1.6), uniform(bits, -1.6, 1.6), uniform(bits, -2.5, 2.5),
+               uniform(bits, -2.5, 2.5));
+}
+// Within 2^-40 to 2^-3 of a body, faster the nearer.
+matrix near(std::mt19937_64& bits, double body_x) {
+  const double d = std::exp2(uniform(bits, -40, -3)), angle = uniform(bits, 0, 6.283);
+  const double speed = 1 / std::sqrt(d);
+  return state(body_x + d * std::cos(angle), d * std::sin(angle), speed * uniform(bits, -1, 1),
+               speed * uniform(bits, -1, 1));
+}
+matrix near_the_earth(std::mt19937_64& bits) { return near(bits, -mu); }
+matrix near_the_moon(std::mt19937_64& bits) { return near(bits, mustar); }
+matrix far_out(std::mt19937_64& bits) {
+  return state(scale(bits, 0, 79), scale(bits, 0, 79), scale(bits, -79, 79), scale(bits, -79, 79));
+}
+// Every field of any magnitude, the range the fast path takes and beyond it.
+matrix any_magnitude(std::mt19937_64& bits) {
+  return state(scale(bits, -90, 90), scale(bits, -90, 90), scale(bits, -90, 90),
+               scale(bits, -90, 90));
+}
+// vy or vx set so that the Coriolis term nearly cancels the rest of ax or
+// ay: small results, from terms much larger than they.
+matrix nearly_cancelled(std::mt19937_64& bits) {
+  matrix X = in_the_runs_region(bits);
+  matrix F{};
+  X.M[5] = 0;
+  X.M[4] = 0;
+  fvect<long double>(X, F);
+  X.M[5] = -F.M[4] / 2 * (1 + scale(bits, -60, -20));
+  X.M[4] = F.M[5] / 2 * (1 + scale(bits, -60, -20));
+  return X;
+}
+// A field at the edge of the fast path's range, 2^-80 or 2^80, or next to it,
+// or zero.
+matrix at_the_edges(std::mt19937_64& bits) {
+  matrix X = in_the_runs_region(bits);
+  const double edges[] = {0x1p-80, std::nextafter(0x1p-80, 0.0), 0x1p80,
+                          std::nextafter(0x1p80, 1e300), 0.0, -0.0};
+  const auto pick = std::uniform_int_distribution<int>(0, 5)(bits);
+  X.M[2 + std::uniform_int_distribution<int>(0, 3)(bits)] =
+      std::copysign(edges[pick], uniform(bits, -1, 1));
+  return X;
+}
+
+std::uint64_t bits_of(double v) { return numeric::bit_cast<std::uint64_t>(v); }
+
+// soft_ext estimates the accelerations in two doubles and takes the chain
+// as written only where the estimate cannot settle their rounding: it must
+// agree with the x87's chain to the bit, near the halfway points between
+// doubles above all. The states cover the run's region, the bodies'
+// neighbourhoods, nearly cancelled sums, the edges of the range where the
+// estimate is tried, and other mass fractions.
+TEST(Fvect, SoftExtAgreesWithTheX87InEveryKindOfState) {
+  struct Kind {
+    const char* name;
+    StateMaker make;
+  };
+  const Kind kinds[] = {{"the run's region", in_the_runs_region},
+                        {"near the Earth", near_the_earth},
+                        {"near the Moon", near_the_moon},
+                        {"far out", far_out},
+                        {"any magnitude", any_magnitude},
+                        {"nearly cancelled", nearly_cancelled},
+                        {"at the edges", at_the_edges}};
+  const double mass_fractions[] = {selvorin::earth_moon_mu, 0.5, 1e-7, 0x1p-80, 0x1p-81, 0.0};
+  std::mt19937_64 bits(20261225);
+  long near_halfway = 0;  // states whose x87 acceleration lies near a halfway point
+  for (const double moon : mass_fractions) {
+    set_mass_fractions(moon);
+    for (const Kind& kind : kinds) {
+      const int count = moon == selvorin::earth_moon_mu ? 40000 : 4000;
+      for (int k = 0; k < count; ++k) {
+        const matrix X = kind.make(bits);
+        matrix hard{}, soft{};
+        fvect<long double>(X, hard);
+        fvect<numeric::soft_ext>(X, soft);
+        for (const int slot : {4, 5}) {
+          ASSERT_EQ(bits_of(hard.M[slot]), bits_of(soft.M[slot]))
+              << kind.name << ", mu " << moon << ", slot " << slot << std::hexfloat << ": x "
+              << X.M[2] << " y " << X.M[3] << " vx " << X.M[4] << " vy " << X.M[5];
+        }
+        // Near a halfway point: ax before its rounding to double, worked out
+        // in long double with fewer roundings, within 1/128 of a half gap of
+        // one of ax's two halfway points.
+        const long double x = X.M[2], y = X.M[3];
+        const double r1 = std::sqrt(static_cast<double>((x + mu) * (x + mu) + y * y));
+        const double r2 = std::sqrt(static_cast<double>((x - mustar) * (x - mustar) + y * y));
+        const long double value = 2 * static_cast<long double>(X.M[5]) + x -
+                                  (x + mu) * mustar / (static_cast<long double>(r1) * r1 * r1) -
+                                  (x - mustar) * mu / (static_cast<long double>(r2) * r2 * r2);
+        const double ax = std::fabs(hard.M[4]);
+        const long double half_gap = (ax - std::nextafter(ax, 0.0)) / 2;
+        if (std::fabs(std::fabs(value - hard.M[4]) - half_gap) < half_gap / 128) ++near_halfway;
+      }
+    }
+  }
+  // About one state in 64 reaches one: enough that the test is on the cases
+  // where the estimate must give way.
+  EXPECT_GT(near_halfway, 2000);
+}
+#endif
 
 // The fault path: each fault ends the program with status 3 and exactly these
 // bytes on standard error.

@@ -61,6 +61,13 @@ inline constexpr bool straight_line = !is_soft<T>;
 template <class T>
 inline constexpr bool skips_unread_values = is_soft<T>;
 
+// Whether a chain of the run's operations is better estimated first in two
+// doubles (numeric/two_double.hpp), the chain as written only where the
+// estimate cannot settle the rounding: soft_ext's operations cost many times
+// the hardware's double ones; the x87's cost the same.
+template <class T>
+inline constexpr bool estimates_first = is_soft<T>;
+
 // Rounds a hardware extended value to double and stores it in slot: the one
 // place where the run makes a double. An overflow here is a fault, reported
 // before the slot is used. Storing straight into the slot, not into a
