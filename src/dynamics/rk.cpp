@@ -5,10 +5,6 @@
 
 #include "dynamics/dynamics.hpp"
 
-using numeric::half_product;
-using numeric::product;
-using numeric::store_sum;
-using numeric::weighted_sum;
 
 namespace {
 
@@ -65,25 +61,24 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
     fvect<T>(X, f1);  // k1 = f(X)
     each_slot(slots, [&](int i) {
       if (skip_trial_slot<T>(i, f1.M[1], h, X.M[1])) return;
-      store_sum(y.M[i], half_product<T>(rate<T>(f1, X, i), h), X.M[i]);  // y = X + h/2 k1
+      numeric::store_sum_half_product<T>(y.M[i], rate<T>(f1, X, i), h, X.M[i]);  // y = X + h/2 k1
     });
     fvect<T>(y, f2);  // k2 = f(y)
     each_slot(slots, [&](int i) {
       if (skip_trial_slot<T>(i, f2.M[1], h, X.M[1])) return;
-      store_sum(y.M[i], half_product<T>(rate<T>(f2, y, i), h), X.M[i]);  // y = X + h/2 k2
+      numeric::store_sum_half_product<T>(y.M[i], rate<T>(f2, y, i), h, X.M[i]);  // y = X + h/2 k2
     });
     fvect<T>(y, f3);  // k3 = f(y)
     each_slot(slots, [&](int i) {
       if (skip_trial_slot<T>(i, f3.M[1], h, X.M[1])) return;
-      store_sum(y.M[i], product<T>(rate<T>(f3, y, i), h), X.M[i]);  // y = X + h k3
+      numeric::store_sum_product<T>(y.M[i], rate<T>(f3, y, i), h, X.M[i]);  // y = X + h k3
     });
     fvect<T>(y, f4);  // k4 = f(y)
     const T sixth_h = T(h) / 6;  // h/6
     each_slot(slots, [&](int i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      store_sum(X.M[i],
-                weighted_sum<T>(rate<T>(f1, X, i), f2.M[i], f3.M[i], rate<T>(f4, y, i)) * sixth_h,
-                X.M[i]);
+      numeric::store_sum_weighted<T>(X.M[i], rate<T>(f1, X, i), f2.M[i], f3.M[i],
+                                     rate<T>(f4, y, i), sixth_h, h, X.M[i]);
     });
   }
 }

@@ -204,6 +204,43 @@ template <class T = ext>
   }
 }
 
+// x + k (h / 2) of doubles, the product and the sum rounded to 64 bits, into
+// slot: store_sum(slot, half_product<T>(k, h), x), as a stage of the run
+// moves a slot. soft_ext settles it from an estimate in double wherever it
+// can (soft_ext/estimated.hpp).
+template <class T = ext>
+[[gnu::always_inline]] inline void store_sum_half_product(double& slot, double k, double h, double x) {
+  if constexpr (is_soft<T>) {
+    soft::store_sum_scaled_product<-1>(slot, k, h, x, soft::die_on_fault{});
+  } else {
+    store_sum(slot, half_product<T>(k, h), x);
+  }
+}
+
+// x + k h of doubles, the same way: store_sum(slot, product<T>(k, h), x).
+template <class T = ext>
+[[gnu::always_inline]] inline void store_sum_product(double& slot, double k, double h, double x) {
+  if constexpr (is_soft<T>) {
+    soft::store_sum_scaled_product<0>(slot, k, h, x, soft::die_on_fault{});
+  } else {
+    store_sum(slot, product<T>(k, h), x);
+  }
+}
+
+// x + (k1 + 2 k2 + 2 k3 + k4) sixth_h with sixth_h = T(h) / 6, into slot:
+// store_sum(slot, weighted_sum<T>(k1, k2, k3, k4) * sixth_h, x), as the
+// step's last stage moves a slot.
+template <class T = ext>
+[[gnu::always_inline]] inline void store_sum_weighted(double& slot, double k1, double k2, double k3,
+                                                      double k4, const T& sixth_h, double h,
+                                                      double x) {
+  if constexpr (is_soft<T>) {
+    soft::store_sum_weighted(slot, k1, k2, k3, k4, sixth_h, h, x, soft::die_on_fault{});
+  } else {
+    store_sum(slot, weighted_sum<T>(k1, k2, k3, k4) * sixth_h, x);
+  }
+}
+
 // The square root of a double, unrounded: sqrt(T(value)).
 template <class T = ext>
 [[gnu::always_inline]] inline T root(double value) {

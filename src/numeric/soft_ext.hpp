@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "numeric/soft_ext/add.hpp"
+#include "numeric/soft_ext/estimated.hpp"
 #include "numeric/soft_ext/format.hpp"
 #include "numeric/soft_ext/fused.hpp"
 #include "numeric/soft_ext/mul_div_root.hpp"

@@ -390,6 +390,117 @@ TEST(SoftExtOperators, MixedExpressionsMatchTheX87) {
   }
 }
 
+#if SELVORIN_HAVE_X87
+// The x87's chain for a slot update, its value and whether its rounding to
+// double overflowed: x + k (h/2) or x + k h (stage), or x + (k1 + 2 k2 + 2 k3
+// + k4) (h / 6) (last).
+struct Update {
+  double value;
+  bool overflow;
+};
+Update hardware_stage(double k, double h, double x, bool half) {
+  volatile long double vk = k, vh = h, vx = x;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const volatile long double c = half ? 0.5L * vh : vh;
+  const volatile long double p = vk * c;
+  const volatile long double z = p + vx;
+  const volatile double d = static_cast<double>(z);
+  return {d, std::fetestexcept(FE_OVERFLOW) != 0};
+}
+Update hardware_last(const double (&k)[4], double h, double x) {
+  volatile long double k1 = k[0], k2 = k[1], k3 = k[2], k4 = k[3], vh = h, vx = x;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const volatile long double sixth = vh / 6;
+  const volatile long double sum = ((k1 + k2 * 2) + k3 * 2) + k4;
+  const volatile long double p = sum * sixth;
+  const volatile long double z = p + vx;
+  const volatile double d = static_cast<double>(z);
+  return {d, std::fetestexcept(FE_OVERFLOW) != 0};
+}
+
+// The run's slot updates, settled from an estimate in double where it can,
+// against the x87's chain: increments from far below the slot's last place
+// to far above the slot, of either sign; sums near a halfway point of the
+// doubles, 2^-5 to 2^-70 of a place from it; steps at and just past the ends of the
+// range the estimates take, and subnormal; slots at the bottom and the top
+// of the range, where a sum overflows; zeros.
+TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
+  if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
+  Random random(0x510);
+  const auto any = [&random](std::uint32_t field) {
+    return std::bit_cast<double>(double_bits(random.below(2) != 0, field, random.runs() >> 12));
+  };
+  // Subnormal steps whose last bit is set have no exact half in double.
+  const double steps[] = {0.001,       -0.001,        0.75,
+                          0x1p-1000,   std::nextafter(0x1p-1000, 0.0),
+                          0x1p1000,    std::nextafter(0x1p1000, 1e308),
+                          -0x1p-1020,  std::nextafter(0x1p-1022, 0.0),
+                          0x1.8p-1073, -0x1.4p-1072};
+  const std::uint32_t slot_fields[] = {1, 2, 60, 1000, 1023, 1100, 2040, 2046};
+  for (const double h : steps) {
+    for (const std::uint32_t field : slot_fields) {
+      for (int n = 0; n < 600; ++n) {
+        const double x = n % 97 == 0 ? 0.0 : any(field);
+        // The increment's ratio to x: 2^-80 to 2^10.
+        double p = x * std::ldexp(1.0 + random.below(1 << 20) * 0x1p-20,
+                                  -80 + static_cast<int>(random.below(91)));
+        if (n % 3 == 0) {
+          // Near a halfway point of x's doubles: j + 1/2 of its last place,
+          // give or take 2^-5 to 2^-70 of it.
+          const double ulp = std::fabs(x) - std::nextafter(std::fabs(x), 0.0);
+          const double offset = std::ldexp(1.0 + random.below(1 << 10) * 0x1p-10,
+                                           -5 - static_cast<int>(random.below(66)));
+          p = ulp * (static_cast<int>(random.below(8)) + 0.5 + (random.below(2) ? offset : -offset));
+        }
+        if (n % 2 == 0) p = -p;
+        if (n % 89 == 0) p = 0;
+        if (n % 83 == 0) p = std::copysign(DBL_MAX / 4, x);  // x + p may overflow
+        const auto record = [](Update& u) {
+          return [&u](numeric::Fault kind) { u.overflow = kind == numeric::Fault::overflow; };
+        };
+        for (const bool half : {true, false}) {
+          const double k = p / (half ? 0.5 * h : h);
+          if (!std::isfinite(k)) continue;
+          Update got{0, false};
+          if (half) {
+            numeric::soft::store_sum_scaled_product<-1>(got.value, k, h, x, record(got));
+          } else {
+            numeric::soft::store_sum_scaled_product<0>(got.value, k, h, x, record(got));
+          }
+          const Update want = hardware_stage(k, h, x, half);
+          EXPECT_EQ(got.overflow, want.overflow) << std::hexfloat << "k " << k << " h " << h << " x " << x;
+          if (!want.overflow) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(want.value))
+                << std::hexfloat << (half ? "x + k h/2" : "x + k h") << ": k " << k << " h " << h
+                << " x " << x;
+          }
+        }
+        // Four estimates of one rate: near one another, or one of them apart.
+        const double k1 = p / h;
+        if (!std::isfinite(k1)) continue;
+        const double spread = std::ldexp(1.0, -static_cast<int>(random.below(60)));
+        double ks[4] = {k1, k1 * (1 + spread), k1 * (1 - spread / 3), k1 * (1 + spread / 7)};
+        if (n % 5 == 0) ks[random.below(4)] = -k1 * 0.75;
+        if (!std::isfinite(ks[1]) || !std::isfinite(ks[2]) || !std::isfinite(ks[3])) continue;
+        const auto die = numeric::soft::die_on_fault{};
+        const numeric::soft_ext sixth =
+            numeric::soft::div(numeric::soft::from_double(h, die), numeric::soft_ext(6), die);
+        Update got{0, false};
+        numeric::soft::store_sum_weighted(got.value, ks[0], ks[1], ks[2], ks[3], sixth, h, x,
+                                          record(got));
+        const Update want = hardware_last(ks, h, x);
+        EXPECT_EQ(got.overflow, want.overflow) << std::hexfloat << "k1 " << ks[0] << " h " << h << " x " << x;
+        if (!want.overflow) {
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(want.value))
+              << std::hexfloat << "x + (k1 + 2 k2 + 2 k3 + k4) h/6: " << ks[0] << " " << ks[1] << " "
+              << ks[2] << " " << ks[3] << " h " << h << " x " << x;
+        }
+      }
+    }
+  }
+}
+#endif
+
 // A non-finite double handed to an operation on doubles is an invalid
 // operation wherever it stands, also among operands large enough that the
 // fast paths would take the others (the x87 reference cannot check this:
