@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numeric/bit_cast.hpp"
 #include "numeric/two_double.hpp"
 
 using numeric::store;
@@ -20,14 +19,8 @@ void set_mass_fractions(double moon) {
 
 namespace {
 
-// Whether |v| lies in [2^-80, 2^80]: one unsigned comparison of the
-// magnitude's bits (false for zeros, infinities and NaNs).
-bool moderate(double v) {
-  constexpr std::uint64_t low = 0x3AF0000000000000;   // 2^-80
-  constexpr std::uint64_t high = 0x44F0000000000000;  // 2^80
-  const std::uint64_t magnitude = numeric::bit_cast<std::uint64_t>(v) << 1 >> 1;
-  return magnitude - low <= high - low;
-}
+// Whether |v| lies in [2^-80, 2^80] (false for zeros, infinities and NaNs).
+bool moderate(double v) { return numeric::two::magnitude_within(v, 0x1p-80, 0x1p80); }
 
 // ax and ay stored into F from an estimate in two doubles, where its test
 // settles their rounding; false where it does not, F[4] and F[5] then

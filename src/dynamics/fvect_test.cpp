@@ -15,6 +15,7 @@
 #include "selvorin/constants.hpp"
 #include "numeric/bit_cast.hpp"
 #include "numeric/fault.hpp"
+#include "testing/double_traps.hpp"
 #include "testing/expect_fault.hpp"
 #include "testing/reference_data.hpp"
 
@@ -118,10 +119,11 @@ matrix near_the_moon(std::mt19937_64& bits) { return near(bits, mustar); }
 matrix far_out(std::mt19937_64& bits) {
   return state(scale(bits, 0, 79), scale(bits, 0, 79), scale(bits, -79, 79), scale(bits, -79, 79));
 }
-// Every field of any magnitude, the range the fast path takes and beyond it.
+// Every field of any magnitude from 2^-400 to 2^400: the range the estimate
+// takes and far beyond it, where its doubles would overflow or underflow.
 matrix any_magnitude(std::mt19937_64& bits) {
-  return state(scale(bits, -90, 90), scale(bits, -90, 90), scale(bits, -90, 90),
-               scale(bits, -90, 90));
+  return state(scale(bits, -400, 400), scale(bits, -400, 400), scale(bits, -400, 400),
+               scale(bits, -400, 400));
 }
 // vy or vx set so that the Coriolis term nearly cancels the rest of ax or
 // ay: small results, from terms much larger than they.
@@ -178,7 +180,10 @@ TEST(Fvect, SoftExtAgreesWithTheX87InEveryKindOfState) {
         const matrix X = kind.make(bits);
         matrix hard{}, soft{};
         fvect<long double>(X, hard);
-        fvect<numeric::soft_ext>(X, soft);
+        {
+          const testing_support::DoubleUnitTraps traps;  // as in the run: the estimate raises none
+          fvect<numeric::soft_ext>(X, soft);
+        }
         for (const int slot : {4, 5}) {
           ASSERT_EQ(bits_of(hard.M[slot]), bits_of(soft.M[slot]))
               << kind.name << ", mu " << moon << ", slot " << slot << std::hexfloat << ": x "

@@ -47,9 +47,11 @@ template <class Slots, class Update>
   }
 }
 
-// nstep steps over slots 1 to `slots` of X, an int or, for the run's five
-// where T is better served so, a count known when compiling, so that the
-// slot loops are laid out in full.
+// nstep steps over slots 1 to `slots` of X, an int or, for the run's five,
+// a count known when compiling, so that the slot loops are laid out in full:
+// the x87's step waits on latencies, which loop control and the tests in it
+// lengthen, and soft_ext's slot updates, settled from estimates in double,
+// are short enough now that their copies cost less than the loop.
 template <class T, class Slots>
 void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
   matrix f1, f2, f3, f4;  // stage derivatives
@@ -87,7 +89,7 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
 
 template <class T>
 void rk(std::int16_t n, matrix& X, double h, std::int16_t nstep) {
-  if (numeric::straight_line<T> && n >= 5) {
+  if (n >= 5) {
     return steps<T>(std::integral_constant<int, 5>{}, X, h, nstep);
   }
   steps<T>(std::min<int>(n, 5), X, h, nstep);

@@ -47,13 +47,6 @@ using ext = std::conditional_t<long_double_is_x87 && !soft_ext_forced, long doub
 template <class T>
 inline constexpr bool is_soft = std::is_same_v<T, soft_ext>;
 
-// Whether a short loop over T is better laid out in full: the x87's step
-// waits on latencies, which loop control and the tests in it lengthen;
-// soft_ext's on the count of instructions, which copies of its long
-// operations raise.
-template <class T>
-inline constexpr bool straight_line = !is_soft<T>;
-
 // Whether a value the run never reads (the trial times) is better left out
 // where a test shows that working it out could not fault: soft_ext's
 // multiply and add cost more than the test; the x87's cost less, and off the

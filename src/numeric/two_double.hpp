@@ -9,8 +9,10 @@
 // the test cannot tell, they take the chain as written.
 //
 // Round to nearest throughout; every operand and result well inside the
-// double's normal range (callers guard it), so that no sum or product
-// overflows and no exact error term underflows.
+// double's normal range (callers guard it, by the bits alone), so that no sum
+// or product overflows and no exact error term underflows. Where the run has
+// armed the hardware's traps, an estimate must raise none of its flags: no
+// overflow, and no NaN in a comparison.
 #pragma once
 
 #include <cfloat>
@@ -20,6 +22,15 @@
 #include "numeric/bit_cast.hpp"
 
 namespace numeric::two {
+
+// Whether low <= |v| <= high, for constants 0 <= low <= high, by the bits
+// alone: a comparison of doubles would raise the invalid-operation flag for
+// a NaN. False for a NaN, and for an infinity unless high is one.
+constexpr bool magnitude_within(double v, double low, double high) {
+  const std::uint64_t magnitude = bit_cast<std::uint64_t>(v) << 1 >> 1;
+  const std::uint64_t least = bit_cast<std::uint64_t>(low), most = bit_cast<std::uint64_t>(high);
+  return magnitude - least <= most - least;
+}
 
 struct two_double {
   double hi;  // the value rounded to double, or near it
@@ -98,15 +109,17 @@ struct two_double {
 }
 
 // Whether every value within `bound` of w (normalized, as difference leaves
-// it) rounds to w.hi: |w.lo| + bound below half the gap between w.hi and its
-// neighbour toward zero, the smaller of its two gaps. False for a zero, a
-// subnormal, an infinite or a NaN w.hi.
+// it; w.lo and bound finite) rounds to w.hi: |w.lo| + bound below half the
+// gap between w.hi and its neighbour toward zero, the smaller of its two
+// gaps. False for a w.hi that is zero, subnormal, infinite or NaN, told by
+// its bits before any arithmetic.
 [[gnu::always_inline]] inline bool settles_rounding(two_double w, double bound) {
-  const std::uint64_t magnitude = bit_cast<std::uint64_t>(w.hi) & ~(std::uint64_t{1} << 63);
+  if (!magnitude_within(w.hi, 0x1p-1021, DBL_MAX)) return false;
+  const std::uint64_t magnitude = bit_cast<std::uint64_t>(w.hi) << 1 >> 1;
   const double above = bit_cast<double>(magnitude);
-  const double toward_zero = bit_cast<double>(magnitude - 1);  // NaN for a zero
-  const double half_gap = (above - toward_zero) * 0.5;         // exact for a normal w.hi
-  return std::fabs(w.lo) + bound < half_gap && above <= DBL_MAX;
+  const double toward_zero = bit_cast<double>(magnitude - 1);
+  const double half_gap = (above - toward_zero) * 0.5;  // exact
+  return std::fabs(w.lo) + bound < half_gap;
 }
 
 }  // namespace numeric::two

@@ -25,6 +25,7 @@
 #include "random.hpp"
 #include "software.hpp"
 #include "table_line.hpp"
+#include "testing/double_traps.hpp"
 #include "testing/expect_fault.hpp"
 #if SELVORIN_HAVE_X87
 #include "x87_reference.hpp"
@@ -398,6 +399,11 @@ struct Update {
   double value;
   bool overflow;
 };
+// A rate that makes the increment p over a step h, held finite.
+double k1_of(double p, double h) {
+  const double k = p / h;
+  return std::isfinite(k) ? k : std::copysign(DBL_MAX, k);
+}
 Update hardware_stage(double k, double h, double x, bool half) {
   volatile long double vk = k, vh = h, vx = x;
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -424,6 +430,10 @@ Update hardware_last(const double (&k)[4], double h, double x) {
 // doubles, 2^-5 to 2^-70 of a place from it; steps at and just past the ends of the
 // range the estimates take, and subnormal; slots at the bottom and the top
 // of the range, where a sum overflows; zeros.
+//
+// The estimates work in double with the SSE unit's traps armed (for each
+// call; the cases are made with them off), as in the run: they must raise
+// none, also for operands they pass on to the chain.
 TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   Random random(0x510);
@@ -456,16 +466,19 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
         if (n % 89 == 0) p = 0;
         if (n % 83 == 0) p = std::copysign(DBL_MAX / 4, x);  // x + p may overflow
         const auto record = [](Update& u) {
-          return [&u](numeric::Fault kind) { u.overflow = kind == numeric::Fault::overflow; };
+          return [&u](numeric::Fault kind) { u.overflow = u.overflow || kind == numeric::Fault::overflow; };
         };
         for (const bool half : {true, false}) {
           const double k = p / (half ? 0.5 * h : h);
           if (!std::isfinite(k)) continue;
           Update got{0, false};
-          if (half) {
-            numeric::soft::store_sum_scaled_product<-1>(got.value, k, h, x, record(got));
-          } else {
-            numeric::soft::store_sum_scaled_product<0>(got.value, k, h, x, record(got));
+          {
+            const testing_support::DoubleUnitTraps traps;
+            if (half) {
+              numeric::soft::store_sum_scaled_product<-1>(got.value, k, h, x, record(got));
+            } else {
+              numeric::soft::store_sum_scaled_product<0>(got.value, k, h, x, record(got));
+            }
           }
           const Update want = hardware_stage(k, h, x, half);
           EXPECT_EQ(got.overflow, want.overflow) << std::hexfloat << "k " << k << " h " << h << " x " << x;
@@ -475,9 +488,30 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
                 << " x " << x;
           }
         }
+        // A non-finite rate or slot is the chain's invalid operation.
+        if (n % 101 == 0) {
+          for (const double bad : {INFINITY, -INFINITY, NAN}) {
+            Update got{0, false};
+            // The first fault, as it ends the run; the recorder returns and
+            // lets the chain go on.
+            std::optional<numeric::Fault> fault;
+            const auto note = [&fault](numeric::Fault kind) { fault = fault.value_or(kind); };
+            const double k = k1_of(p, h);
+            {
+              const testing_support::DoubleUnitTraps traps;
+              numeric::soft::store_sum_scaled_product<-1>(got.value, bad, h, x, note);
+            }
+            EXPECT_EQ(fault, numeric::Fault::invalid) << "k " << bad;
+            fault.reset();
+            {
+              const testing_support::DoubleUnitTraps traps;
+              numeric::soft::store_sum_scaled_product<0>(got.value, k, h, bad, note);
+            }
+            EXPECT_EQ(fault, numeric::Fault::invalid) << "x " << bad;
+          }
+        }
         // Four estimates of one rate: near one another, or one of them apart.
-        const double k1 = p / h;
-        if (!std::isfinite(k1)) continue;
+        const double k1 = k1_of(p, h);
         const double spread = std::ldexp(1.0, -static_cast<int>(random.below(60)));
         double ks[4] = {k1, k1 * (1 + spread), k1 * (1 - spread / 3), k1 * (1 + spread / 7)};
         if (n % 5 == 0) ks[random.below(4)] = -k1 * 0.75;
@@ -486,8 +520,11 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
         const numeric::soft_ext sixth =
             numeric::soft::div(numeric::soft::from_double(h, die), numeric::soft_ext(6), die);
         Update got{0, false};
-        numeric::soft::store_sum_weighted(got.value, ks[0], ks[1], ks[2], ks[3], sixth, h, x,
-                                          record(got));
+        {
+          const testing_support::DoubleUnitTraps traps;
+          numeric::soft::store_sum_weighted(got.value, ks[0], ks[1], ks[2], ks[3], sixth, h, x,
+                                            record(got));
+        }
         const Update want = hardware_last(ks, h, x);
         EXPECT_EQ(got.overflow, want.overflow) << std::hexfloat << "k1 " << ks[0] << " h " << h << " x " << x;
         if (!want.overflow) {
