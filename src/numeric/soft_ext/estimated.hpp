@@ -1,7 +1,10 @@
 // The run's updates of a state's slot, x + k c rounded to double, reached
 // from an estimate in double arithmetic (numeric/two_double.hpp) wherever
 // the estimate settles the rounding; the chain of the format's operations
-// as written for the rest.
+// as written for the rest. The estimates take the hardware's double
+// arithmetic as it starts, rounding to nearest (the programs set it again
+// when they arm their traps): under another rounding mode their exact sums
+// and bounds would not hold.
 #pragma once
 
 #include <cmath>
