@@ -1,5 +1,7 @@
 #include "selvorin/searches.hpp"
 
+#include "numeric/two_double.hpp"
+
 namespace selvorin {
 
 namespace {
@@ -36,15 +38,45 @@ template <class T>
   return squared;
 }
 
-// Takes step i, at the distance whose square is `squared`, into one search:
+// A value that the square of a distance, (a + b)^2 + (c + d)^2 as the
+// searches work it out, cannot fall below: the same sum in double, lowered
+// by 2^-46 of it. The searches' roundings (each difference to 64 bits and
+// then to double, each square and the sum to 64 bits, the sum then to
+// double) move it by 3.001 2^-53 of its value at most, those in double by
+// 4.001 2^-53: far less. With each operand at most 2^500 and the sum at
+// least 2^-900 nothing in double overflows, and what underflows is too
+// small to count; elsewhere (non-finite operands among them, told from
+// their bits) it is 0, which rules nothing out.
+double square_below(double a, double b, double c, double d) {
+  using numeric::two::magnitude_within;
+  if (!(magnitude_within(a, 0.0, 0x1p500) && magnitude_within(b, 0.0, 0x1p500) &&
+        magnitude_within(c, 0.0, 0x1p500) && magnitude_within(d, 0.0, 0x1p500))) {
+    return 0.0;
+  }
+  const double first = a + b, second = c + d;
+  const double square = first * first + second * second;
+  return square >= 0x1p-900 ? square * (1 - 0x1p-46) : 0.0;
+}
+
+// Takes step i into one search, at the distance whose square is squared()
+// and not below `below`: its closest distance, the step of it, and that
+// distance's square.
 // its closest distance, the step of it, and that distance's square. The
 // rounded root never falls as its argument grows, so a square not below the
 // closest one has a root not below the closest distance, and only a smaller
 // square is worth its root; that root must still be strictly below the
 // closest distance (on equal distances the earlier step stays). A NaN square
 // never comes closer.
-template <class T, class Step>
-void take(double squared, Step i, double& closest, Step& at, double& closest_squared) {
+// Where T is soft_ext, whose squares cost many times the estimate, a square
+// that cannot come below the closest one is not worked out; the x87's cost
+// less than the estimate.
+template <class T, class Step, class Below, class Square>
+[[gnu::always_inline]] inline void take(Below square_below, Square squared_distance, Step i,
+                                        double& closest, Step& at, double& closest_squared) {
+  if constexpr (numeric::estimates_first<T>) {
+    if (square_below() >= closest_squared) return;
+  }
+  const double squared = squared_distance();
   if (!(squared < closest_squared)) return;
   const double distance = numeric::rounded_root<T>(squared);
   if (distance < closest) {
@@ -81,11 +113,15 @@ void update_searches(SearchesOver<Step>& searches, std::type_identity_t<Step> i,
                      std::type_identity_t<Step> after) {
   const double x = X.M[2];
   const double y = X.M[3];
-  take<T, Step>(squared_to_earth<T>(x, y), i, searches.minmag, searches.mintime,
-                searches.minmag_squared);
+  take<T, Step>(
+      [&] { return square_below(x, mu, y, 0.0); }, [&] { return squared_to_earth<T>(x, y); }, i,
+      searches.minmag, searches.mintime, searches.minmag_squared);
   if (i <= after) return;
-  take<T, Step>(squared_to_start<T>(x, y, searches.from_x, searches.from_y), i,
-                searches.closmag, searches.minclos, searches.closmag_squared);
+  const double x0 = searches.from_x, y0 = searches.from_y;
+  take<T, Step>(
+      [&] { return square_below(x, -x0, y, -y0); },
+      [&] { return squared_to_start<T>(x, y, x0, y0); }, i, searches.closmag, searches.minclos,
+      searches.closmag_squared);
 }
 
 // Over both extended types, with the run's 16-bit step count and the
