@@ -5,7 +5,6 @@
 
 #include "dynamics/dynamics.hpp"
 
-
 namespace {
 
 // fvect never reads the time, so the trial times of stages 2 to 4 matter

@@ -1,6 +1,5 @@
 #include "orbit/csv.hpp"
 
-#include <cerrno>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -46,6 +45,5 @@ void CsvWriter::row(std::int64_t step, const matrix& X) {
   *end++ = '\n';
   file_.write(text, static_cast<std::size_t>(end - text));
 }
-
 
 }  // namespace orbit

@@ -1,7 +1,5 @@
 #include "selvorin/report.hpp"
 
-#include <cerrno>
-
 #include "selvorin/constants.hpp"
 
 using numeric::ext;
