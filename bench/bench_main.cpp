@@ -106,9 +106,9 @@ void print_windows(const benchmark::UserCounters& counters, const char* title, c
     return found == counters.end() ? 0.0 : found->second.value;
   };
   std::printf("\n%s, in interleaved windows:\n", title);
-  std::printf("  %-50s %6.2f  (%.1f %s / %.1f %s; windows from %.2f to %.2f)\n", "median of the windows",
-              at("median_ratio"), at(a + "_ns") / scale, unit, at(b + "_ns") / scale, unit,
-              at("low_ratio"), at("high_ratio"));
+  std::printf("  %-50s %6.2f  (%.1f %s / %.1f %s; windows from %.2f to %.2f)\n",
+              "median of the windows", at("median_ratio"), at(a + "_ns") / scale, unit,
+              at(b + "_ns") / scale, unit, at("low_ratio"), at("high_ratio"));
   std::printf("  %-50s %6.2f  (%.1f %s / %.1f %s)\n", "fastest round", at("fastest_ratio"),
               at("fastest_" + a + "_ns") / scale, unit, at("fastest_" + b + "_ns") / scale, unit);
   std::printf("  %-50s %5.1f%% / %.1f%%\n", "spread of the windows (interquartile / median)",
@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
     std::printf("  %-50s %6.2f  (%s %s / %s %s)\n", ratio.what, top / bottom, ratio.numerator,
                 readable(top).c_str(), ratio.denominator, readable(bottom).c_str());
   }
-  print_windows(reporter.windows(), "The x87 step, program rk / plain long double", "program", "plain",
-                "ns", 1);
-  print_windows(reporter.whole_run_windows(), "The whole run, soft_ext / the x87's long double", "soft",
-                "x87", "ms", 1e6);
+  print_windows(reporter.windows(), "The x87 step, program rk / plain long double", "program",
+                "plain", "ns", 1);
+  print_windows(reporter.whole_run_windows(), "The whole run, soft_ext / the x87's long double",
+                "soft", "x87", "ms", 1e6);
   return 0;
 }

@@ -9,8 +9,8 @@ using ld = long double;
 
 void plain_fvect(const matrix& X, matrix& F) {
   const double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
-  const double earth_x = static_cast<double>(ld(x) + mu);      // x + mu
-  const double moon_x = static_cast<double>(ld(x) - mustar);   // x - mustar
+  const double earth_x = static_cast<double>(ld(x) + mu);     // x + mu
+  const double moon_x = static_cast<double>(ld(x) - mustar);  // x - mustar
   const double r1_squared = static_cast<double>(ld(earth_x) * earth_x + ld(y) * y);
   const double r2_squared = static_cast<double>(ld(moon_x) * moon_x + ld(y) * y);
   const double r1 = static_cast<double>(std::sqrt(ld(r1_squared)));  // to the Earth
@@ -32,13 +32,13 @@ void plain_fvect(const matrix& X, matrix& F) {
 
 void plain_step(matrix& X, double h) {
   matrix f1, f2, f3, f4, y;
-  plain_fvect(X, f1);                                                       // k1 = f(X)
+  plain_fvect(X, f1);  // k1 = f(X)
   for (int i = 1; i <= 5; ++i) y.M[i] = static_cast<double>(f1.M[i] * (0.5L * h) + X.M[i]);
-  plain_fvect(y, f2);                                                       // k2 = f(X + h/2 k1)
+  plain_fvect(y, f2);  // k2 = f(X + h/2 k1)
   for (int i = 1; i <= 5; ++i) y.M[i] = static_cast<double>(f2.M[i] * (0.5L * h) + X.M[i]);
-  plain_fvect(y, f3);                                                       // k3 = f(X + h/2 k2)
+  plain_fvect(y, f3);  // k3 = f(X + h/2 k2)
   for (int i = 1; i <= 5; ++i) y.M[i] = static_cast<double>(f3.M[i] * ld(h) + X.M[i]);
-  plain_fvect(y, f4);                                                       // k4 = f(X + h k3)
+  plain_fvect(y, f4);  // k4 = f(X + h k3)
   // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
   for (int i = 1; i <= 5; ++i) {
     const ld k = ((ld(f1.M[i]) + ld(f2.M[i]) * 2) + ld(f3.M[i]) * 2) + f4.M[i];

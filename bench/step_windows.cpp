@@ -60,8 +60,9 @@ void BM_StepWindows(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const Windows w = interleaved_windows([] { return round_seconds(program_step); },
-                                          [] { return round_seconds(plain_step); }, windows, rounds);
+    const Windows w =
+        interleaved_windows([] { return round_seconds(program_step); },
+                            [] { return round_seconds(plain_step); }, windows, rounds);
     set_window_counters(state, w, "program", "plain", selvorin::steps);
   }
 }

@@ -15,8 +15,8 @@
 namespace bench {
 
 struct Windows {
-  std::vector<double> a, b;   // per window, the mean time of a round of each form [s]
-  std::vector<double> ratio;  // per window, a / b
+  std::vector<double> a, b;             // per window, the mean time of a round of each form [s]
+  std::vector<double> ratio;            // per window, a / b
   double fastest_a = 1, fastest_b = 1;  // the fastest round of each [s]
 };
 

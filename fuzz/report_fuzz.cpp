@@ -20,8 +20,7 @@
 #include "plot/report_reader.hpp"
 #include "selvorin/constants.hpp"
 
-extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size,
-                                        std::size_t max_size);
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
 namespace {
 
@@ -57,10 +56,20 @@ constexpr std::size_t longest_name = 255;
 
 std::size_t rename(std::uint8_t* data, std::size_t size, std::size_t max_size,
                    std::minstd_rand& random) {
-  static const std::string_view parts[] = {
-      "orbit.txt", "r\xE9port", "\xED\xA0\x80", "\xE0\x80\x80", "\xF4\x90\x80\x80",
-      "\xC0\xAF", "\xE2\x88\x92", "\xF0\x9F\x9A\x80", "<&\"'>", "\x01\x7F\t\n",
-      "dir/sub/", "../", "]]>", "\xFF"};
+  static const std::string_view parts[] = {"orbit.txt",
+                                           "r\xE9port",
+                                           "\xED\xA0\x80",
+                                           "\xE0\x80\x80",
+                                           "\xF4\x90\x80\x80",
+                                           "\xC0\xAF",
+                                           "\xE2\x88\x92",
+                                           "\xF0\x9F\x9A\x80",
+                                           "<&\"'>",
+                                           "\x01\x7F\t\n",
+                                           "dir/sub/",
+                                           "../",
+                                           "]]>",
+                                           "\xFF"};
   const void* nul = std::memchr(data, 0, size);
   std::size_t report = nul == nullptr ? size : static_cast<const std::uint8_t*>(nul) - data;
   std::string name;
@@ -88,7 +97,7 @@ double label_number(std::string_view text) {
     const bool comma_place = k > 0 && (whole - k) % 4 == 0;
     if (comma_place != (text[k] == ',')) return NAN;  // e.g. "1234" or "1,23"
     if (comma_place) continue;
-    if (text[k] < '0' || text[k] > '9') return NAN;   // e.g. "-,123"
+    if (text[k] < '0' || text[k] > '9') return NAN;  // e.g. "-,123"
     plain += text[k];
   }
   plain += text.substr(whole);
@@ -115,17 +124,16 @@ bool text_between(std::string_view text, std::string_view before, std::string_vi
 void check_reads_back(std::string_view text, double value, int decimals) {
   const double back = label_number(text);
   const double half_place = 0.5 / std::pow(10.0, decimals);
-  const bool good = std::fabs(value) < 1e12
-                        ? std::fabs(back - value) <= half_place * (1 + 1e-9) + 1e-15 * std::fabs(value)
-                        : back == value;
+  const bool good = std::fabs(value) < 1e12 ? std::fabs(back - value) <=
+                                                  half_place * (1 + 1e-9) + 1e-15 * std::fabs(value)
+                                            : back == value;
   if (!good) __builtin_trap();
 }
 
 // Whether `word` stands in the document's text as a word of its own: after
 // the start of a text or a blank, before a blank, a comma or the text's end.
 bool holds_word(std::string_view svg, std::string_view word) {
-  for (std::size_t at = svg.find(word); at != std::string_view::npos;
-       at = svg.find(word, at + 1)) {
+  for (std::size_t at = svg.find(word); at != std::string_view::npos; at = svg.find(word, at + 1)) {
     const std::size_t end = at + word.size();
     const bool starts = at > 0 && (svg[at - 1] == '>' || svg[at - 1] == ' ');
     const bool ends = end < svg.size() && (svg[end] == ' ' || svg[end] == ',' || svg[end] == '<');
@@ -152,8 +160,7 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
   xmlFreeDoc(doc);
   std::string_view found;
   // The last row's time, step x h [time units], in days.
-  const double last_day =
-      report.trace.back().step * report.run.step * selvorin::days_per_time_unit;
+  const double last_day = report.trace.back().step * report.run.step * selvorin::days_per_time_unit;
   // On the end's label, and in the subtitle ("1000 positions over 43.50
   // days"); one of them at least, where a crowded picture has no room for
   // the label.

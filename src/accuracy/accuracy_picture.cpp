@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "accuracy/units.hpp"
+#include "selvorin/constants.hpp"
+#include "selvorin/run.hpp"
 #include "svg/document.hpp"
 #include "svg/number.hpp"
 #include "svg/shapes.hpp"
 #include "svg/text.hpp"
 #include "svg/ticks.hpp"
 #include "svg/writer.hpp"
-#include "selvorin/constants.hpp"
-#include "selvorin/run.hpp"
 
 namespace selvorin::accuracy {
 
@@ -23,13 +23,13 @@ namespace {
 
 // Layout [px]: 800 wide, as the README shows it.
 constexpr double width = 800;
-constexpr double left = 84;            // of the plot areas
-constexpr double right = width - 22;   // of the plot areas
-constexpr double drift_top = 118;      // panel A, the whole width
+constexpr double left = 84;           // of the plot areas
+constexpr double right = width - 22;  // of the plot areas
+constexpr double drift_top = 118;     // panel A, the whole width
 constexpr double drift_bottom = 348;
-constexpr double lower_top = 448;      // panels B and C, side by side
+constexpr double lower_top = 448;  // panels B and C, side by side
 constexpr double lower_bottom = 668;
-constexpr double split_gap = 116;      // between B and C, room for C's axis
+constexpr double split_gap = 116;  // between B and C, room for C's axis
 constexpr double notes_top = 742;
 constexpr double note_line = 16;
 constexpr double notes_left = 24;
@@ -155,13 +155,20 @@ void linear_ticks(Writer& w, const Panel& p, char name, int most) {
 }
 
 void frame_of(Writer& w, const Panel& p) {
-  w.element("rect", {{"x", p.x.from}, {"y", p.y.to}, {"width", p.x.to - p.x.from},
-                     {"height", p.y.from - p.y.to}, {"fill", "none"}, {"stroke", "#555555"}});
+  w.element("rect", {{"x", p.x.from},
+                     {"y", p.y.to},
+                     {"width", p.x.to - p.x.from},
+                     {"height", p.y.from - p.y.to},
+                     {"fill", "none"},
+                     {"stroke", "#555555"}});
 }
 
 void background_of(Writer& w, const Panel& p) {
-  w.element("rect", {{"x", p.x.from}, {"y", p.y.to}, {"width", p.x.to - p.x.from},
-                     {"height", p.y.from - p.y.to}, {"fill", "#fbfcfe"}});
+  w.element("rect", {{"x", p.x.from},
+                     {"y", p.y.to},
+                     {"width", p.x.to - p.x.from},
+                     {"height", p.y.from - p.y.to},
+                     {"fill", "#fbfcfe"}});
 }
 
 void titles(Writer& w, const Panel& p, const std::string& letter_and_title,
@@ -186,14 +193,14 @@ void titles(Writer& w, const Panel& p, const std::string& letter_and_title,
 // ---- the runs as the picture sees them --------------------------------------------
 
 struct Run {
-  std::string name;    // in the legend
-  std::string key;     // in the element ids
+  std::string name;  // in the legend
+  std::string key;   // in the element ids
   const char* colour;
-  double step;         // [time units]; 0 for the converged run
+  double step;  // [time units]; 0 for the converged run
   const DriftTrack* drift;
   std::vector<Approach> passes;
   Approach perigee;
-  double x, y;         // the end [distance units]
+  double x, y;  // the end [distance units]
 };
 
 std::vector<Run> runs_of(const Runs& runs) {
@@ -258,8 +265,7 @@ void drift_panel(Writer& w, const std::vector<Run>& runs, const std::vector<doub
     const double day = days(pass_times[k]);
     const double px = p.x.at(day);
     line(w, px, drift_top, px, drift_bottom, pass_line_colour,
-         {{"stroke-dasharray", "5 4"}, {"class", "pass-line"},
-          {"data-day", printed("%.4f", day)}});
+         {{"stroke-dasharray", "5 4"}, {"class", "pass-line"}, {"data-day", printed("%.4f", day)}});
     svg::text(w, px + 4, drift_bottom - 8, "pass-label",
               "pass " + std::to_string(k + 1) + ", day " + printed("%.2f", day));
   }
@@ -271,15 +277,17 @@ void drift_panel(Writer& w, const std::vector<Run>& runs, const std::vector<doub
       const double d = std::clamp(track.largest[k], floor, ceiling);
       points += num(p.x.at(days(t))) + "," + num(p.y.at(d)) + " ";
     }
-    w.element("polyline", {{"id", "drift-" + r.key}, {"class", "drift"}, {"points", points},
-                           {"fill", "none"}, {"stroke", r.colour},
+    w.element("polyline", {{"id", "drift-" + r.key},
+                           {"class", "drift"},
+                           {"points", points},
+                           {"fill", "none"},
+                           {"stroke", r.colour},
                            {"stroke-width", r.step == 0 ? "1.3" : "1.8"},
                            {"stroke-linejoin", "round"}});
   }
   frame_of(w, p);
-  titles(w, p, "A   Drift of the Jacobi constant at each step",
-                "time from the start  [days]",
-                "largest |C \u2212 C(0)| in each hour\n[(distance unit / time unit)\u00b2]", 64);
+  titles(w, p, "A   Drift of the Jacobi constant at each step", "time from the start  [days]",
+         "largest |C \u2212 C(0)| in each hour\n[(distance unit / time unit)\u00b2]", 64);
   w.end("g");
 }
 
@@ -299,8 +307,8 @@ double fitted_slope(const std::vector<double>& steps, const std::vector<double>&
   return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
-void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
-                 double panel_right, std::vector<std::string>& notes) {
+void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference, double panel_right,
+                 std::vector<std::string>& notes) {
   std::vector<double> steps, errors;
   std::vector<const Run*> shown;
   for (const Run& r : runs) {
@@ -313,8 +321,7 @@ void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
   const auto [least_error, most_error] = std::minmax_element(errors.begin(), errors.end());
   const Panel p{{steps.back() / 1.5, steps.front() * 1.5, left, panel_right, true},
                 {std::pow(10.0, std::floor(std::log10(*least_error)) - 1),
-                 std::pow(10.0, std::ceil(std::log10(*most_error)) ), lower_bottom, lower_top,
-                 true},
+                 std::pow(10.0, std::ceil(std::log10(*most_error))), lower_bottom, lower_top, true},
                 "order"};
   w.start("g", {{"id", "order-panel"}});
   background_of(w, p);
@@ -342,13 +349,21 @@ void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
   for (std::size_t k = 0; k < steps.size(); ++k) {
     d += (k == 0 ? "M " : " L ") + num(p.x.at(steps[k])) + "," + num(p.y.at(errors[k]));
   }
-  w.element("path", {{"id", "end-error"}, {"d", d}, {"fill", "none"}, {"stroke", "#333333"},
+  w.element("path", {{"id", "end-error"},
+                     {"d", d},
+                     {"fill", "none"},
+                     {"stroke", "#333333"},
                      {"stroke-width", "1.4"}});
   for (std::size_t k = 0; k < steps.size(); ++k) {
-    w.element("circle", {{"class", "end-error-point"}, {"data-step", printed("%g", steps[k])},
-                         {"data-error", printed("%.6e", errors[k])}, {"cx", p.x.at(steps[k])},
-                         {"cy", p.y.at(errors[k])}, {"r", "5"}, {"fill", shown[k]->colour},
-                         {"stroke", "#ffffff"}, {"stroke-width", "1.2"}});
+    w.element("circle", {{"class", "end-error-point"},
+                         {"data-step", printed("%g", steps[k])},
+                         {"data-error", printed("%.6e", errors[k])},
+                         {"cx", p.x.at(steps[k])},
+                         {"cy", p.y.at(errors[k])},
+                         {"r", "5"},
+                         {"fill", shown[k]->colour},
+                         {"stroke", "#ffffff"},
+                         {"stroke-width", "1.2"}});
   }
   const double slope = fitted_slope(steps, errors);
   const double per_halving = std::pow(errors.front() / errors.back(), 1.0 / (steps.size() - 1));
@@ -359,11 +374,10 @@ void order_panel(Writer& w, const std::vector<Run>& runs, const Run& reference,
             {{"id", "order-measured"}, {"text-anchor", "end"}});
   frame_of(w, p);
   const bool converged = reference.step == 0;
-  titles(w, p, "B   Error of the end after 43.5 days",
-                "step  [h = 0.001 time units = 6.3 minutes]",
-                converged ? "end vs converged end  [distance units]"
-                          : "end vs the finest run  [distance units]",
-                52);
+  titles(w, p, "B   Error of the end after 43.5 days", "step  [h = 0.001 time units = 6.3 minutes]",
+         converged ? "end vs converged end  [distance units]"
+                   : "end vs the finest run  [distance units]",
+         52);
   notes.push_back(std::string("B: the distance of each run's end from the ") +
                   (converged ? "converged run's" : "finest run's") +
                   " (10\u207b\u00b3 distance units = 238 miles). The dashed line has slope 4, "
@@ -408,7 +422,9 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
   if (converged && !converged->passes.empty()) {
     const double depth = miles(converged->perigee.distance);
     line(w, p.x.from, p.y.at(depth), p.x.to, p.y.at(depth), converged_colour,
-         {{"id", "passes-converged"}, {"stroke-width", "1.3"}, {"stroke-dasharray", "6 3"},
+         {{"id", "passes-converged"},
+          {"stroke-width", "1.3"},
+          {"stroke-dasharray", "6 3"},
           {"data-miles", printed("%.4f", depth)}});
     svg::text(w, p.x.from + 6, p.y.at(depth) + 19, "panel-note",
               "converged: " + printed("%.2f", depth) + " miles at every pass",
@@ -431,8 +447,12 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
                                {"data-miles", printed("%.4f", miles(a.distance))}};
       if (perigee) {
         w.element("circle", svg::joined(svg::joined({{"class", "passes-perigee"}}, data),
-                                        {{"cx", cx}, {"cy", cy}, {"r", "8"}, {"fill", "none"},
-                                         {"stroke", r.colour}, {"stroke-width", "2"}}));
+                                        {{"cx", cx},
+                                         {"cy", cy},
+                                         {"r", "8"},
+                                         {"fill", "none"},
+                                         {"stroke", r.colour},
+                                         {"stroke-width", "2"}}));
       }
       if (perigee && index == 1) {
         // The run's own step: this is the perigee the report gives.
@@ -446,7 +466,7 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
   }
   frame_of(w, p);
   titles(w, p, "C   Depth of each pass by the Earth", "",
-                "nearest step point of the pass\n[miles from the Earth's centre]", 66);
+         "nearest step point of the pass\n[miles from the Earth's centre]", 66);
   notes.push_back(
       "C: the nearest step point of each pass, as the report's search sees it; ringed, the "
       "deepest of each run, its perigee. The true passes are equally deep, so the step's errors "
@@ -457,13 +477,22 @@ void passes_panel(Writer& w, const std::vector<Run>& runs, const Run* converged,
 
 std::string style() {
   auto size = svg::font_size;
-  return svg::common_style(title_size, subtitle_size) +
-         ".panel-title{" + size(panel_title_size) + "font-weight:bold;}\n"
-         ".axis-title{" + size(axis_title_size) + "}\n"
-         ".tick{" + size(tick_size) + "fill:#444444;}\n"
-         ".legend{" + size(axis_title_size) + "}\n"
-         ".pass-label,.slope-label,.panel-note{" + size(tick_size) + "fill:#444444;}\n"
-         ".note{" + size(note_size) + "fill:#555555;}\n";
+  return svg::common_style(title_size, subtitle_size) + ".panel-title{" + size(panel_title_size) +
+         "font-weight:bold;}\n"
+         ".axis-title{" +
+         size(axis_title_size) +
+         "}\n"
+         ".tick{" +
+         size(tick_size) +
+         "fill:#444444;}\n"
+         ".legend{" +
+         size(axis_title_size) +
+         "}\n"
+         ".pass-label,.slope-label,.panel-note{" +
+         size(tick_size) +
+         "fill:#444444;}\n"
+         ".note{" +
+         size(note_size) + "fill:#555555;}\n";
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(Converged, EndAgreesWithTheFinestTrial) {
 TEST(Converged, PublishedStartReturnsAtThePublishedPeriod) {
   const struct {
     PlainState start;
-    double t_near, t_within;        // the return's time [time units]
+    double t_near, t_within;         // the return's time [time units]
     double miles_least, miles_most;  // its distance from the start
   } cases[] = {
       {published_start, published_period, 1e-8, 0, 1e-7},

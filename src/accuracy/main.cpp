@@ -62,7 +62,7 @@ bool flushed_stdout() {
 struct Options {
   bool help = false;
   bool version = false;
-  std::string picture;  // the file for --picture, if asked for
+  std::string picture;                   // the file for --picture, if asked for
   std::optional<render::Format> format;  // --format's, else by the name
 };
 
@@ -111,8 +111,9 @@ bool parse_options(int argc, char** argv, Options& options) {
         // Standard output carries the tables: "-" would mix the two (and to
         // selvorin-plot, "-" is standard output, not a file of that name).
         if (options.picture == "-") {
-          complain(name + " -: standard output carries the tables; give the picture a file "
-                          "name (./- for a file named -)");
+          complain(name +
+                   " -: standard output carries the tables; give the picture a file "
+                   "name (./- for a file named -)");
           return false;
         }
         break;

@@ -41,8 +41,8 @@ class SampledMinimum {
 
 // The path near one sample: its time, position, velocity and acceleration.
 struct Arc {
-  double t = 0;         // [time units]
-  double x = 0, y = 0;  // [distance units]
+  double t = 0;           // [time units]
+  double x = 0, y = 0;    // [distance units]
   double vx = 0, vy = 0;  // [distance units per time unit]
   double ax = 0, ay = 0;  // [distance units per time unit^2]
 };
@@ -53,16 +53,19 @@ struct Arc {
 // are far below the double's resolution when s is a few 1e-6.
 inline Approach closest_on_arc(const Arc& arc, double cx, double cy) {
   double s = 0;  // from the sample [time units]
-  auto offset = [&](double p, double v, double a, double c) { return p - c + s * (v + 0.5 * a * s); };
+  auto offset = [&](double p, double v, double a, double c) {
+    return p - c + s * (v + 0.5 * a * s);
+  };
   for (int k = 0; k < 4; ++k) {
     const double dx = offset(arc.x, arc.vx, arc.ax, cx), dy = offset(arc.y, arc.vy, arc.ay, cy);
     const double ux = arc.vx + arc.ax * s, uy = arc.vy + arc.ay * s;  // p'(s)
-    const double slope = dx * ux + dy * uy;                              // d/ds |p - c|^2 / 2
+    const double slope = dx * ux + dy * uy;                           // d/ds |p - c|^2 / 2
     const double curvature = ux * ux + uy * uy + dx * arc.ax + dy * arc.ay;
     if (curvature <= 0) break;  // not near a minimum: keep the sample
     s -= slope / curvature;
   }
-  return {arc.t + s, std::hypot(offset(arc.x, arc.vx, arc.ax, cx), offset(arc.y, arc.vy, arc.ay, cy))};
+  return {arc.t + s,
+          std::hypot(offset(arc.x, arc.vx, arc.ax, cx), offset(arc.y, arc.vy, arc.ay, cy))};
 }
 
 }  // namespace selvorin::accuracy

@@ -57,11 +57,11 @@ TEST(ClosestOnArc, CircularPassesFromANearbySample) {
     double miss;    // D - R
     double off;     // the sample's time from the closest point
   } const cases[] = {
-      {0.2, 1.0, 0.0, 0.0},          // on the point, at the sample
-      {0.2, 1.0, 0.0, 4.9e-6},       // through the point, just under half a 1e-5 interval off
-      {0.2, 1.0, 1e-11, -3e-6},      // a miss of 2.4e-6 miles
-      {0.0347, 215.0, 0.0, 2e-6},    // a perigee pass: 7.5 units per time unit
-      {1.2, 0.9, -0.3, -5e-6},       // c inside the circle
+      {0.2, 1.0, 0.0, 0.0},        // on the point, at the sample
+      {0.2, 1.0, 0.0, 4.9e-6},     // through the point, just under half a 1e-5 interval off
+      {0.2, 1.0, 1e-11, -3e-6},    // a miss of 2.4e-6 miles
+      {0.0347, 215.0, 0.0, 2e-6},  // a perigee pass: 7.5 units per time unit
+      {1.2, 0.9, -0.3, -5e-6},     // c inside the circle
   };
   const double quarter_turn = std::acos(0.0);
   for (const Case& c : cases) {

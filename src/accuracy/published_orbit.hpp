@@ -9,7 +9,7 @@
 
 namespace selvorin::accuracy {
 
-constexpr double published_vy = -1.04935750983031990726;  // [distance units per time unit]
+constexpr double published_vy = -1.04935750983031990726;     // [distance units per time unit]
 constexpr double published_period = 6.19216933131963970674;  // T [time units]
 
 // (1.2, 0), velocity (0, published_vy).

@@ -15,7 +15,6 @@ namespace selvorin::accuracy {
 
 namespace {
 
-
 // One line of the tables: a fixed-step trial or the converged reference.
 struct Row {
   std::string step;   // the step, or how the reference was made

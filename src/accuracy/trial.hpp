@@ -30,7 +30,7 @@ struct Trial {
   // When each pass is closest by the rule the orbit picture applies to the
   // report's rows, here rows at the report's interval in time [time units].
   std::vector<double> pass_times;
-  DriftTrack drift_track;        // |C - C(start)| over the run
+  DriftTrack drift_track;  // |C - C(start)| over the run
 };
 
 // Sets the mass fractions and the built-in initial state, then takes `steps`

@@ -8,6 +8,8 @@
 namespace selvorin::accuracy {
 
 inline double days(double t) { return t * days_per_time_unit; }  // [time units] to [days]
-inline double miles(double d) { return d * miles_per_distance_unit; }  // [distance units] to [miles]
+inline double miles(double d) {
+  return d * miles_per_distance_unit;
+}  // [distance units] to [miles]
 
 }  // namespace selvorin::accuracy

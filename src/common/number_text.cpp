@@ -46,8 +46,8 @@ using Format = std::to_chars_result (*)(char*, char*, double, int);
 using Read = std::from_chars_result (*)(const char*, const char*, double&);
 
 // The shortest "%.{p}g" for p from `from` to 17 that reads back as the value.
-std::to_chars_result shortest_from(char* first, char* last, double value, int from,
-                                   Format general, Read read) {
+std::to_chars_result shortest_from(char* first, char* last, double value, int from, Format general,
+                                   Read read) {
   if (!std::isfinite(value)) return general(first, last, value, 1);
   constexpr int round_trip_digits = 17;  // always enough for a double
   for (int p = from; p < round_trip_digits; ++p) {
@@ -145,8 +145,8 @@ std::to_chars_result format_shortest(char* first, char* last, double value) {
   const std::to_chars_result shortest =
       std::to_chars(first, last, value, std::chars_format::scientific);
   if (shortest.ec != std::errc()) return shortest;
-  return shortest_from(first, last, value, significant_digits(first, shortest.ptr),
-                       format_general, read_double);
+  return shortest_from(first, last, value, significant_digits(first, shortest.ptr), format_general,
+                       read_double);
 }
 
 std::from_chars_result read_double(const char* first, const char* last, double& value) {

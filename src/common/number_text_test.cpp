@@ -109,11 +109,11 @@ TEST(NumberText, StandardAndFallbackFormsAgree) {
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   for (const double value : sample()) {
     char buffer[512];
-    const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                     std::chars_format::fixed, 5);
+    const auto fixed =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5);
     EXPECT_EQ(text_of(common::fallback::format_fixed, value, 5), std::string(buffer, fixed.ptr));
-    const auto sci = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::scientific, 17);
+    const auto sci =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 17);
     EXPECT_EQ(text_of(common::fallback::format_scientific, value, 17),
               std::string(buffer, sci.ptr));
     EXPECT_EQ(text_of(common::fallback::format_shortest, value),
@@ -149,11 +149,14 @@ TEST(NumberText, ShortestFormsOfKnownValues) {
     std::string_view text;
   };
   const Case cases[] = {
-      {0.1, "0.1"},          {1.2, "1.2"},
+      {0.1, "0.1"},
+      {1.2, "1.2"},
       {-1.04935751, "-1.04935751"},
       {2.0 / 3, "0.6666666666666666"},
-      {100, "1e+02"},        {1e21, "1e+21"},
-      {-0.0, "-0"},          {5e-324, "5e-324"},
+      {100, "1e+02"},
+      {1e21, "1e+21"},
+      {-0.0, "-0"},
+      {5e-324, "5e-324"},
       {1.0 / 3, "0.3333333333333333"},
       {0.1 + 0.2, "0.30000000000000004"},
   };
@@ -204,8 +207,7 @@ TEST(NumberText, ReadingMatchesFromChars) {
       if (c.ec != std::errc::invalid_argument) {
         EXPECT_EQ(static_cast<std::size_t>(got.ptr - c.text.data()), c.used) << c.text;
       }
-      EXPECT_EQ(bits(value), bits(c.value))
-          << c.text;
+      EXPECT_EQ(bits(value), bits(c.value)) << c.text;
     }
   }
 }

@@ -59,8 +59,8 @@ struct Destination {
   bool existed = false;  // a regular file is replaced: its owner and group below
   uid_t owner = 0;
   gid_t group = 0;
-  int fd = -1;           // for Kind::descriptor
-  std::string refusal;   // for Kind::refused
+  int fd = -1;          // for Kind::descriptor
+  std::string refusal;  // for Kind::refused
 };
 
 std::string folder_of(const std::string& path) {
@@ -93,8 +93,8 @@ std::optional<int> own_descriptor(const std::string& link) {
   const std::string own = "/proc/" + std::to_string(::getpid());
   const std::string name = std::filesystem::path(link).filename().string();
   const std::string f = folder.string();
-  const bool ours = f == own + "/fd" ||
-                    (f.rfind(own + "/task/", 0) == 0 && f.size() > 3 && f.ends_with("/fd"));
+  const bool ours =
+      f == own + "/fd" || (f.rfind(own + "/task/", 0) == 0 && f.size() > 3 && f.ends_with("/fd"));
   if (!ours || name.empty() || name.size() > 9 ||
       name.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
@@ -233,8 +233,8 @@ std::string write_in_place(const std::string& path, std::string_view content) {
   if (fd < 0) return std::strerror(errno);
   // A regular file written in place starts empty.
   struct stat st {};
-  const bool written = ::fstat(fd, &st) == 0 &&
-                       (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0) && write_all(fd, content);
+  const bool written = ::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0) &&
+                       write_all(fd, content);
   const int write_error = errno;
   const bool closed = ::close(fd) == 0;
   if (!written) return std::strerror(write_error);
@@ -359,7 +359,7 @@ class TemporaryFile {
   int fd_ = -1;
   int error_ = 0;
   bool caught_ = false;  // the handlers are in place
-  struct sigaction previous_[std::size(ending_signals)] {};
+  struct sigaction previous_[std::size(ending_signals)]{};
 };
 
 // Why no temporary file could be made beside `path` (which `existed`).
@@ -382,7 +382,8 @@ std::string replace_whole(const Destination& to, std::string_view content,
   // user's own. Before the mode: a change of owner clears set-id bits.
   if (to.existed && ::fchown(temporary.fd(), to.owner, to.group) != 0) {
     // The group alone; where even that fails, the user's own stays.
-    [[maybe_unused]] const int group_set = ::fchown(temporary.fd(), static_cast<uid_t>(-1), to.group);
+    [[maybe_unused]] const int group_set =
+        ::fchown(temporary.fd(), static_cast<uid_t>(-1), to.group);
   }
   const bool written = ::fchmod(temporary.fd(), to.mode) == 0 &&
                        write_all(temporary.fd(), content) && ::fsync(temporary.fd()) == 0;

@@ -133,8 +133,8 @@ std::optional<std::string> write_whole_as_nobody(const fs::path& out, const std:
     }
     if (::access(out.parent_path().c_str(), R_OK | X_OK) != 0) ::_exit(21);
     const std::string error = common::write_whole(out.string(), bytes);
-    const bool sent = ::write(pipe_ends[1], error.data(), error.size()) ==
-                      static_cast<ssize_t>(error.size());
+    const bool sent =
+        ::write(pipe_ends[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
     ::_exit(sent ? 0 : 22);
   }
   ::close(pipe_ends[1]);
@@ -307,8 +307,9 @@ TEST_F(OutputFile, ALinkPlantedInASharedFolderIsNotFollowed) {
       EXPECT_EQ(error, "");
       EXPECT_EQ(read_bytes(victim), "picture");
     } else {
-      EXPECT_EQ(error, "the link " + link.string() + " belongs to another user in the shared folder " +
-                           shared.string() + ": not followed");
+      EXPECT_EQ(error, "the link " + link.string() +
+                           " belongs to another user in the shared folder " + shared.string() +
+                           ": not followed");
       EXPECT_EQ(fs::exists(victim), c.target_exists);
       if (c.target_exists) {
         EXPECT_EQ(read_bytes(victim), "secret");
@@ -340,8 +341,7 @@ TEST_F(OutputFile, AnotherUsersFileInASharedFolderIsNotReplaced) {
   const Case cases[] = {
       {"nobody's file, root writes", 01777, root, nobody, false, false},
       {"root's file, nobody writes", 01777, root, root, true, false},
-      {"root's file, sticky not writable by others, nobody writes", 01775, root, root, true,
-       false},
+      {"root's file, sticky not writable by others, nobody writes", 01775, root, root, true, false},
       {"nobody's own file", 01777, root, nobody, true, true},
       {"the folder owner's file, root writes", 01777, nobody, nobody, false, true},
       {"nobody's file, not sticky, root writes", 00777, root, nobody, false, true},
@@ -389,8 +389,9 @@ TEST_F(OutputFile, AnotherUsersFileInASharedFolderIsNotReplaced) {
       EXPECT_EQ(error, "");
       EXPECT_EQ(read_bytes(out), "picture");
     } else {
-      EXPECT_EQ(error, "the file " + out.string() + " belongs to another user in the shared folder " +
-                           shared.string() + ": not written");
+      EXPECT_EQ(error, "the file " + out.string() +
+                           " belongs to another user in the shared folder " + shared.string() +
+                           ": not written");
       EXPECT_EQ(read_bytes(out), "old");
     }
     EXPECT_EQ(owner_of(out).uid, c.file_owner);
@@ -448,7 +449,7 @@ TEST_F(OutputFile, ALinkWritesTheFileItNames) {
   };
   const Case cases[] = {
       {"relative.svg", dir_ / "pictures" / "p.svg"},
-      {"absolute.svg", dir_ / "pictures" / "p.svg"},  // a link to a link
+      {"absolute.svg", dir_ / "pictures" / "p.svg"},    // a link to a link
       {"dangling.svg", dir_ / "pictures" / "new.svg"},  // the file it names is made
   };
   for (const Case& c : cases) {
@@ -494,8 +495,8 @@ TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
     int signal_number;
     bool ignored;
   };
-  const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false},
-                        {SIGQUIT, false}, {SIGHUP, true}};
+  const Case cases[] = {
+      {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGHUP, true}};
   const fs::path out = dir_ / "p.svg";
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
@@ -504,15 +505,15 @@ TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const struct rlimit no_core {0, 0};  // SIGQUIT would leave one
+      const struct rlimit no_core { 0, 0 };  // SIGQUIT would leave one
       ::setrlimit(RLIMIT_CORE, &no_core);
       if (c.ignored) std::signal(c.signal_number, SIG_IGN);
-      const std::string result = common::write_whole(out.string(), "new picture",
-                                                   [&](const std::string& temporary) {
-        // The temporary file is whole here; the signal comes now.
-        if (::access(temporary.c_str(), F_OK) != 0) ::_exit(10);
-        ::raise(c.signal_number);
-      });
+      const std::string result =
+          common::write_whole(out.string(), "new picture", [&](const std::string& temporary) {
+            // The temporary file is whole here; the signal comes now.
+            if (::access(temporary.c_str(), F_OK) != 0) ::_exit(10);
+            ::raise(c.signal_number);
+          });
       ::_exit(result.empty() ? 0 : 11);
     }
     int status = 0;

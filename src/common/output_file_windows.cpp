@@ -25,7 +25,8 @@ namespace {
 
 bool write_all(int fd, std::string_view content) {
   while (!content.empty()) {
-    const unsigned chunk = content.size() < (1u << 30) ? static_cast<unsigned>(content.size()) : 1u << 30;
+    const unsigned chunk =
+        content.size() < (1u << 30) ? static_cast<unsigned>(content.size()) : 1u << 30;
     const int written = ::_write(fd, content.data(), chunk);
     if (written <= 0) {
       if (written == 0) errno = EIO;
@@ -40,13 +41,17 @@ bool write_all(int fd, std::string_view content) {
 int errno_of(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EACCES;
-    default: return EIO;
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    default:
+      return EIO;
   }
 }
 
@@ -61,8 +66,8 @@ int create_temporary(const std::string& path, std::string& name) {
     file += '-';
     file += std::to_string(n);
     name = (destination.parent_path() / file).string();
-    const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                           _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;

@@ -3,11 +3,11 @@
 #include <csignal>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #endif
 
 namespace common {

@@ -41,8 +41,7 @@ bool moderate(double v) { return numeric::two::magnitude_within(v, 0x1p-80, 0x1p
 // takes it from the estimates of the terms, raised by 2^-10 for their own
 // error and that of the bound's arithmetic.
 [[gnu::noinline]] bool accelerations_by_estimate(double x, double y, double vx, double vy,
-                                                 double r1_squared, double r2_squared,
-                                                 matrix& F) {
+                                                 double r1_squared, double r2_squared, matrix& F) {
   using numeric::two::two_double;
   if (!(moderate(x) && moderate(y) && moderate(vx) && moderate(vy) && moderate(mu) &&
         moderate(mustar))) {
@@ -101,7 +100,8 @@ void fvect(const matrix& X, matrix& F) {
   F.M[3] = vy;   // dy/dt
 
   if constexpr (numeric::estimates_first<T>) {
-    if (accelerations_by_estimate(x, y, vx, vy, r1_squared, r2_squared, F)) [[likely]] return;
+    if (accelerations_by_estimate(x, y, vx, vy, r1_squared, r2_squared, F)) [[likely]]
+      return;
   }
 
   // ax = 2 vy + x - (x + mu) mustar / r1^3 - (x - mustar) mu / r2^3

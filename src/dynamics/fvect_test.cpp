@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,18 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "dynamics/dynamics.hpp"
-#include "selvorin/constants.hpp"
 #include "numeric/bit_cast.hpp"
 #include "numeric/fault.hpp"
+#include "selvorin/constants.hpp"
 #include "testing/double_traps.hpp"
 #include "testing/expect_fault.hpp"
 #include "testing/reference_data.hpp"
 
 namespace {
 
-void set_masses() {
-  set_mass_fractions(selvorin::earth_moon_mu);
-}
+void set_masses() { set_mass_fractions(selvorin::earth_moon_mu); }
 
 matrix state(double x, double y, double vx, double vy) {
   matrix X{};
@@ -44,7 +42,10 @@ std::vector<Row> reference_rows() {
   for (const std::vector<double>& fields : reference::read_table("fvect.csv")) {
     Row row{};
     for (std::size_t k = 0; k < 9 && k < fields.size(); ++k) {
-      if (k < 4) row.in[k] = fields[k]; else row.out[k - 4] = fields[k];
+      if (k < 4)
+        row.in[k] = fields[k];
+      else
+        row.out[k - 4] = fields[k];
     }
     rows.push_back(row);
   }
@@ -141,8 +142,8 @@ matrix nearly_cancelled(std::mt19937_64& bits) {
 // or zero.
 matrix at_the_edges(std::mt19937_64& bits) {
   matrix X = in_the_runs_region(bits);
-  const double edges[] = {0x1p-80, std::nextafter(0x1p-80, 0.0), 0x1p80,
-                          std::nextafter(0x1p80, 1e300), 0.0, -0.0};
+  const double edges[] = {
+      0x1p-80, std::nextafter(0x1p-80, 0.0), 0x1p80, std::nextafter(0x1p80, 1e300), 0.0, -0.0};
   const auto pick = std::uniform_int_distribution<int>(0, 5)(bits);
   X.M[2 + std::uniform_int_distribution<int>(0, 3)(bits)] =
       std::copysign(edges[pick], uniform(bits, -1, 1));

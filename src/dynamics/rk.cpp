@@ -40,9 +40,8 @@ template <class Slots, class Update>
   if constexpr (std::is_same_v<Slots, int>) {
     for (int i = 1; i <= slots; ++i) update(i);
   } else {
-    [&]<int... k>(std::integer_sequence<int, k...>) {
-      (update(k + 1), ...);
-    }(std::make_integer_sequence<int, Slots::value>{});
+    [&]<int... k>(std::integer_sequence<int, k...>) { (update(k + 1), ...); }
+    (std::make_integer_sequence<int, Slots::value>{});
   }
 }
 
@@ -74,12 +73,12 @@ void steps(Slots slots, matrix& X, double h, std::int16_t nstep) {
       if (skip_trial_slot<T>(i, f3.M[1], h, X.M[1])) return;
       numeric::store_sum_product<T>(y.M[i], rate<T>(f3, y, i), h, X.M[i]);  // y = X + h k3
     });
-    fvect<T>(y, f4);  // k4 = f(y)
+    fvect<T>(y, f4);             // k4 = f(y)
     const T sixth_h = T(h) / 6;  // h/6
     each_slot(slots, [&](int i) {
       // X += h/6 (k1 + 2 k2 + 2 k3 + k4)
-      numeric::store_sum_weighted<T>(X.M[i], rate<T>(f1, X, i), f2.M[i], f3.M[i],
-                                     rate<T>(f4, y, i), sixth_h, h, X.M[i]);
+      numeric::store_sum_weighted<T>(X.M[i], rate<T>(f1, X, i), f2.M[i], f3.M[i], rate<T>(f4, y, i),
+                                     sixth_h, h, X.M[i]);
     });
   }
 }

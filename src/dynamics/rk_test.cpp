@@ -16,9 +16,7 @@
 
 namespace {
 
-void set_masses() {
-  set_mass_fractions(selvorin::earth_moon_mu);
-}
+void set_masses() { set_mass_fractions(selvorin::earth_moon_mu); }
 
 matrix initial_state() {
   matrix X{};
@@ -142,9 +140,9 @@ void trial_time_faults_first() {
   numeric::arm_fault_traps();
   set_masses();
   matrix X{};
-  X.M[1] = DBL_MAX;              // t
-  X.M[2] = -mu - 0x1p-10;        // x, exact
-  X.M[4] = 0x1p-980;             // vx: h/2 vx = 2^-10
+  X.M[1] = DBL_MAX;        // t
+  X.M[2] = -mu - 0x1p-10;  // x, exact
+  X.M[4] = 0x1p-980;       // vx: h/2 vx = 2^-10
   rk<T>(5, X, 0x1p971, 1);
   std::printf("%g\n", X.M[1]);
 }

@@ -10,9 +10,9 @@ namespace numeric {
 
 // The value representation of from, read as a To of the same size.
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
-           std::is_trivially_copyable_v<From>)
-constexpr To builtin_bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+         std::is_trivially_copyable_v<From>) constexpr To
+    builtin_bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 

@@ -17,12 +17,12 @@ struct Pattern {
 // sign | 11-bit biased exponent | 52-bit fraction
 constexpr Pattern patterns[] = {
     {1.0, 0x3FF0000000000000},
-    {-2.5, 0xC004000000000000},                   // -1.25 2^1
+    {-2.5, 0xC004000000000000},  // -1.25 2^1
     {0.0, 0},
     {-0.0, 0x8000000000000000},
-    {0x1p-1074, 1},                               // the least subnormal
-    {0x1.fffffffffffffp1023, 0x7FEFFFFFFFFFFFFF}, // the largest double
-    {0x1p-1022, 0x0010000000000000},              // the least normal
+    {0x1p-1074, 1},                                // the least subnormal
+    {0x1.fffffffffffffp1023, 0x7FEFFFFFFFFFFFFF},  // the largest double
+    {0x1p-1022, 0x0010000000000000},               // the least normal
 };
 
 TEST(BitCast, FallbackReadsTheRepresentation) {

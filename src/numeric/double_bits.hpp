@@ -29,10 +29,14 @@ class double_bits {
   }
   // The biased exponent: 0 for zeros and subnormals, max_field for
   // infinities and NaNs.
-  constexpr std::uint32_t biased_exponent() const { return static_cast<std::uint32_t>(bits_ >> 52) & max_field; }
+  constexpr std::uint32_t biased_exponent() const {
+    return static_cast<std::uint32_t>(bits_ >> 52) & max_field;
+  }
   // The sign and the exponent together, the sign bit above the exponent's 11:
   // a negative double's is above max_field.
-  constexpr std::uint32_t sign_and_exponent() const { return static_cast<std::uint32_t>(bits_ >> 52); }
+  constexpr std::uint32_t sign_and_exponent() const {
+    return static_cast<std::uint32_t>(bits_ >> 52);
+  }
   constexpr std::uint64_t fraction() const { return bits_ & fraction_mask; }
 
   // Whether a biased exponent is that of a normal double (1 to 0x7FE): one

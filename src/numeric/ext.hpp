@@ -158,7 +158,8 @@ template <class T = ext>
 template <class T>
 [[gnu::always_inline]] inline double rounded_sum(const T& sum, double a, double b) {
   if constexpr (std::is_same_v<T, long double> && long_double_is_x87) {
-    if (x87::sum_is_exact(a, b)) [[likely]] return a + b;
+    if (x87::sum_is_exact(a, b)) [[likely]]
+      return a + b;
   }
   return to_double(sum);
 }
@@ -202,7 +203,8 @@ template <class T = ext>
 // moves a slot. soft_ext settles it from an estimate in double wherever it
 // can (soft_ext/estimated.hpp).
 template <class T = ext>
-[[gnu::always_inline]] inline void store_sum_half_product(double& slot, double k, double h, double x) {
+[[gnu::always_inline]] inline void store_sum_half_product(double& slot, double k, double h,
+                                                          double x) {
   if constexpr (is_soft<T>) {
     soft::store_sum_scaled_product<-1>(slot, k, h, x, soft::die_on_fault{});
   } else {

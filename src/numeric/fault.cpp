@@ -6,9 +6,12 @@ namespace numeric {
 
 const char* fault_name(Fault kind) {
   switch (kind) {
-    case Fault::divide_by_zero: return "Divide by 0";
-    case Fault::overflow: return "Overflow";
-    case Fault::invalid: break;
+    case Fault::divide_by_zero:
+      return "Divide by 0";
+    case Fault::overflow:
+      return "Overflow";
+    case Fault::invalid:
+      break;
   }
   return "Stack fault";
 }

@@ -5,9 +5,9 @@
 namespace numeric {
 
 enum class Fault {
-  invalid,        // 0/0, sqrt of a negative number, ...: "Stack fault"
-  divide_by_zero, // a nonzero number divided by zero: "Divide by 0"
-  overflow,       // a result too large for its format: "Overflow"
+  invalid,         // 0/0, sqrt of a negative number, ...: "Stack fault"
+  divide_by_zero,  // a nonzero number divided by zero: "Divide by 0"
+  overflow,        // a result too large for its format: "Overflow"
 };
 
 // The name the fault message gives to each kind.

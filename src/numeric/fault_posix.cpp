@@ -2,11 +2,11 @@
 // masks through glibc where it is the C library; elsewhere (musl, the BSDs,
 // macOS) the x87's control word where there is one, and on machines without
 // traps soft_ext finds its own faults.
+#include <unistd.h>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "numeric/fault.hpp"
 #include "numeric/fault_platform.hpp"
@@ -47,10 +47,13 @@ void buffer_console_as_native() {
 Fault fault_of_signal(const siginfo_t* info) {
   switch (info->si_code) {
     case FPE_FLTDIV:
-    case FPE_INTDIV: return Fault::divide_by_zero;
+    case FPE_INTDIV:
+      return Fault::divide_by_zero;
     case FPE_FLTOVF:
-    case FPE_INTOVF: return Fault::overflow;
-    default: return Fault::invalid;
+    case FPE_INTOVF:
+      return Fault::overflow;
+    default:
+      return Fault::invalid;
   }
 }
 

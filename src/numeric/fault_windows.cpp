@@ -54,14 +54,19 @@ Fault fault_of_flags(const CONTEXT* context) {
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* pointers) {
   switch (pointers->ExceptionRecord->ExceptionCode) {
     case EXCEPTION_FLT_INVALID_OPERATION:
-    case EXCEPTION_FLT_STACK_CHECK: die_of_fault(Fault::invalid);
+    case EXCEPTION_FLT_STACK_CHECK:
+      die_of_fault(Fault::invalid);
     case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: die_of_fault(Fault::divide_by_zero);
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      die_of_fault(Fault::divide_by_zero);
     case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_INT_OVERFLOW: die_of_fault(Fault::overflow);
+    case EXCEPTION_INT_OVERFLOW:
+      die_of_fault(Fault::overflow);
     case STATUS_FLOAT_MULTIPLE_FAULTS:
-    case STATUS_FLOAT_MULTIPLE_TRAPS: die_of_fault(fault_of_flags(pointers->ContextRecord));
-    default: return EXCEPTION_CONTINUE_SEARCH;  // not ours
+    case STATUS_FLOAT_MULTIPLE_TRAPS:
+      die_of_fault(fault_of_flags(pointers->ContextRecord));
+    default:
+      return EXCEPTION_CONTINUE_SEARCH;  // not ours
   }
 }
 

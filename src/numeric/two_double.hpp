@@ -82,9 +82,7 @@ struct two_double {
 }
 
 // v^3 of a double: within 2^-103 of it.
-[[gnu::always_inline]] inline two_double cube(double v) {
-  return times(exact_product(v, v), v);
-}
+[[gnu::always_inline]] inline two_double cube(double v) { return times(exact_product(v, v), v); }
 
 // n / d: the quotient of the high parts, and the rest of the quotient from
 // its exact remainder n.hi - q d.hi and the low parts; within 2^-100 of n / d.

@@ -33,8 +33,9 @@ Scaled scaled(double v) {
 
 // m 2^(e - scale) as a 128-bit two's complement integer (e >= scale).
 u128 at_scale(Scaled v, int scale) {
-  const u128 magnitude = wide::shift_left(wide::widen(static_cast<std::uint64_t>(v.m < 0 ? -v.m : v.m)),
-                                          static_cast<unsigned>(v.e - scale));
+  const u128 magnitude =
+      wide::shift_left(wide::widen(static_cast<std::uint64_t>(v.m < 0 ? -v.m : v.m)),
+                       static_cast<unsigned>(v.e - scale));
   return v.m < 0 ? wide::negate(magnitude) : magnitude;
 }
 
@@ -72,7 +73,8 @@ TEST(TwoDouble, ProductsAreExact) {
     const u128 product = wide::product(static_cast<std::uint64_t>(sa.m < 0 ? -sa.m : sa.m),
                                        static_cast<std::uint64_t>(sb.m < 0 ? -sb.m : sb.m));
     const u128 want = (sa.m < 0) != (sb.m < 0) ? wide::negate(product) : product;
-    ASSERT_TRUE(sum_at_scale(p, scale) == want) << std::hexfloat << a << " * " << b << " = " << p.hi << " + " << p.lo;
+    ASSERT_TRUE(sum_at_scale(p, scale) == want)
+        << std::hexfloat << a << " * " << b << " = " << p.hi << " + " << p.lo;
   }
 }
 
@@ -82,8 +84,9 @@ TEST(TwoDouble, SumsAreExact) {
     const int e = std::uniform_int_distribution<int>(-300, 300)(bits);
     const int apart = std::uniform_int_distribution<int>(-58, 58)(bits);
     double a = k % 7 == 0 ? edge_double(bits, e) : random_double(bits, e, e);
-    double b = k % 5 == 0 ? edge_double(bits, e + apart) : random_double(bits, e + apart, e + apart);
-    if (k % 11 == 0) b = -a;                            // cancels to zero
+    double b =
+        k % 5 == 0 ? edge_double(bits, e + apart) : random_double(bits, e + apart, e + apart);
+    if (k % 11 == 0) b = -a;                       // cancels to zero
     if (k % 13 == 0) b = -std::nextafter(a, 0.0);  // cancels to one place
     const numeric::two::two_double s = numeric::two::exact_sum(a, b);
     ASSERT_EQ(s.hi, a + b);
@@ -103,8 +106,8 @@ TEST(TwoDouble, SettlesRoundingOnlyWithinHalfTheGap) {
     double hi;
     bool expected_at_all;  // false where hi is no normal double
   };
-  const Case cases[] = {{1.0, true},      {1.5, true},         {-3.0, true},  {0x1p-1021, true},
-                        {DBL_MAX, true},  {-0x1.fffp500, true}, {0.0, false}, {0x1p-1030, false},
+  const Case cases[] = {{1.0, true},       {1.5, true},          {-3.0, true}, {0x1p-1021, true},
+                        {DBL_MAX, true},   {-0x1.fffp500, true}, {0.0, false}, {0x1p-1030, false},
                         {INFINITY, false}, {NAN, false}};
   for (const Case& c : cases) {
     const double magnitude = std::fabs(c.hi);

@@ -133,7 +133,9 @@ namespace u128_native {
 __extension__ typedef unsigned __int128 u128;
 __extension__ typedef __int128 i128;
 
-constexpr u128 make(std::uint64_t hi, std::uint64_t lo) { return (static_cast<u128>(hi) << 64) | lo; }
+constexpr u128 make(std::uint64_t hi, std::uint64_t lo) {
+  return (static_cast<u128>(hi) << 64) | lo;
+}
 constexpr u128 widen(std::uint64_t value) { return value; }
 constexpr std::uint64_t high(u128 x) { return static_cast<std::uint64_t>(x >> 64); }
 constexpr std::uint64_t low(u128 x) { return static_cast<std::uint64_t>(x); }

@@ -23,21 +23,21 @@ TEST(U128Portable, KnownValues) {
   EXPECT_EQ(portable::product(std::uint64_t{1} << 32, std::uint64_t{1} << 32), make(1, 0));
   // (2^32 - 1)^2 = 2^64 - 2^33 + 1: every column of the halves carries.
   EXPECT_EQ(portable::product(0xFFFFFFFF, 0xFFFFFFFF), make(0, 0xFFFFFFFE00000001));
-  EXPECT_EQ(portable::add(make(0, max64), make(0, 1)), make(1, 0));        // a carry
-  EXPECT_EQ(portable::add(make(max64, max64), make(0, 1)), make(0, 0));    // modulo 2^128
-  EXPECT_EQ(portable::sub(make(1, 0), make(0, 1)), make(0, max64));        // a borrow
-  EXPECT_EQ(portable::negate(make(0, 1)), make(max64, max64));             // -1
-  EXPECT_EQ(portable::magnitude(make(max64, max64)), make(0, 1));          // |-1|
-  EXPECT_EQ(portable::magnitude(make(max64, 0)), make(1, 0));              // |-2^64|: a carry
-  EXPECT_EQ(portable::magnitude(make(top, 0)), make(top, 0));              // -2^127 stays
-  EXPECT_TRUE(portable::signed_less(make(max64, max64), make(0, 0)));     // -1 < 0
+  EXPECT_EQ(portable::add(make(0, max64), make(0, 1)), make(1, 0));      // a carry
+  EXPECT_EQ(portable::add(make(max64, max64), make(0, 1)), make(0, 0));  // modulo 2^128
+  EXPECT_EQ(portable::sub(make(1, 0), make(0, 1)), make(0, max64));      // a borrow
+  EXPECT_EQ(portable::negate(make(0, 1)), make(max64, max64));           // -1
+  EXPECT_EQ(portable::magnitude(make(max64, max64)), make(0, 1));        // |-1|
+  EXPECT_EQ(portable::magnitude(make(max64, 0)), make(1, 0));            // |-2^64|: a carry
+  EXPECT_EQ(portable::magnitude(make(top, 0)), make(top, 0));            // -2^127 stays
+  EXPECT_TRUE(portable::signed_less(make(max64, max64), make(0, 0)));    // -1 < 0
   EXPECT_FALSE(portable::less(make(max64, max64), make(0, 0)));
   EXPECT_EQ(portable::shift_left(make(0, 1), 127), make(top, 0));
   EXPECT_EQ(portable::shift_right(make(top, 0), 64), make(0, top));
   EXPECT_EQ(portable::shift_right_arithmetic(make(top, 0), 127), make(max64, max64));
   EXPECT_EQ(portable::shift_right_arithmetic(make(top, 0), 64), make(max64, top));
-  EXPECT_EQ(portable::shift_right_jam(make(1, 0), 64), make(0, 1));     // nothing lost
-  EXPECT_EQ(portable::shift_right_jam(make(4, 1), 65), make(0, 3));     // 2 kept, 1 lost: sticky
+  EXPECT_EQ(portable::shift_right_jam(make(1, 0), 64), make(0, 1));  // nothing lost
+  EXPECT_EQ(portable::shift_right_jam(make(4, 1), 65), make(0, 3));  // 2 kept, 1 lost: sticky
   EXPECT_EQ(portable::shift_right_jam(make(0, 1), 200), make(0, 1));
   EXPECT_EQ(portable::shift_right_jam(make(0, 0), 200), make(0, 0));
   EXPECT_EQ(portable::countl_zero(make(0, 1)), 127);
@@ -149,7 +149,8 @@ TEST(U128PortableDifferential, ShiftsAgreeWithInt128) {
     const native::u128 nx = as_native(x);
     for (unsigned count = 0; count < 128; ++count) {
       ASSERT_EQ(as_native(portable::shift_left(x, count)), native::shift_left(nx, count)) << count;
-      ASSERT_EQ(as_native(portable::shift_right(x, count)), native::shift_right(nx, count)) << count;
+      ASSERT_EQ(as_native(portable::shift_right(x, count)), native::shift_right(nx, count))
+          << count;
       ASSERT_EQ(as_native(portable::shift_right_arithmetic(x, count)),
                 native::shift_right_arithmetic(nx, count))
           << count;

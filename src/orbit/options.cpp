@@ -37,16 +37,25 @@ std::string usage_text() {
          "(and the state as CSV). With no option it is the built-in run.\n"
          "\n"
          "  --mu MU              the Moon's mass fraction, 0 to 0.5 (" +
-         shortest(built_in.mu) + ")\n"
-         "  --start X,Y,VX,VY    the start at t = 0 (" + start + ")\n"
+         shortest(built_in.mu) +
+         ")\n"
+         "  --start X,Y,VX,VY    the start at t = 0 (" +
+         start +
+         ")\n"
          "  --step H             the step in time units, not 0; below 0 the run goes\n"
-         "                       backwards in time (" + shortest(built_in.step) + ")\n"
+         "                       backwards in time (" +
+         shortest(built_in.step) +
+         ")\n"
          "  --steps N            how many steps, 1 to 2147483647 (" +
-         std::to_string(built_in.steps) + ")\n"
+         std::to_string(built_in.steps) +
+         ")\n"
          "  --every K            a trace row every K steps, 1 to N (" +
-         std::to_string(built_in.every) + ", or N if less)\n"
+         std::to_string(built_in.every) +
+         ", or N if less)\n"
          "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
-         "                       (" + after + ", or N/10 when N is " + after + " or less)\n"
+         "                       (" +
+         after + ", or N/10 when N is " + after +
+         " or less)\n"
          "  -o FILE              the report (default: standard output)\n"
          "  --csv FILE           also the state as CSV (-: standard output)\n"
          "  -h, --help           show this help and end\n"

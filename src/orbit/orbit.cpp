@@ -98,8 +98,8 @@ bool can_write_both(const Options& options) {
   }
   if (options.csv && *options.csv != standard_output) {
     if (const int error = try_writing(*options.csv, csv_made)) {
-      std::fprintf(stderr, "selvorin-orbit: cannot create the CSV %s: %s\n",
-                   options.csv->c_str(), std::strerror(error));
+      std::fprintf(stderr, "selvorin-orbit: cannot create the CSV %s: %s\n", options.csv->c_str(),
+                   std::strerror(error));
       if (report_made) std::remove(options.report.c_str());
       return false;
     }

@@ -14,8 +14,8 @@ void include_disc(Bounds& bounds, double x, double y, double r) {
 
 Frame fit_frame(const Bounds& region, double max_width, double max_height, double left,
                 double top) {
-  const double scale = std::min(max_width / (region.xmax - region.xmin),
-                                max_height / (region.ymax - region.ymin));
+  const double scale =
+      std::min(max_width / (region.xmax - region.xmin), max_height / (region.ymax - region.ymin));
   return Frame{region, scale, left, top};
 }
 

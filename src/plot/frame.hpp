@@ -21,13 +21,12 @@ struct Frame {
 
   double px(double x) const { return left + (x - region.xmin) * scale; }
   double py(double y) const { return top + (region.ymax - y) * scale; }
-  double width() const { return (region.xmax - region.xmin) * scale; }    // [px]
-  double height() const { return (region.ymax - region.ymin) * scale; }   // [px]
+  double width() const { return (region.xmax - region.xmin) * scale; }   // [px]
+  double height() const { return (region.ymax - region.ymin) * scale; }  // [px]
 };
 
 // The largest equal-scale frame that shows `region` within a plot area of at
 // most max_width x max_height px whose top-left corner is (left, top).
-Frame fit_frame(const Bounds& region, double max_width, double max_height, double left,
-                double top);
+Frame fit_frame(const Bounds& region, double max_width, double max_height, double left, double top);
 
 }  // namespace plot

@@ -13,9 +13,9 @@ TEST(Frame, OneScaleForBothAxesSetByTheTighterSide) {
     double scale;  // [px per distance unit], worked out by hand
   };
   const Case cases[] = {
-      {{-1, 1, -0.5, 0.5}, 450},   // 900 / 2 wide, 560 / 1 high: the width decides
-      {{0, 1, -1, 1}, 280},        // 900 / 1 wide, 560 / 2 high: the height decides
-      {{-1.5, 1.5, -1, 1}, 280},   // 300 wide against 280 high
+      {{-1, 1, -0.5, 0.5}, 450},                   // 900 / 2 wide, 560 / 1 high: the width decides
+      {{0, 1, -1, 1}, 280},                        // 900 / 1 wide, 560 / 2 high: the height decides
+      {{-1.5, 1.5, -1, 1}, 280},                   // 300 wide against 280 high
       {{-1e300, 1e300, -5e299, 5e299}, 4.5e-298},  // the farthest a report is drawn
   };
   for (const Case& c : cases) {

@@ -26,9 +26,9 @@ constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 // with the legend at its right [px].
 constexpr double plot_max_width = 900;
 constexpr double plot_max_height = 720;
-constexpr double legend_gap = 28;       // from the plot's right edge to the legend
-constexpr int arrows_along = 10;        // direction arrows along the whole path, at most
-constexpr double sharing_gap = 2;       // marks less apart than this share a label [px]
+constexpr double legend_gap = 28;  // from the plot's right edge to the legend
+constexpr int arrows_along = 10;   // direction arrows along the whole path, at most
+constexpr double sharing_gap = 2;  // marks less apart than this share a label [px]
 
 class InertialLayouter {
  public:
@@ -115,8 +115,8 @@ class InertialLayouter {
     out_.legend.panel = {frame.left + frame.width() + legend_gap, frame.top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path in the inertial frame";
     out_.subtitle = "Inertial frame about the Earth\u2013Moon centre of mass, not turning, " +
-                    positions_text(report_.trace.size()) + " over " +
-                    days_text(last_step()) + " days, from the report " + out_.source;
+                    positions_text(report_.trace.size()) + " over " + days_text(last_step()) +
+                    " days, from the report " + out_.source;
     if (!report_.summary) {
       const long long rows = run_.steps / run_.every;
       out_.warning = "The report is cut short: it ends after " +
@@ -346,10 +346,10 @@ class InertialLayouter {
   const selvorin::RunNumbers& run_;
   PictureLayout out_{};
   Scene scene_;
-  std::vector<double> steps_;      // of the start and each row
-  std::vector<SpacePoint> space_;  // where they are in the inertial frame
-  std::vector<DayMark> day_marks_;  // the labelled day ticks
-  int days_per_tick_ = 0;           // between two day ticks, 0 for none
+  std::vector<double> steps_;          // of the start and each row
+  std::vector<SpacePoint> space_;      // where they are in the inertial frame
+  std::vector<DayMark> day_marks_;     // the labelled day ticks
+  int days_per_tick_ = 0;              // between two day ticks, 0 for none
   std::vector<std::string> unplaced_;  // the lines of the labels the plot has no room for
 };
 

@@ -26,9 +26,14 @@ TEST(InertialFrame, TurnsAPlaceByItsTime) {
   struct Case {
     double x, y, t, want_x, want_y;
   } cases[] = {
-      {3, 4, 0, 3, 4},             {1, 0, pi / 2, 0, 1},      {0, 1, pi / 2, -1, 0},
-      {1, 2, pi, -1, -2},          {1, 2, 3 * pi / 2, 2, -1}, {1, 0, -pi / 2, 0, -1},
-      {2, 0, pi / 4, std::sqrt(2.0), std::sqrt(2.0)},         {1.5, -0.5, 2 * pi, 1.5, -0.5},
+      {3, 4, 0, 3, 4},
+      {1, 0, pi / 2, 0, 1},
+      {0, 1, pi / 2, -1, 0},
+      {1, 2, pi, -1, -2},
+      {1, 2, 3 * pi / 2, 2, -1},
+      {1, 0, -pi / 2, 0, -1},
+      {2, 0, pi / 4, std::sqrt(2.0), std::sqrt(2.0)},
+      {1.5, -0.5, 2 * pi, 1.5, -0.5},
   };
   for (const Case& c : cases) {
     const plot::SpacePoint p = plot::to_inertial(c.x, c.y, c.t);
@@ -93,7 +98,8 @@ TEST(InertialLayout, PathAndBodiesWhereTheTurnPutsThem) {
 // From p to the segment a-b [px].
 double distance_to(Point p, Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
-  const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  const double t =
+      std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
   return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
 }
 
@@ -113,7 +119,8 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
   } drawn[] = {
       {"the run's report", plot::read_report(SELVORIN_TESTDATA "/reference/selvorin.txt")},
       {"cut short", plot::read_report(SELVORIN_TESTDATA "/plot/cut_after_a_pass.txt")},
-      {"far out, every body on one point", plot::read_report(SELVORIN_TESTDATA "/plot/far_out.txt")},
+      {"far out, every body on one point",
+       plot::read_report(SELVORIN_TESTDATA "/plot/far_out.txt")},
       {"at the reader's bound", plot::read_report(SELVORIN_TESTDATA "/plot/at_the_bound.txt")},
       {"Arenstorf's orbit", plot::read_report(SELVORIN_TESTDATA "/plot/arenstorf.txt")},
       {"quarter turns", quarter_turns()},
@@ -126,7 +133,8 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
     // backwards in time).
     const double days_per_step = d.report.run.step * selvorin::days_per_time_unit;
     const double end_days = d.report.trace.back().step * days_per_step;
-    EXPECT_EQ(l.day_ticks.empty(), std::fabs(end_days) < 1) << d.name << ": " << end_days << " days";
+    EXPECT_EQ(l.day_ticks.empty(), std::fabs(end_days) < 1)
+        << d.name << ": " << end_days << " days";
     for (const plot::DayTick& tick : l.day_ticks) {
       EXPECT_EQ(tick.day < 0, days_per_step < 0) << d.name << ": day " << tick.day;
       std::size_t k = 0;
@@ -149,9 +157,9 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
     std::snprintf(digits, sizeof digits, "%.2f", std::fabs(end_days));
     const std::string end = (end_days < 0 ? "day \u2212" : "day ") + std::string(digits);
     const std::string end_name = d.report.summary ? "End" : "Report ends";
-    const std::pair<std::string, std::string> named[] = {
-        {"Start", "day 0"}, {"Moon", "day 0"}, {"Earth", "day 0"},
-        {end_name, end},    {"Moon", end},     {"Earth", end}};
+    const std::pair<std::string, std::string> named[] = {{"Start", "day 0"}, {"Moon", "day 0"},
+                                                         {"Earth", "day 0"}, {end_name, end},
+                                                         {"Moon", end},      {"Earth", end}};
     for (const auto& [name, day] : named) {
       bool found = false;
       for (const std::string& t : said) {

@@ -22,8 +22,8 @@ std::string exponent_text(double value) {
   // "2.5e+153" from "%.1e", then as the tick labels have it, "2.5e153".
   char text[40];
   for (int decimals = 0; decimals <= 16; ++decimals) {
-    const auto end = common::format_scientific(text, text + sizeof text - 1, std::fabs(value),
-                                               decimals).ptr;
+    const auto end =
+        common::format_scientific(text, text + sizeof text - 1, std::fabs(value), decimals).ptr;
     *end = '\0';
     double back = 0;
     common::read_double(text, end, back);

@@ -22,14 +22,20 @@ TEST(LabelText, WholeNumbersWithCommasAndATrueMinus) {
       {4000, "4,000"},
       {238000, "238,000"},
       {8250.71, "8,251"},
-      {-123456, "\u2212" "123,456"},  // was "-,123,456"
-      {-1000, "\u2212" "1,000"},
+      {-123456,
+       "\u2212"
+       "123,456"},  // was "-,123,456"
+      {-1000,
+       "\u2212"
+       "1,000"},
       {999999999999.4, "999,999,999,999"},  // the longest with commas
       // From 1e12 on: the fewest digits that read back, as the tick labels write them.
       {1e12, "1e12"},
       {99999999999999999999.0, "1e20"},  // was "-9,223,372,036,854,775,808"
       {123456789012345678901.0, "1.2345678901234568e20"},
-      {-2.5e153, "\u2212" "2.5e153"},
+      {-2.5e153,
+       "\u2212"
+       "2.5e153"},
       {1.7976931348623157e308, "1.7976931348623157e308"},
       {NAN, "?"},
   };
@@ -45,7 +51,9 @@ TEST(LabelText, DecimalsUpToTheExponentForm) {
   const Case cases[] = {
       {6.3597, 2, "6.36"},
       {-0.004, 2, "0.00"},
-      {-20.58, 2, "\u2212" "20.58"},
+      {-20.58, 2,
+       "\u2212"
+       "20.58"},
       {999999999999.99, 2, "999999999999.99"},
       {4.35e299, 2, "4.35e299"},  // was cut at 64 characters
   };
@@ -61,13 +69,17 @@ TEST(LabelText, ShortestFormOfAStart) {
   };
   const Case cases[] = {
       {0.994, "0.994"},
-      {-2.00158510637908252240537862224, "\u2212" "2.0015851063790824"},
+      {-2.00158510637908252240537862224,
+       "\u2212"
+       "2.0015851063790824"},
       {1.2, "1.2"},
       {0, "0"},
       {-0.0, "0"},
       {0.1 + 0.2, "0.30000000000000004"},
       {1e-5, "1e-05"},
-      {-0.01212856276531231, "\u2212" "0.01212856276531231"},
+      {-0.01212856276531231,
+       "\u2212"
+       "0.01212856276531231"},
   };
   for (const Case& c : cases) EXPECT_EQ(plot::shortest_text(c.value), c.text) << c.value;
 }
@@ -82,11 +94,14 @@ TEST(LabelText, ReadsBackAsTheValue) {
       std::string text = plot::with_commas(value);
       std::string plain;
       for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text.compare(k, 3, "\u2212") == 0) plain += '-', k += 2;
-        else if (text[k] != ',') plain += text[k];
+        if (text.compare(k, 3, "\u2212") == 0)
+          plain += '-', k += 2;
+        else if (text[k] != ',')
+          plain += text[k];
       }
       const double back = std::strtod(plain.c_str(), nullptr);
-      const double expected = std::fabs(value) < plot::largest_plain_label ? std::round(value) : value;
+      const double expected =
+          std::fabs(value) < plot::largest_plain_label ? std::round(value) : value;
       EXPECT_EQ(back, expected + 0.0) << text << " for " << value;
       EXPECT_LE(text.size(), 28U) << text;
     }

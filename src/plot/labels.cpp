@@ -8,17 +8,17 @@ namespace plot {
 
 namespace {
 
-constexpr double clearance = 3;        // kept free around a label [px]
+constexpr double clearance = 3;  // kept free around a label [px]
 // A label hides no part of the path where any place can be found: one
 // covered point weighs as far more than any leader's length, and more than
 // a leader across the path, which hides nothing.
 constexpr double point_cost = 1e5;
-constexpr double crossing_cost = 1e4;  // a point of the path a leader crosses
-constexpr double blocked_cost = 1e9;   // an overlap, a label outside the area, a leader across
-constexpr double leader_clearance = 2; // kept free along a leader [px]
-constexpr int most_along_rule = 8;     // of a leader near an axis [px]
-constexpr int directions = 32;         // candidate directions around the mark
-constexpr double distances[] = {6,   16,  28,  36,  44,  54,  64,  76,  88,  102,
+constexpr double crossing_cost = 1e4;   // a point of the path a leader crosses
+constexpr double blocked_cost = 1e9;    // an overlap, a label outside the area, a leader across
+constexpr double leader_clearance = 2;  // kept free along a leader [px]
+constexpr int most_along_rule = 8;      // of a leader near an axis [px]
+constexpr int directions = 32;          // candidate directions around the mark
+constexpr double distances[] = {6,   16,  28,  36,  44,  54,  64,  76,  88, 102,
                                 116, 132, 150, 170, 190, 215, 240, 270, 300};  // [px]
 
 bool overlaps(const Rect& a, const Rect& b) {
@@ -51,7 +51,9 @@ bool near_segments(Point a, Point b, Point c, Point d, double gap) {
 }
 
 bool segment_meets(const Rect& r, Point a, Point b) {
-  const auto in = [&](Point p) { return p.x > r.x && p.x < r.x + r.w && p.y > r.y && p.y < r.y + r.h; };
+  const auto in = [&](Point p) {
+    return p.x > r.x && p.x < r.x + r.w && p.y > r.y && p.y < r.y + r.h;
+  };
   if (in(a) || in(b)) return true;
   const Point corners[] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
   for (int k = 0; k < 4; ++k) {
@@ -87,7 +89,8 @@ double leader_cost(const Scene& scene, Point mark, const Line& leader, bool encl
   for (const Rect& r : scene.blocked) {
     // What the mark itself lies in (the start ring about the closest
     // return), the leader must leave whatever the place.
-    const bool around_mark = mark.x > r.x && mark.x < r.x + r.w && mark.y > r.y && mark.y < r.y + r.h;
+    const bool around_mark =
+        mark.x > r.x && mark.x < r.x + r.w && mark.y > r.y && mark.y < r.y + r.h;
     if (!around_mark && segment_meets(r, a, b)) total += blocked_cost;
   }
   return total;

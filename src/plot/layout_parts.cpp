@@ -113,7 +113,8 @@ std::optional<Arrow> arrow_along(Point a, Point tip, Point b) {
   const double uy = (b.y - a.y) / length;
   const Point base{tip.x - ux * style::arrow_length, tip.y - uy * style::arrow_length};
   const double half = style::arrow_half_width;
-  return Arrow{tip, {base.x - uy * half, base.y + ux * half}, {base.x + uy * half, base.y - ux * half}};
+  return Arrow{
+      tip, {base.x - uy * half, base.y + ux * half}, {base.x + uy * half, base.y - ux * half}};
 }
 
 std::optional<PlacedLabel> label_beside(Scene& scene, const Mark& mark, const std::string& id,

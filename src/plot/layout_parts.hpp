@@ -23,11 +23,12 @@ constexpr double margin_bottom = 72;
 constexpr double margin_right = 24;
 constexpr double plot_padding = 0.05;  // around what is drawn, of the larger span
 constexpr double least_aspect = 0.45;  // the shorter side of the plot to the longer
-constexpr double panel_width = 440;  // the legend's, below the plot
-constexpr double band_gap = 14;      // from the x title to the inset and the legend
-constexpr int most_ticks = 12;       // on the longer axis
-constexpr double arrow_spacing = 60; // least distance between two arrows [px]
-constexpr int ticks_per_day_label = 5;  // a day tick every day (or 2, 5, 10, ...), every fifth labelled
+constexpr double panel_width = 440;    // the legend's, below the plot
+constexpr double band_gap = 14;        // from the x title to the inset and the legend
+constexpr int most_ticks = 12;         // on the longer axis
+constexpr double arrow_spacing = 60;   // least distance between two arrows [px]
+constexpr int ticks_per_day_label =
+    5;  // a day tick every day (or 2, 5, 10, ...), every fifth labelled
 constexpr double least_tick_spacing = 24;  // of the day ticks along the path, on average [px]
 
 // Widens [lo, hi] about its middle to at least `least`.
@@ -99,8 +100,7 @@ void add_day_tick(int day, int sign, int days_per_tick, Point where, Point along
 
 // "day 5", "day 10", ... beside each of `marks`, with no leader; a tick where
 // a crowded picture leaves no room goes without.
-void add_day_labels(Scene& scene, const std::vector<DayMark>& marks,
-                    std::vector<DayLabel>& labels);
+void add_day_labels(Scene& scene, const std::vector<DayMark>& marks, std::vector<DayLabel>& labels);
 
 // "day 5" ("day \u22125" before the start) by its tick at `where`, with no
 // leader, where it is free of what `scene` holds; the scene then keeps clear

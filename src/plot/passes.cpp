@@ -18,7 +18,7 @@ std::vector<Pass> passes_by(const std::vector<TracePoint>& trace, double cx, dou
     const double before = squared(k - 1), here = squared(k), after = squared(k + 1);
     if (!is_nearest(before, here, after)) continue;
     const double offset = closest_offset(before, here, after);  // [rows]
-    const double spacing = trace[k + 1].step - trace[k].step;  // [steps]
+    const double spacing = trace[k + 1].step - trace[k].step;   // [steps]
     passes.push_back({k, trace[k].step + offset * spacing, std::sqrt(here)});
   }
   return passes;

@@ -11,9 +11,9 @@
 namespace plot {
 
 struct Pass {
-  std::size_t row;   // the trace row nearest the body on this pass
-  double step;       // when the pass is closest [steps], between the rows about it
-  double distance;   // of that row from the body [distance units]
+  std::size_t row;  // the trace row nearest the body on this pass
+  double step;      // when the pass is closest [steps], between the rows about it
+  double distance;  // of that row from the body [distance units]
 };
 
 // The passes by the body at (cx, cy): each trace row nearer than the one

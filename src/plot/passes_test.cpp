@@ -60,19 +60,19 @@ TEST(Passes, SegmentsAreCutToTheBox) {
     plot::Segment out;  // worked out by hand
   };
   const Case cases[] = {
-      {{-0.5, 0, 0.5, 0.2}, true, {-0.5, 0, 0.5, 0.2}},      // wholly inside
-      {{-2, 0, 2, 0}, true, {-1, 0, 1, 0}},                  // across, both ends out
-      {{0, 0, 0, 2}, true, {0, 0, 0, 0.5}},                  // out through the top
-      {{-3, -1, 1, 1}, true, {-1, 0, 0, 0.5}},               // slanted, in at the left
-      {{2, 0, 3, 0}, false, {}},                             // beside the box
-      {{-2, 0.6, 2, 0.6}, false, {}},                        // parallel, above it
-      {{-2, -0.5, -0.5, 2}, false, {}},                      // past the corner
-      {{1, -1, 1, 1}, true, {1, -0.5, 1, 0.5}},              // along an edge
+      {{-0.5, 0, 0.5, 0.2}, true, {-0.5, 0, 0.5, 0.2}},  // wholly inside
+      {{-2, 0, 2, 0}, true, {-1, 0, 1, 0}},              // across, both ends out
+      {{0, 0, 0, 2}, true, {0, 0, 0, 0.5}},              // out through the top
+      {{-3, -1, 1, 1}, true, {-1, 0, 0, 0.5}},           // slanted, in at the left
+      {{2, 0, 3, 0}, false, {}},                         // beside the box
+      {{-2, 0.6, 2, 0.6}, false, {}},                    // parallel, above it
+      {{-2, -0.5, -0.5, 2}, false, {}},                  // past the corner
+      {{1, -1, 1, 1}, true, {1, -0.5, 1, 0.5}},          // along an edge
   };
   for (const Case& c : cases) {
     plot::Segment s = c.in;
-    SCOPED_TRACE(::testing::Message() << c.in.x1 << "," << c.in.y1 << " " << c.in.x2 << ","
-                                      << c.in.y2);
+    SCOPED_TRACE(::testing::Message()
+                 << c.in.x1 << "," << c.in.y1 << " " << c.in.x2 << "," << c.in.y2);
     ASSERT_EQ(plot::clip_to(box, s), c.kept);
     if (!c.kept) continue;
     EXPECT_NEAR(s.x1, c.out.x1, 1e-15);

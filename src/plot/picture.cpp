@@ -41,9 +41,10 @@ void circle(Writer& w, std::string_view id, Point c, double r, const Attributes&
 }
 
 void rect(Writer& w, const Rect& r, const Attributes& first, const Attributes& paint) {
-  w.element("rect", svg::joined(svg::joined(first, {{"x", r.x}, {"y", r.y}, {"width", r.w},
-                                                    {"height", r.h}}),
-                                paint));
+  w.element(
+      "rect",
+      svg::joined(svg::joined(first, {{"x", r.x}, {"y", r.y}, {"width", r.w}, {"height", r.h}}),
+                  paint));
 }
 
 std::string points(std::initializer_list<Point> corners) {
@@ -63,12 +64,21 @@ std::string style_sheet() {
   auto size = svg::font_size;
   return svg::common_style(title_size, subtitle_size) +
          ".warning{fill:#b34700;}\n"
-         ".x-tick-label,.y-tick-label{" + size(tick_size) + "fill:#444444;}\n"
-         ".axis-title{" + size(label_size) + "}\n"
-         ".label,.legend{" + size(label_size) + "}\n"
+         ".x-tick-label,.y-tick-label{" +
+         size(tick_size) +
+         "fill:#444444;}\n"
+         ".axis-title{" +
+         size(label_size) +
+         "}\n"
+         ".label,.legend{" +
+         size(label_size) +
+         "}\n"
          ".bold{font-weight:bold;}\n"
-         ".note{" + size(note_size) + "fill:#555555;}\n"
-         ".day-label{" + size(day_label_size) + "fill:" + day_colour + ";font-weight:bold;}\n";
+         ".note{" +
+         size(note_size) +
+         "fill:#555555;}\n"
+         ".day-label{" +
+         size(day_label_size) + "fill:" + day_colour + ";font-weight:bold;}\n";
 }
 
 std::string grid_colour(double value, double step) {
@@ -91,7 +101,9 @@ class Emitter {
     marks();
     if (l_.inset) {
       rect(w_, l_.inset->marker, {{"id", "inset-marker"}},
-           {{"fill", "none"}, {"stroke", marker_colour}, {"stroke-width", "1.3"},
+           {{"fill", "none"},
+            {"stroke", marker_colour},
+            {"stroke-width", "1.3"},
             {"stroke-dasharray", "5 3"}});
     }
     day_labels();
@@ -156,11 +168,17 @@ class Emitter {
   void trajectory() {
     std::string d;
     for (std::size_t k = 0; k < l_.path.size(); ++k) {
-      d += (k == 0 ? "M" : k == 1 ? " L" : "") + std::string(" ") + num(l_.path[k].x) + "," +
-           num(l_.path[k].y);
+      d += (k == 0   ? "M"
+            : k == 1 ? " L"
+                     : "") +
+           std::string(" ") + num(l_.path[k].x) + "," + num(l_.path[k].y);
     }
-    w_.element("path", {{"id", "trajectory"}, {"d", d}, {"fill", "none"}, {"stroke", path_colour},
-                        {"stroke-width", "1.6"}, {"stroke-linejoin", "round"},
+    w_.element("path", {{"id", "trajectory"},
+                        {"d", d},
+                        {"fill", "none"},
+                        {"stroke", path_colour},
+                        {"stroke-width", "1.6"},
+                        {"stroke-linejoin", "round"},
                         {"stroke-linecap", "round"}});
     w_.start("g", {{"id", "arrows"}, {"fill", path_colour}});
     for (const Arrow& a : l_.arrows) {
@@ -173,7 +191,8 @@ class Emitter {
     w_.start("g", {{"id", "day-ticks"}, {"stroke", day_colour}});
     for (const DayTick& t : l_.day_ticks) {
       line(w_, t.a.x, t.a.y, t.b.x, t.b.y, day_colour,
-           {{"class", "day-tick"}, {"data-day", t.day},
+           {{"class", "day-tick"},
+            {"data-day", t.day},
             {"stroke-width", t.labelled ? "2.2" : "1.4"}});
     }
     w_.end("g");
@@ -194,7 +213,9 @@ class Emitter {
   void orbits() {
     for (const Orbit& o : l_.orbits) {
       circle(w_, o.id, o.circle.at, o.circle.radius,
-             {{"fill", "none"}, {"stroke", "#9aa0a8"}, {"stroke-width", "1"},
+             {{"fill", "none"},
+              {"stroke", "#9aa0a8"},
+              {"stroke-width", "1"},
               {"stroke-dasharray", "6 4"}});
     }
   }
@@ -214,7 +235,9 @@ class Emitter {
   // The Moon to scale in its ring, whose radius the mark has.
   void moon(const Mark& m, const std::string& id) {
     circle(w_, id + "-ring", m.at, m.radius,
-           {{"fill", "none"}, {"stroke", "#777777"}, {"stroke-width", "1"},
+           {{"fill", "none"},
+            {"stroke", "#777777"},
+            {"stroke-width", "1"},
             {"stroke-dasharray", "3 2"}});
     circle(w_, id, m.at, l_.moon_radius,
            {{"fill", moon_colour}, {"stroke", "#555555"}, {"stroke-width", "0.4"}});
@@ -288,7 +311,9 @@ class Emitter {
     w_.start("g", {{"id", "inset"}, {"data-region", region}});
     svg::text(w_, sq.x, sq.y - 12, "legend bold", heading, {{"id", "inset-heading"}});
     rect(w_, sq, {{"id", "inset-frame"}},
-         {{"fill", "#fbfcfe"}, {"stroke", marker_colour}, {"stroke-width", "1.3"},
+         {{"fill", "#fbfcfe"},
+          {"stroke", marker_colour},
+          {"stroke-width", "1.3"},
           {"stroke-dasharray", "5 3"}});
     circle(w_, "inset-earth", inset.earth.at, inset.earth.radius,
            {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
@@ -304,8 +329,12 @@ class Emitter {
     for (const PlacedLabel& label : inset.labels) inset_label(label);
     // Below the square: a bar of a round number of miles, and what the dots are.
     const double x = sq.x + 2, y = sq.y + sq.h + 14;
-    w_.element("rect", {{"id", "inset-scale-bar"}, {"x", x}, {"y", y}, {"width", inset.bar_length},
-                        {"height", "6"}, {"fill", "#333333"}});
+    w_.element("rect", {{"id", "inset-scale-bar"},
+                        {"x", x},
+                        {"y", y},
+                        {"width", inset.bar_length},
+                        {"height", "6"},
+                        {"fill", "#333333"}});
     svg::text(w_, x + inset.bar_length + 10, y + 7, "note", with_commas(inset.bar_miles) + " miles",
               {{"id", "inset-scale-text"}});
     svg::text(w_, x, y + 30, "note",
@@ -321,17 +350,26 @@ class Emitter {
       for (std::size_t k = 1; k < run.size(); ++k) d += " L " + num(run[k].x) + "," + num(run[k].y);
     }
     const std::string id = std::to_string(pass.number);
-    w_.element("path", {{"id", "inset-pass-" + id}, {"class", "inset-pass"}, {"d", d},
-                        {"fill", "none"}, {"stroke", pass.colour}, {"stroke-width", pass.width},
-                        {"stroke-linejoin", "round"}, {"stroke-linecap", "round"},
+    w_.element("path", {{"id", "inset-pass-" + id},
+                        {"class", "inset-pass"},
+                        {"d", d},
+                        {"fill", "none"},
+                        {"stroke", pass.colour},
+                        {"stroke-width", pass.width},
+                        {"stroke-linejoin", "round"},
+                        {"stroke-linecap", "round"},
                         {"stroke-opacity", "0.9"}});
-    w_.start("g", {{"class", "inset-rows"}, {"data-pass", id}, {"fill", pass.colour},
-                   {"stroke", "#ffffff"}, {"stroke-width", "0.8"}});
+    w_.start("g", {{"class", "inset-rows"},
+                   {"data-pass", id},
+                   {"fill", pass.colour},
+                   {"stroke", "#ffffff"},
+                   {"stroke-width", "0.8"}});
     for (const Point& p : pass.rows) w_.element("circle", {{"cx", p.x}, {"cy", p.y}, {"r", "2.8"}});
     w_.end("g");
     if (pass.arrow) {
       const Arrow& a = *pass.arrow;
-      w_.element("polygon", {{"class", "inset-arrow"}, {"points", points({a.tip, a.left, a.right})},
+      w_.element("polygon", {{"class", "inset-arrow"},
+                             {"points", points({a.tip, a.left, a.right})},
                              {"fill", pass.colour}});
     }
   }
@@ -361,8 +399,8 @@ class Emitter {
       w_.element("circle", {{"cx", x}, {"cy", y}, {"r", r}, {"fill", colour}});
     };
     const auto ring = [&](double r, std::string_view colour, double width, bool dashed) {
-      Attributes a = {{"cx", x}, {"cy", y}, {"r", r}, {"fill", "none"}, {"stroke", colour},
-                      {"stroke-width", width}};
+      Attributes a = {{"cx", x},        {"cy", y},          {"r", r},
+                      {"fill", "none"}, {"stroke", colour}, {"stroke-width", width}};
       if (dashed) a.push_back({"stroke-dasharray", "3 2"});
       w_.element("circle", a);
     };
@@ -372,10 +410,11 @@ class Emitter {
         line(w_, x - 14, y, x + 14, y, path_colour, {{"stroke-width", "2"}});
         break;
       case Icon::direction:
-        w_.element("polygon", {{"points", points({{x + 7, y},
-                                                  {x - 4, y - arrow_half_width},
-                                                  {x - 4, y + arrow_half_width}})},
-                               {"fill", path_colour}});
+        w_.element(
+            "polygon",
+            {{"points",
+              points({{x + 7, y}, {x - 4, y - arrow_half_width}, {x - 4, y + arrow_half_width}})},
+             {"fill", path_colour}});
         line(w_, x - 14, y, x + 2, y, path_colour, {{"stroke-width", "1.6"}});
         break;
       case Icon::day_ticks:
@@ -386,21 +425,33 @@ class Emitter {
                {{"stroke-width", "1.4"}});
         }
         break;
-      case Icon::earth: disc(6, earth_colour); break;
+      case Icon::earth:
+        disc(6, earth_colour);
+        break;
       case Icon::moon:
         disc(1.6, moon_colour);
         ring(moon_ring_radius, "#777777", 1, true);
         break;
-      case Icon::start: ring(start_radius, start_colour, 2.5, false); break;
+      case Icon::start:
+        ring(start_radius, start_colour, 2.5, false);
+        break;
       case Icon::end:
         rect(w_, {x - end_half_side, y - end_half_side, 2 * end_half_side, 2 * end_half_side}, {},
              {{"fill", end_colour}});
         break;
-      case Icon::perigee: disc(perigee_radius, perigee_colour); break;
-      case Icon::closest: disc(return_radius, return_colour); break;
+      case Icon::perigee:
+        disc(perigee_radius, perigee_colour);
+        break;
+      case Icon::closest:
+        disc(return_radius, return_colour);
+        break;
       case Icon::orbit:
-        w_.element("circle", {{"cx", x}, {"cy", y}, {"r", "11"}, {"fill", "none"},
-                              {"stroke", "#9aa0a8"}, {"stroke-width", "1"},
+        w_.element("circle", {{"cx", x},
+                              {"cy", y},
+                              {"r", "11"},
+                              {"fill", "none"},
+                              {"stroke", "#9aa0a8"},
+                              {"stroke-width", "1"},
                               {"stroke-dasharray", "6 4"}});
         break;
     }
@@ -413,10 +464,16 @@ class Emitter {
     svg::text(w_, legend.panel.x + 14, legend.scale_y + 14, "legend bold", "Scale");
     const double bar_y = legend.scale_y + 30;
     w_.start("g", {{"id", "scale"}});
-    w_.element("rect", {{"x", x}, {"y", bar_y}, {"width", length / 2}, {"height", "7"},
-                        {"fill", "#333333"}});
-    w_.element("rect", {{"id", "scale-bar"}, {"x", x}, {"y", bar_y}, {"width", length},
-                        {"height", "7"}, {"fill", "none"}, {"stroke", "#333333"}});
+    w_.element(
+        "rect",
+        {{"x", x}, {"y", bar_y}, {"width", length / 2}, {"height", "7"}, {"fill", "#333333"}});
+    w_.element("rect", {{"id", "scale-bar"},
+                        {"x", x},
+                        {"y", bar_y},
+                        {"width", length},
+                        {"height", "7"},
+                        {"fill", "none"},
+                        {"stroke", "#333333"}});
     svg::text(w_, x, bar_y + 24, "note", "0", {{"text-anchor", "middle"}});
     svg::text(w_, x + length / 2, bar_y + 24, "note", miles_text(legend.bar_miles / 2),
               {{"text-anchor", "middle"}});

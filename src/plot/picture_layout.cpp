@@ -38,14 +38,14 @@ constexpr int most_days_listed = 24;  // of the passes in the legend
 // Earth radii), shown inset_side px wide below the plot, when that enlarges
 // the plot least_zoom times or more and its frame in the plot is at least
 // least_marker px across.
-constexpr double near_earth = 10;         // [Earth radii]
+constexpr double near_earth = 10;  // [Earth radii]
 constexpr double inset_reach = 3.5;
-constexpr double inset_least_reach = 3;   // [Earth radii]
-constexpr double inset_side = 380;        // [px]
-constexpr double inset_head = 34;         // heading above the square [px]
-constexpr double inset_foot = 64;         // scale bar and note below it [px]
+constexpr double inset_least_reach = 3;  // [Earth radii]
+constexpr double inset_side = 380;       // [px]
+constexpr double inset_head = 34;        // heading above the square [px]
+constexpr double inset_foot = 64;        // scale bar and note below it [px]
 constexpr double least_zoom = 2;
-constexpr double least_marker = 12;       // [px]
+constexpr double least_marker = 12;  // [px]
 
 class Layouter {
  public:
@@ -98,9 +98,9 @@ class Layouter {
     out_.legend.panel = {legend_x, band_top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
     out_.subtitle = "Rotating Earth\u2013Moon frame, " + positions_text(report_.trace.size()) +
-                    " over " +
-                    decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " days" +
-                    (run_.step < 0 ? " back in time" : "") + ", from the report " + out_.source;
+                    " over " + decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) +
+                    " days" + (run_.step < 0 ? " back in time" : "") + ", from the report " +
+                    out_.source;
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
                      std::to_string(report_.trace.size()) + " of " +
@@ -112,8 +112,8 @@ class Layouter {
                            frame.left + text_width(out_.subtitle, subtitle_size, false),
                            frame.left + text_width(out_.warning, subtitle_size, false)}) +
                  margin_right;
-    out_.height = out_.inset ? out_.inset->square.y + inset_side + inset_foot + margin_bottom / 2
-                             : 0;
+    out_.height =
+        out_.inset ? out_.inset->square.y + inset_side + inset_foot + margin_bottom / 2 : 0;
   }
 
   // Whether the path comes near enough the Earth for an enlargement, and
@@ -197,7 +197,8 @@ class Layouter {
     if (days_per_tick_ == 0) return;
     const int sign = run_.step < 0 ? -1 : 1;
     const double last = std::fabs(days_of(report_.trace.back().step));
-    for (int day = days_per_tick_; day <= last && on_day(day, where, along); day += days_per_tick_) {
+    for (int day = days_per_tick_; day <= last && on_day(day, where, along);
+         day += days_per_tick_) {
       add_day_tick(day, sign, days_per_tick_, where, along, out_.day_ticks, day_marks_, scene_);
     }
   }
@@ -257,14 +258,16 @@ class Layouter {
       // gives the rest.
       wanted.push_back({*out_.perigee, "perigee-label", perigee, {perigee[0]}});
       const std::string closest = "Closest return: " + s.closest_return.days.text + " days";
-      wanted.push_back({*out_.closest, "closest-return-label",
+      wanted.push_back({*out_.closest,
+                        "closest-return-label",
                         {closest, s.closest_return.miles.text + " miles from the start"},
                         {closest}});
     }
     wanted.push_back({out_.start, "start-label", {"Start"}});
     const std::string end_days = days_text(report_.trace.back().step) + " days";
-    wanted.push_back(
-        {out_.end, "end-label", {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
+    wanted.push_back({out_.end,
+                      "end-label",
+                      {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
     wanted.push_back({out_.earth, "earth-label", {"Earth"}});
     if (out_.inset) wanted.push_back({marker_, "inset-marker-label", {"Enlarged below"}});
     wanted.push_back({out_.moon, "moon-label", {"Moon"}});
@@ -277,7 +280,8 @@ class Layouter {
     const Scene first_scene = scene_;
     const std::vector<PlacedLabel> first_labels = out_.labels;
     const std::vector<std::string> first_unplaced = unplaced_, first_shortened = shortened_;
-    std::stable_partition(wanted.begin(), wanted.end(), [&](const Wanted& l) { return !placed(l.id); });
+    std::stable_partition(wanted.begin(), wanted.end(),
+                          [&](const Wanted& l) { return !placed(l.id); });
     scene_ = before;
     out_.labels.resize(earlier);
     unplaced_.clear();
@@ -324,8 +328,8 @@ class Layouter {
     bool enclosed = false;
     if (out_.inset) {
       const Rect& m = out_.inset->marker;
-      enclosed = mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y &&
-                 mark.at.y <= m.y + m.h;
+      enclosed =
+          mark.at.x >= m.x && mark.at.x <= m.x + m.w && mark.at.y >= m.y && mark.at.y <= m.y + m.h;
     }
     const std::optional<PlacedLabel> placed = label_beside(scene_, mark, id, lines, enclosed);
     if (placed) out_.labels.push_back(*placed);
@@ -406,8 +410,7 @@ class Layouter {
     const Rect& sq = inset.square;
     Scene scene;
     scene.area = {sq.x + 4, sq.y + 4, sq.w - 8, sq.h - 8};
-    inset.earth = {inset_at(-run_.mu, 0),
-                   inset_scale(inset) * earth_radius_miles / miles_per_unit};
+    inset.earth = {inset_at(-run_.mu, 0), inset_scale(inset) * earth_radius_miles / miles_per_unit};
     block(scene, inset.earth);
     std::vector<std::size_t> shown;
     for (std::size_t k = 0; k < passes_.size(); ++k) {
@@ -445,8 +448,11 @@ class Layouter {
     const std::size_t first = k == 0 ? 0 : (passes_[k - 1].row + passes_[k].row) / 2;
     const std::size_t last = k + 1 == passes_.size() ? report_.trace.size() - 1
                                                      : (passes_[k].row + passes_[k + 1].row) / 2;
-    InsetPass pass{static_cast<int>(k + 1), pass_colours[n % std::size(pass_colours)],
-                   std::max(narrowest_pass, widest_pass - pass_narrowing * n), {}, {},
+    InsetPass pass{static_cast<int>(k + 1),
+                   pass_colours[n % std::size(pass_colours)],
+                   std::max(narrowest_pass, widest_pass - pass_narrowing * n),
+                   {},
+                   {},
                    std::nullopt};
     Point previous{-1e9, -1e9};
     for (std::size_t j = first; j < last; ++j) {
@@ -492,7 +498,8 @@ class Layouter {
       for (const Segment& s : tracks_[j]) {
         const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
         const double length2 = dx * dx + dy * dy;
-        const double t = length2 == 0 ? 0
+        const double t =
+            length2 == 0 ? 0
                          : std::clamp(((p.x - s.x1) * dx + (p.y - s.y1) * dy) / length2, 0.0, 1.0);
         if (std::hypot(s.x1 + t * dx - p.x, s.y1 + t * dy - p.y) < 3) return j;
       }
@@ -561,8 +568,7 @@ class Layouter {
     };
     out_.row_days = row_days();
     entry(Icon::trajectory, "Trajectory",
-          positions_text(report_.trace.size()) + ", one every " + out_.row_days +
-              " days");
+          positions_text(report_.trace.size()) + ", one every " + out_.row_days + " days");
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
       entry(Icon::day_ticks, "Time from the start", day_ticks_note(days_per_tick_));
@@ -587,8 +593,7 @@ class Layouter {
     legend.bar_length = legend.bar_miles / miles_per_unit * out_.frame.scale;
     y = legend.scale_y + 30 + 36;
     char mass[96];
-    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the Moon has 1/%.2f of",
-                  1 / run_.mu);
+    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the Moon has 1/%.2f of", 1 / run_.mu);
     legend.notes = {
         "1 distance unit = " + with_commas(miles_per_unit) + " miles, the Earth\u2013Moon",
         "distance. The frame turns with the Moon about the",
@@ -636,8 +641,8 @@ class Layouter {
   // "23 passes by the Earth, on days 1.2, 3.4, ... and 2 more, the last on
   // day 43.1; the first 6 are labelled in the enlargement."
   std::string passes_note() const {
-    std::string text = std::to_string(passes_.size()) + " passes by the Earth, " +
-                       passes_days(most_days_listed);
+    std::string text =
+        std::to_string(passes_.size()) + " passes by the Earth, " + passes_days(most_days_listed);
     if (passes_.size() > most_days_listed) {
       text += " and " + std::to_string(passes_.size() - most_days_listed) +
               " more, the last on day " +
@@ -647,7 +652,9 @@ class Layouter {
     const std::vector<InsetPass>& shown = out_.inset->passes;
     text += "; the enlargement shows pass";
     for (std::size_t k = 0; k < shown.size(); ++k) {
-      text += (k == 0 ? (shown.size() > 1 ? "es " : " ") : k + 1 == shown.size() ? " and " : ", ") +
+      text += (k == 0                  ? (shown.size() > 1 ? "es " : " ")
+               : k + 1 == shown.size() ? " and "
+                                       : ", ") +
               std::to_string(shown[k].number);
     }
     return text + ".";
@@ -671,13 +678,13 @@ class Layouter {
   int days_per_tick_ = 1;
   std::vector<std::string> unplaced_;   // the labels without a free place
   std::vector<std::string> shortened_;  // those placed with their first line only
-  bool passes_untold_ = false;  // a pass in the enlargement without its label
+  bool passes_untold_ = false;          // a pass in the enlargement without its label
   PictureLayout out_{};
   Scene scene_;
   std::vector<Pass> passes_;                  // by the Earth
   std::vector<std::vector<Segment>> tracks_;  // of each pass in the enlargement [px]
-  Mark marker_{};  // the bottom of the enlargement's frame in the plot
-  std::vector<DayMark> day_marks_;  // the labelled day ticks
+  Mark marker_{};                             // the bottom of the enlargement's frame in the plot
+  std::vector<DayMark> day_marks_;            // the labelled day ticks
 };
 
 }  // namespace

@@ -33,9 +33,9 @@ struct PlacedLabel {
     int pass = 0;        // the pass the line tells of (enlargement labels), from 1
   };
   std::vector<Line> lines;
-  Rect box;                       // [px]
+  Rect box;  // [px]
   std::optional<Leader> leader;
-  std::string colour;             // of the box's edge and the leader (enlargement labels)
+  std::string colour;  // of the box's edge and the leader (enlargement labels)
 };
 
 // The days are the run's time, below 0 for a run backwards in time.
@@ -57,7 +57,7 @@ struct Arrow {
 
 // One pass by the Earth in the enlargement.
 struct InsetPass {
-  int number;                            // from 1, of all the passes
+  int number;  // from 1, of all the passes
   std::string colour;
   double width;                          // of its track [px]
   std::vector<std::vector<Point>> runs;  // the track cut to the square, in unbroken runs [px]
@@ -67,22 +67,32 @@ struct InsetPass {
 
 // The enlargement of the Earth's surroundings, below the plot.
 struct Inset {
-  Rect marker;                  // its frame in the plot [px]
-  Rect square;                  // where it is drawn [px]
-  Bounds region;                // what it shows [distance units]
-  double zoom;                  // its scale to the plot's
+  Rect marker;    // its frame in the plot [px]
+  Rect square;    // where it is drawn [px]
+  Bounds region;  // what it shows [distance units]
+  double zoom;    // its scale to the plot's
   Mark earth;
   std::vector<InsetPass> passes;
   std::optional<Mark> perigee;
   std::vector<PlacedLabel> labels;
-  double bar_length;            // the scale bar [px]
-  double bar_miles;             // what it stands for [miles]
+  double bar_length;  // the scale bar [px]
+  double bar_miles;   // what it stands for [miles]
 };
 
 // One entry of the legend: its icon is drawn about (icon_x, y).
 struct LegendEntry {
-  enum class Icon { trajectory, direction, day_ticks, earth, moon, start, end, perigee, closest,
-                    orbit };
+  enum class Icon {
+    trajectory,
+    direction,
+    day_ticks,
+    earth,
+    moon,
+    start,
+    end,
+    perigee,
+    closest,
+    orbit
+  };
   Icon icon;
   std::string name, note;
   double y;  // [px]
@@ -91,12 +101,12 @@ struct LegendEntry {
 struct Legend {
   Rect panel;  // [px], its height set by what is in it
   std::vector<LegendEntry> entries;
-  double icon_x;        // centre of the icons [px]
-  double scale_y;       // the top of the scale bar's block [px]
-  double bar_length;    // [px]
-  double bar_miles;     // [miles]
+  double icon_x;      // centre of the icons [px]
+  double scale_y;     // the top of the scale bar's block [px]
+  double bar_length;  // [px]
+  double bar_miles;   // [miles]
   std::vector<std::string> notes;
-  double notes_y;       // the baseline of the first note [px]
+  double notes_y;  // the baseline of the first note [px]
 };
 
 // A circle a body runs on, about the centre of mass (the inertial frame's).
@@ -106,14 +116,15 @@ struct Orbit {
 };
 
 struct PictureLayout {
-  double width, height;  // [px]
+  double width, height;                  // [px]
   std::string title, subtitle, warning;  // the warning empty for a whole report
-  std::string source;    // the report's name as the picture shows it
-  std::string row_days;  // the time between two trace rows, "0.0435" [days]
-  double enlarge_within; // a pass this near the Earth's centre gets the enlargement [distance units]
+  std::string source;                    // the report's name as the picture shows it
+  std::string row_days;                  // the time between two trace rows, "0.0435" [days]
+  double
+      enlarge_within;  // a pass this near the Earth's centre gets the enlargement [distance units]
   Frame frame;
-  double tick_step;      // of both axes [distance units]
-  double y_title_offset; // from the plot area's left edge to the y title [px]
+  double tick_step;         // of both axes [distance units]
+  double y_title_offset;    // from the plot area's left edge to the y title [px]
   std::vector<Point> path;  // the trajectory [px]
   std::vector<Arrow> arrows;
   std::vector<DayTick> day_ticks;

@@ -100,7 +100,8 @@ TEST(PictureLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
     }
     for (const auto& [id, box] : boxes) {
       for (std::size_t k = 1; k < l.path.size(); ++k) {
-        ASSERT_FALSE(crosses(box, l.path[k - 1], l.path[k])) << d.name << ": " << id << ", row " << k;
+        ASSERT_FALSE(crosses(box, l.path[k - 1], l.path[k]))
+            << d.name << ": " << id << ", row " << k;
       }
     }
     // A pointer may cross the axis y = 0, not run along it (8 px at most,
@@ -131,8 +132,8 @@ TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
       if (r(k) < r(k - 1) && r(k) <= r(k + 1) && r(k) < nearest) nearest = r(k), nearest_row = k;
     }
     const bool near = nearest <= 10 * earth_radius;
-    EXPECT_EQ(l.inset.has_value(), near) << d.name << ": nearest " << nearest / earth_radius
-                                         << " Earth radii";
+    EXPECT_EQ(l.inset.has_value(), near)
+        << d.name << ": nearest " << nearest / earth_radius << " Earth radii";
     if (!l.inset) continue;
     // The square shows the Earth whole and the nearest row, and its frame in
     // the plot is about the Earth.
@@ -149,8 +150,7 @@ TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
     // Every pass shown in it has a track, and the Earth is drawn to its scale.
     ASSERT_FALSE(l.inset->passes.empty());
     for (const plot::InsetPass& p : l.inset->passes) EXPECT_FALSE(p.runs.empty());
-    EXPECT_NEAR(l.inset->earth.radius, earth_radius * l.inset->square.w / (b.xmax - b.xmin),
-                1e-9);
+    EXPECT_NEAR(l.inset->earth.radius, earth_radius * l.inset->square.w / (b.xmax - b.xmin), 1e-9);
   }
 }
 
@@ -183,8 +183,8 @@ TEST(PictureLayout, AnotherRunDrawnWithItsOwnNumbers) {
   // 100,000 steps of 0.000170652... time units of 4.35 days: 74.2337 days;
   // a row every 100 steps, 0.0742337 days; the return searched after
   // 50,000 steps, 37.12 days.
-  for (const char* said : {"x = 0.994, y = 0 at time 0", "one every 0.0742337 days",
-                           "after the first 37.12 days"}) {
+  for (const char* said :
+       {"x = 0.994, y = 0 at time 0", "one every 0.0742337 days", "after the first 37.12 days"}) {
     EXPECT_NE(words.find(said), std::string::npos) << said << " in\n" << words;
   }
   EXPECT_NE(l.subtitle.find("over 74.23 days"), std::string::npos) << l.subtitle;
@@ -225,8 +225,8 @@ TEST(PictureLayout, OnePositionCountedAsOne) {
   plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/plot/cut_short.txt");
   ASSERT_GT(report.trace.size(), 1U);
   report.trace.resize(1);
-  for (const PictureLayout& l : {plot::lay_out_picture(report, "one.txt"),
-                                 plot::lay_out_inertial(report, "one.txt")}) {
+  for (const PictureLayout& l :
+       {plot::lay_out_picture(report, "one.txt"), plot::lay_out_inertial(report, "one.txt")}) {
     const std::string words = l.subtitle + "\n" + words_of(l);
     EXPECT_NE(words.find("1 position over"), std::string::npos) << words;
     EXPECT_NE(words.find("1 position, one every"), std::string::npos) << words;

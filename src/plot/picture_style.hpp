@@ -12,7 +12,7 @@ constexpr double moon_ring_radius = 9;
 constexpr double end_half_side = 4;
 constexpr double arrow_length = 11;
 constexpr double arrow_half_width = 4.5;
-constexpr double day_tick_half = 4;    // across the path, either side
+constexpr double day_tick_half = 4;  // across the path, either side
 constexpr double labelled_tick_half = 7;
 
 // Text [px].
@@ -31,7 +31,7 @@ constexpr double day_label_pad = 2;
 // The passes in the enlargement, each its own colour and width: a later
 // pass along an earlier one's track is drawn narrower on top of it.
 constexpr const char* pass_colours[] = {"#1f4e9c", "#e66101", "#1b9e77", "#7b3294"};
-constexpr double widest_pass = 5.5;    // [px]
+constexpr double widest_pass = 5.5;  // [px]
 constexpr double narrowest_pass = 1.8;
 constexpr double pass_narrowing = 1.85;
 

@@ -22,16 +22,26 @@ constexpr std::size_t largest_report = 16 << 20;  // [bytes]; a report is about 
 // Where a figure of the summary goes in the parsed summary.
 Figure* figure_of(Summary& s, form::Figure figure) {
   switch (figure) {
-    case form::Figure::perigee_time: return &s.perigee.time;
-    case form::Figure::perigee_days: return &s.perigee.days;
-    case form::Figure::perigee_distance: return &s.perigee.distance;
-    case form::Figure::perigee_miles: return &s.perigee.miles;
-    case form::Figure::surface_miles: return &s.surface_miles;
-    case form::Figure::return_time: return &s.closest_return.time;
-    case form::Figure::return_days: return &s.closest_return.days;
-    case form::Figure::return_distance: return &s.closest_return.distance;
-    case form::Figure::return_miles: return &s.closest_return.miles;
-    case form::Figure::none: break;
+    case form::Figure::perigee_time:
+      return &s.perigee.time;
+    case form::Figure::perigee_days:
+      return &s.perigee.days;
+    case form::Figure::perigee_distance:
+      return &s.perigee.distance;
+    case form::Figure::perigee_miles:
+      return &s.perigee.miles;
+    case form::Figure::surface_miles:
+      return &s.surface_miles;
+    case form::Figure::return_time:
+      return &s.closest_return.time;
+    case form::Figure::return_days:
+      return &s.closest_return.days;
+    case form::Figure::return_distance:
+      return &s.closest_return.distance;
+    case form::Figure::return_miles:
+      return &s.closest_return.miles;
+    case form::Figure::none:
+      break;
   }
   return nullptr;
 }
@@ -117,8 +127,8 @@ bool within_bound(const TracePoint& row) {
 
 bool parse_row(std::string_view line, TracePoint& row) {
   const std::vector<std::string_view> fields = words(line, 3);
-  return fields.size() == 3 && parse_step(fields[0], row.step) &&
-         parse_fixed5(fields[1], row.x) && parse_fixed5(fields[2], row.y);
+  return fields.size() == 3 && parse_step(fields[0], row.step) && parse_fixed5(fields[1], row.x) &&
+         parse_fixed5(fields[2], row.y);
 }
 
 // The summary line's text without the blanks at either end.
@@ -153,11 +163,10 @@ std::string expected_form(const form::SummaryLine& form) {
 
 // The numbers of a run line a picture can be drawn from.
 bool drawable(const selvorin::RunNumbers& run) {
-  return run.mu >= 0 && run.mu <= 0.5 && std::isfinite(run.start_x) &&
-         std::isfinite(run.start_y) && std::isfinite(run.start_vx) &&
-         std::isfinite(run.start_vy) && std::isfinite(run.step) && run.step != 0 &&
-         run.steps >= 1 && run.steps <= INT_MAX && run.every >= 1 && run.every <= run.steps &&
-         run.return_after >= 0;
+  return run.mu >= 0 && run.mu <= 0.5 && std::isfinite(run.start_x) && std::isfinite(run.start_y) &&
+         std::isfinite(run.start_vx) && std::isfinite(run.start_vy) && std::isfinite(run.step) &&
+         run.step != 0 && run.steps >= 1 && run.steps <= INT_MAX && run.every >= 1 &&
+         run.every <= run.steps && run.return_after >= 0;
 }
 
 // The report's lines one at a time, without their line ends, from a text in
@@ -258,8 +267,7 @@ class Parser {
   int number() const { return have_line_ ? lines_.number() : lines_.number() + 1; }
 
   [[noreturn]] void fail(int line_number, const std::string& what) const {
-    throw ReportError(name_ + ":" + std::to_string(line_number) + ": " + what,
-                      status_not_a_report);
+    throw ReportError(name_ + ":" + std::to_string(line_number) + ": " + what, status_not_a_report);
   }
 
   // The header as the run writes it, each line compared without its leading
@@ -299,16 +307,17 @@ class Parser {
         read_interval();
         want = form::header_lines(report_.run, true);
         if (trim(want[2]) != run_text || trim(want[4]) != step_text) {
-          fail(number() - 3, "the run line and the step line do not say the numbers as the run "
-                             "writes them: expected " + in_quotes(want[2]) + " and " +
-                             in_quotes(want[4]));
+          fail(number() - 3,
+               "the run line and the step line do not say the numbers as the run "
+               "writes them: expected " +
+                   in_quotes(want[2]) + " and " + in_quotes(want[4]));
         }
       }
       if (trim(line_) == trim(want[k])) continue;
       const std::string expected =
           trim(want[k]).empty() ? std::string("an empty line") : in_quotes(trim(want[k]));
-      fail(number(), "not a Selvorin report header: expected " + expected + ", found " +
-                         quoted(line_));
+      fail(number(),
+           "not a Selvorin report header: expected " + expected + ", found " + quoted(line_));
     }
     advance();
   }
@@ -323,9 +332,10 @@ class Parser {
     if (interval.size() <= place || !form::parse_interval_count(interval[place], every)) every = 0;
     report_.run.every = every;
     if (!drawable(report_.run)) {
-      fail(number() - 3, "the run line and the step and interval after it give no run that "
-                         "can be drawn (mu from 0 to 0.5, finite numbers, a step not 0, from 1 "
-                         "to 2147483647 steps, an interval from 1 to the steps)");
+      fail(number() - 3,
+           "the run line and the step and interval after it give no run that "
+           "can be drawn (mu from 0 to 0.5, finite numbers, a step not 0, from 1 "
+           "to 2147483647 steps, an interval from 1 to the steps)");
     }
   }
 
@@ -350,14 +360,12 @@ class Parser {
       take_row(row, rows_wanted);
     }
     if (report_.trace.empty()) {
-      fail(number(),
-           "the report holds no trace rows; there is nothing to draw");
+      fail(number(), "the report holds no trace rows; there is nothing to draw");
     }
     if (!have_line_ || cut_) {
-      warn(number(),
-           "the report is cut short after " + std::to_string(report_.trace.size()) + " of " +
-               std::to_string(rows_wanted) +
-               " trace rows and has no summary; drawing what it holds");
+      warn(number(), "the report is cut short after " + std::to_string(report_.trace.size()) +
+                         " of " + std::to_string(rows_wanted) +
+                         " trace rows and has no summary; drawing what it holds");
       have_line_ = false;
     }
   }
@@ -394,8 +402,8 @@ class Parser {
       }
       first = false;
       if (!parse_summary_line(line_, form, found)) {
-        fail(number(), "malformed summary line " + quoted(line_) + ": expected " +
-                           expected_form(form));
+        fail(number(),
+             "malformed summary line " + quoted(line_) + ": expected " + expected_form(form));
       }
     }
     while (advance()) {

@@ -16,16 +16,16 @@
 namespace plot {
 
 // Exit statuses of selvorin-plot besides 0.
-constexpr int status_usage = 1;          // the command line is wrong
-constexpr int status_unreadable = 2;     // the report cannot be read
-constexpr int status_not_a_report = 3;   // not a report, or a malformed line
-constexpr int status_cannot_write = 4;   // the picture cannot be written
-constexpr int status_console = 5;        // standard output cannot be written
+constexpr int status_usage = 1;         // the command line is wrong
+constexpr int status_unreadable = 2;    // the report cannot be read
+constexpr int status_not_a_report = 3;  // not a report, or a malformed line
+constexpr int status_cannot_write = 4;  // the picture cannot be written
+constexpr int status_console = 5;       // standard output cannot be written
 
 // The built-in run's report.
 constexpr int report_rows = selvorin::steps / selvorin::trace_interval;  // trace rows
 constexpr int steps_per_row = selvorin::trace_interval;  // a trace row every ten steps
-using selvorin::steps_per_time_unit;     // steps of 0.001 time units
+using selvorin::steps_per_time_unit;                     // steps of 0.001 time units
 
 // The farthest a trace row may lie from the centre of mass, on either axis,
 // and still be drawn [distance units]. A run that ends in an overflow fault
@@ -67,8 +67,8 @@ struct ParsedReport {
   // The run's numbers: mass fraction, start, step, length, trace interval
   // and return search; the built-in ones for the built-in run's report.
   selvorin::RunNumbers run;
-  std::vector<TracePoint> trace;   // in step order, 1 to run.steps / run.every rows
-  std::optional<Summary> summary;  // absent when the report is cut short
+  std::vector<TracePoint> trace;      // in step order, 1 to run.steps / run.every rows
+  std::optional<Summary> summary;     // absent when the report is cut short
   std::vector<std::string> warnings;  // "NAME:LINE: what", for standard error
 };
 

@@ -255,8 +255,8 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
        header + row10 + "   20   1.19963   -" + far("1", 399) + "\r\n",
        "r.txt:9: trace row for step 20 " + too_far},
       // 1e300 + 1e285: some seven doubles beyond the bound.
-      {"x just beyond the bound", header + row10 + "   20   -" + far("1000000000000001", 285) +
-                                      "   0.00000\r\n",
+      {"x just beyond the bound",
+       header + row10 + "   20   -" + far("1000000000000001", 285) + "   0.00000\r\n",
        "r.txt:9: trace row for step 20 " + too_far},
       {"a row twice", header + row10 + row10,
        "r.txt:9: trace row for step 10 where step 20 should come"},
@@ -267,8 +267,9 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
       {"the summary too early", header + row10 + row20 + "Closest approach to Earth (perigee):\r\n",
        "r.txt:10: the summary follows 2 trace rows; a report holds 1000"},
       {"a row after step 10000",
-       replaced(whole, "Closest approach to Earth", "10010          -0.91383           0.60848\r\n"
-                                                    "Closest approach to Earth"),
+       replaced(whole, "Closest approach to Earth",
+                "10010          -0.91383           0.60848\r\n"
+                "Closest approach to Earth"),
        "r.txt:1008: expected the summary after 1000 trace rows, found \"10010          "
        "-0.91383           0.60848\""},
       {"a summary line in other units",
@@ -373,12 +374,21 @@ TEST(NearestRow, ByTimeWithTiesToTheEarlierRow) {
     int row;      // the step of the row expected
   };
   const Case cases[] = {
-      {0.001, 0.001, 10}, {0.014, 0.001, 10}, {0.015, 0.001, 10},  // as near row 10 as row 20
-      {0.016, 0.001, 20}, {0.025, 0.001, 20}, {0.026, 0.001, 30}, {6.0, 0.001, 30},
+      {0.001, 0.001, 10},
+      {0.014, 0.001, 10},
+      {0.015, 0.001, 10},  // as near row 10 as row 20
+      {0.016, 0.001, 20},
+      {0.025, 0.001, 20},
+      {0.026, 0.001, 30},
+      {6.0, 0.001, 30},
       // Another run's step: 0.5 time units a step, rows at 5, 10 and 15.
-      {5.1, 0.5, 10}, {7.4, 0.5, 10}, {7.6, 0.5, 20}, {-3, 0.5, 10},
+      {5.1, 0.5, 10},
+      {7.4, 0.5, 10},
+      {7.6, 0.5, 20},
+      {-3, 0.5, 10},
       // Backwards in time: the times are negative.
-      {-0.016, -0.001, 20}, {-0.009, -0.001, 10},
+      {-0.016, -0.001, 20},
+      {-0.009, -0.001, 10},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plot::nearest_row(trace, c.time, c.step).step, c.row)
@@ -419,9 +429,8 @@ TEST_F(WrittenAndRead, RunNumbersRowsAndSummary) {
   constexpr double period = 17.0652165601579625588917206249;
   const WrittenRun runs[] = {
       {"the built-in run", selvorin::RunNumbers()},
-      {"an orbit from the literature",
-       numbers(0.012277471, 0.994, -2.00158510637908252240537862224, period / 100000, 100000,
-               100, 50000)},
+      {"an orbit from the literature", numbers(0.012277471, 0.994, -2.00158510637908252240537862224,
+                                               period / 100000, 100000, 100, 50000)},
       {"backwards, no Moon, an interval that does not divide the steps",
        numbers(0, -1.5, 1e-300, -0.001, 10007, 7, 0)},
       {"as many steps as can be counted, mu = 1/2",
@@ -471,8 +480,8 @@ TEST_F(WrittenAndRead, RunNumbersRowsAndSummary) {
     EXPECT_EQ(s.closest_return.distance.value, 1e300);
     // The times as the summary says them: step x h, to five decimals.
     const std::string written = testing_files::read_bytes(path);
-    for (const plot::Figure* figure : {&s.perigee.time, &s.perigee.days, &s.closest_return.time,
-                                       &s.closest_return.days}) {
+    for (const plot::Figure* figure :
+         {&s.perigee.time, &s.perigee.days, &s.closest_return.time, &s.closest_return.days}) {
       EXPECT_NE(written.find(" " + figure->text), std::string::npos) << figure->text;
       EXPECT_EQ(figure->value, std::strtod(figure->text.c_str(), nullptr));
     }

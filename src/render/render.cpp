@@ -32,7 +32,7 @@ bool ends_with_any_case(std::string_view name, std::string_view ending) {
 }
 
 #ifdef SELVORIN_HAVE_RSVG
-constexpr double png_scale = 2.0;        // PNG pixels per SVG pixel
+constexpr double png_scale = 2.0;          // PNG pixels per SVG pixel
 constexpr double points_per_pixel = 0.75;  // 72 points, 96 pixels to the inch
 
 // Collects what cairo writes into a string.
@@ -86,8 +86,8 @@ std::string draw(RsvgHandle* handle, cairo_surface_t* surface, double width, dou
 Rendered rendered(std::string_view svg, Format format) {
   Handle document;
   GError* error = nullptr;
-  document.handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                              svg.size(), &error);
+  document.handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (document.handle == nullptr) {
     Rendered failed{"", std::string("cannot read the picture to render it: ") +
                             (error != nullptr ? error->message : "librsvg gave no reason")};
@@ -103,9 +103,9 @@ Rendered rendered(std::string_view svg, Format format) {
   Rendered out;
   Surface surface;
   if (format == Format::png) {
-    surface.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-                                                 static_cast<int>(width * png_scale + 0.5),
-                                                 static_cast<int>(height * png_scale + 0.5));
+    surface.surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width * png_scale + 0.5),
+                                   static_cast<int>(height * png_scale + 0.5));
   } else {
     surface.surface = cairo_pdf_surface_create_for_stream(
         append, &out.bytes, width * points_per_pixel, height * points_per_pixel);

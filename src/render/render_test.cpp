@@ -16,10 +16,12 @@ TEST(Render, TheNameSaysTheFormat) {
     Format format;
   };
   const Case cases[] = {
-      {"orbit.png", Format::png},  {"orbit.PNG", Format::png},   {"a/b.Pdf", Format::pdf},
-      {"orbit.pdf", Format::pdf},  {"orbit.svg", Format::svg},   {"orbit", Format::svg},
-      {"-", Format::svg},          {"png", Format::svg},         {".png.svg", Format::svg},
-      {"orbit.png.bak", Format::svg}, {"", Format::svg},
+      {"orbit.png", Format::png}, {"orbit.PNG", Format::png},
+      {"a/b.Pdf", Format::pdf},   {"orbit.pdf", Format::pdf},
+      {"orbit.svg", Format::svg}, {"orbit", Format::svg},
+      {"-", Format::svg},         {"png", Format::svg},
+      {".png.svg", Format::svg},  {"orbit.png.bak", Format::svg},
+      {"", Format::svg},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(render::format_of_name(c.name), c.format) << c.name;

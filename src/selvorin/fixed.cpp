@@ -14,8 +14,8 @@ namespace selvorin {
 
 namespace {
 
-constexpr int decimals = 5;         // places after the point
-constexpr int max_significant = 18; // digits that carry the value
+constexpr int decimals = 5;          // places after the point
+constexpr int max_significant = 18;  // digits that carry the value
 
 // Magnitudes at or above 10^13 have more than 18 significant digits before
 // the 5th decimal: they are rounded at the 18th significant digit instead.
@@ -47,8 +47,8 @@ std::string magnitude_text(double magnitude) {
   char buffer[400];
   // 18 significant digits, exactly rounded; the exponent after rounding tells
   // which of the two rounding places is the coarser.
-  const auto sci = common::format_scientific(buffer, buffer + sizeof buffer, magnitude,
-                                            max_significant - 1);
+  const auto sci =
+      common::format_scientific(buffer, buffer + sizeof buffer, magnitude, max_significant - 1);
   const std::string_view sci_text(buffer, static_cast<std::size_t>(sci.ptr - buffer));
   const std::size_t e = sci_text.find('e');
   int exponent = 0;
@@ -93,7 +93,7 @@ std::string any_value(double value, int width) {
 // decimal is the coarser rounding place, and it is written out in integer
 // arithmetic. value = m 2^-shift with m < 2^53 and shift >= 13 here.
 constexpr std::uint32_t small_exponent_limit = numeric::double_bits::bias + 40;  // 2^40's field
-constexpr std::uint64_t scale = 100000;                                         // 10^decimals
+constexpr std::uint64_t scale = 100000;                                          // 10^decimals
 
 bool is_small(numeric::double_bits bits) { return bits.biased_exponent() < small_exponent_limit; }
 

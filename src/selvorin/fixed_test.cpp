@@ -33,8 +33,8 @@ TEST(Fixed5, Zero) {
   const Case cases[] = {
       {0.0, "        0.00000"},
       {-0.0, "        0.00000"},       // no sign on negative zero
-      {-0.000004, "        0.00000"},   // rounds to zero: no sign either
-      {-0.000005, "       -0.00001"},   // the double lies just beyond the tie: not zero
+      {-0.000004, "        0.00000"},  // rounds to zero: no sign either
+      {-0.000005, "       -0.00001"},  // the double lies just beyond the tie: not zero
       {0.000005000000000000001, "        0.00001"},
       {-0.00000500001, "       -0.00001"},
       {4.9406564584124654e-324, "        0.00000"},  // the smallest subnormal
@@ -44,13 +44,13 @@ TEST(Fixed5, Zero) {
 
 TEST(Fixed5, RoundToEven) {
   const Case cases[] = {
-      {0.015625, "        0.01562"},   // 1/64: an exact tie, 2 is even
-      {0.046875, "        0.04688"},   // 3/64: an exact tie, 8 is even
+      {0.015625, "        0.01562"},  // 1/64: an exact tie, 2 is even
+      {0.046875, "        0.04688"},  // 3/64: an exact tie, 8 is even
       {-0.015625, "       -0.01562"},
-      {1.000005, "        1.00001"},   // the double is just above the tie
-      {0.000015, "        0.00002"},   // the double is above the tie
-      {0.999995, "        0.99999"},   // the double is just below the tie
-      {5.0 / 16384, "        0.00031"},   // 0.00030517578125: above the half
+      {1.000005, "        1.00001"},     // the double is just above the tie
+      {0.000015, "        0.00002"},     // the double is above the tie
+      {0.999995, "        0.99999"},     // the double is just below the tie
+      {5.0 / 16384, "        0.00031"},  // 0.00030517578125: above the half
   };
   EXPECT_CASES(cases);
 }
@@ -61,19 +61,18 @@ TEST(Fixed5, Carrying) {
       {-9.999995000001, "      -10.00000"},
       {0.999996, "        1.00000"},
       {999999999.999999, "1000000000.00000"},
-      {9.999995, "       10.00000"},        // 9.99999500000000018...: above the tie
+      {9.999995, "       10.00000"},  // 9.99999500000000018...: above the tie
       {99999.999996, "   100000.00000"},
-      {-99999.999995, "  -100000.00000"},     // -99999.9999950000056
+      {-99999.999995, "  -100000.00000"},  // -99999.9999950000056
   };
   EXPECT_CASES(cases);
 }
 
 TEST(Fixed5, FieldWidens) {
   const Case cases[] = {
-      {1.2, "        1.20000"},
-      {-0.92246851458017853, "       -0.92247"},
-      {123456789.0, "123456789.00000"},       // exactly 15 characters
-      {-123456789.0, "-123456789.00000"},     // 16: the field widens
+      {1.2, "        1.20000"},           {-0.92246851458017853, "       -0.92247"},
+      {123456789.0, "123456789.00000"},    // exactly 15 characters
+      {-123456789.0, "-123456789.00000"},  // 16: the field widens
       {4250.70711, "     4250.70711"},
   };
   EXPECT_CASES(cases);
@@ -83,7 +82,7 @@ TEST(Fixed5, AroundTwoToThe40) {
   const double bound = std::ldexp(1.0, 40);  // 1099511627776
   const Case cases[] = {
       {bound, "1099511627776.00000"},
-      {std::nextafter(bound, 0.0), "1099511627775.99988"},       // ...775.9998779296875
+      {std::nextafter(bound, 0.0), "1099511627775.99988"},        // ...775.9998779296875
       {std::nextafter(bound, 2 * bound), "1099511627776.00024"},  // ...776.000244140625
       {-std::nextafter(bound, 0.0), "-1099511627775.99988"},
       {-bound, "-1099511627776.00000"},
@@ -94,13 +93,13 @@ TEST(Fixed5, AroundTwoToThe40) {
 TEST(Fixed5, EighteenSignificantDigits) {
   const Case cases[] = {
       {std::ldexp(1.0, 70), "1180591620717411300000.00000"},  // 1180591620717411303424
-      {12345678901234.56640625, "12345678901234.56640"},     // 4th decimal is the 18th digit
-      {-98765432109876.546875, "-98765432109876.54690"},     // ...and rounds up there
+      {12345678901234.56640625, "12345678901234.56640"},      // 4th decimal is the 18th digit
+      {-98765432109876.546875, "-98765432109876.54690"},      // ...and rounds up there
       {1e18, "1000000000000000000.00000"},
-      {1234567890123.456787109375, "1234567890123.45679"},   // 13 + 5 = 18 digits: all shown
-      {9999999999999.99999, "10000000000000.00000"},         // the double is 1e13
-      {std::ldexp(1.0, 53), "9007199254740992.00000"},       // 16 digits, 2 decimals are zeros
-      {123456789012345678.0, "123456789012345680.00000"},    // the double is ...680: 18 digits
+      {1234567890123.456787109375, "1234567890123.45679"},  // 13 + 5 = 18 digits: all shown
+      {9999999999999.99999, "10000000000000.00000"},        // the double is 1e13
+      {std::ldexp(1.0, 53), "9007199254740992.00000"},      // 16 digits, 2 decimals are zeros
+      {123456789012345678.0, "123456789012345680.00000"},   // the double is ...680: 18 digits
       {1.7976931348623157e308,
        "179769313486231571000000000000000000000000000000000000000000000000000000000000000000000"
        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -137,10 +136,18 @@ void add_neighbours(std::vector<double>& values, double value) {
 }
 
 std::vector<double> edge_values() {
-  std::vector<double> values = {0.0, std::numeric_limits<double>::denorm_min(),
-                                std::numeric_limits<double>::min(), 0.000004, 0.000005,
-                                0.00001, 0.000015, 0.999995, 9.999995, 99999.999996,
-                                99999.999995, 999999999999.999995};
+  std::vector<double> values = {0.0,
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::min(),
+                                0.000004,
+                                0.000005,
+                                0.00001,
+                                0.000015,
+                                0.999995,
+                                9.999995,
+                                99999.999996,
+                                99999.999995,
+                                999999999999.999995};
   // Halfway points between two results, n + 0.5 units of the 5th decimal.
   for (const double n : {0.0, 1.0, 2.0, 12345.0, 99999.0, 99999999.0, 109951162777599.0}) {
     add_neighbours(values, (n + 0.5) / 100000);
@@ -174,7 +181,8 @@ std::vector<double> random_values() {
     std::memcpy(&bits_value, &bits, sizeof bits);
     values.push_back(bits_value);
     values.push_back((sign != 0 ? -1 : 1) * unit(random) * std::pow(10.0, decade(random)));
-    const std::uint64_t units = random() % static_cast<std::uint64_t>(std::pow(10.0, digits(random)));
+    const std::uint64_t units =
+        random() % static_cast<std::uint64_t>(std::pow(10.0, digits(random)));
     add_neighbours(values, (static_cast<double>(units) + 0.5) / 100000);
   }
   return values;
@@ -186,8 +194,8 @@ void expect_c_library(const std::vector<double>& values) {
     const std::string want = c_library(value);
     const std::string got = fixed5(value);
     if (got != want && ++failures <= 10) {
-      ADD_FAILURE() << "value " << std::hexfloat << value << ": got '" << got << "', want '"
-                    << want << "'";
+      ADD_FAILURE() << "value " << std::hexfloat << value << ": got '" << got << "', want '" << want
+                    << "'";
     }
   }
   EXPECT_EQ(failures, 0) << "of " << values.size() << " values";

@@ -35,9 +35,9 @@ std::string header_figure(double value) {
 // The run line, piece by piece: the text before each number, and the number.
 struct Piece {
   std::string_view before;
-  std::string_view name;             // its name in the run line's pattern
-  double RunNumbers::*real;          // a number of the run, or
-  std::int64_t RunNumbers::*whole;   // a count of it
+  std::string_view name;            // its name in the run line's pattern
+  double RunNumbers::*real;         // a number of the run, or
+  std::int64_t RunNumbers::*whole;  // a count of it
 };
 constexpr Piece run_pieces[] = {
     {run_line_start, "MU", &RunNumbers::mu, nullptr},
@@ -135,8 +135,8 @@ std::vector<std::string> header_lines(const RunNumbers& run, bool with_run_line)
     lines.emplace_back();
   }
   lines.push_back(std::string(step_before) + h + std::string(step_after));
-  lines.push_back(std::string(interval_before) + interval_count(run.every) + " " +
-                  h + std::string(step_after) + " =");
+  lines.push_back(std::string(interval_before) + interval_count(run.every) + " " + h +
+                  std::string(step_after) + " =");
   lines.push_back("      4.35 * " + k + " * " + h + " days = " + header_figure(days) +
                   " days = " + header_figure(days * minutes_per_day) + " minutes");
   lines.emplace_back();

@@ -20,14 +20,14 @@ namespace selvorin {
 
 // The numbers a run is made of.
 struct RunNumbers {
-  double mu = earth_moon_mu;         // the Moon's mass fraction; the Earth at (-mu, 0)
+  double mu = earth_moon_mu;             // the Moon's mass fraction; the Earth at (-mu, 0)
   double start_x = selvorin::start_x;    // start [distance units], at t = 0
   double start_y = selvorin::start_y;    // [distance units]
   double start_vx = selvorin::start_vx;  // [distance units per time unit]
   double start_vy = selvorin::start_vy;  // [distance units per time unit]
-  double step = step_size;                 // h [time units]
-  std::int64_t steps = selvorin::steps;    // steps of the run
-  std::int64_t every = trace_interval;     // a trace row every `every` steps
+  double step = step_size;               // h [time units]
+  std::int64_t steps = selvorin::steps;  // steps of the run
+  std::int64_t every = trace_interval;   // a trace row every `every` steps
   std::int64_t return_after = selvorin::return_after;  // the return search's first step - 1
 
   bool operator==(const RunNumbers&) const = default;

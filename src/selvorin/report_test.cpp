@@ -31,8 +31,7 @@ using ReportFile = testing_files::ScratchDir;
 // A row against the C library's "%5" PRId64 "   %15.5f   %15.5f", for steps of
 // every width and sign and positions that do not round to zero.
 TEST(TraceRow, MatchesTheCLibrary) {
-  const std::int64_t steps[] = {0, 7, -3, 9999, 99999, 100000, -9999, -10000,
-                                INT64_MAX, INT64_MIN};
+  const std::int64_t steps[] = {0, 7, -3, 9999, 99999, 100000, -9999, -10000, INT64_MAX, INT64_MIN};
   const double positions[][2] = {{1.19991, -0.01049},
                                  {-0.92246851458017853, 0.6038622904474782},
                                  {-123456789.125, 1e12 + 0.015625},

@@ -36,11 +36,11 @@ void complain(const char* what, int error) {
 void set_mass_fractions() { ::set_mass_fractions(earth_moon_mu); }
 
 void set_initial_state(matrix& BIGX) {
-  BIGX.M[1] = 0.0;          // t [time units]
-  BIGX.M[2] = start_x;      // x [distance units]
-  BIGX.M[3] = start_y;      // y [distance units]
-  BIGX.M[4] = start_vx;     // vx [distance units per time unit]
-  BIGX.M[5] = start_vy;     // vy [distance units per time unit]
+  BIGX.M[1] = 0.0;       // t [time units]
+  BIGX.M[2] = start_x;   // x [distance units]
+  BIGX.M[3] = start_y;   // y [distance units]
+  BIGX.M[4] = start_vx;  // vx [distance units per time unit]
+  BIGX.M[5] = start_vy;  // vy [distance units per time unit]
 }
 
 int run(const matrix& start) {

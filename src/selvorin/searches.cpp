@@ -113,26 +113,25 @@ void update_searches(SearchesOver<Step>& searches, std::type_identity_t<Step> i,
                      std::type_identity_t<Step> after) {
   const double x = X.M[2];
   const double y = X.M[3];
-  take<T, Step>(
-      [&] { return square_below(x, mu, y, 0.0); }, [&] { return squared_to_earth<T>(x, y); }, i,
-      searches.minmag, searches.mintime, searches.minmag_squared);
+  take<T, Step>([&] { return square_below(x, mu, y, 0.0); },
+                [&] { return squared_to_earth<T>(x, y); }, i, searches.minmag, searches.mintime,
+                searches.minmag_squared);
   if (i <= after) return;
   const double x0 = searches.from_x, y0 = searches.from_y;
-  take<T, Step>(
-      [&] { return square_below(x, -x0, y, -y0); },
-      [&] { return squared_to_start<T>(x, y, x0, y0); }, i, searches.closmag, searches.minclos,
-      searches.closmag_squared);
+  take<T, Step>([&] { return square_below(x, -x0, y, -y0); },
+                [&] { return squared_to_start<T>(x, y, x0, y0); }, i, searches.closmag,
+                searches.minclos, searches.closmag_squared);
 }
 
 // Over both extended types, with the run's 16-bit step count and the
 // accuracy tool's wider one.
-#define SELVORIN_SEARCHES_OVER(T)                                                             \
-  template double earth_distance_squared<T>(double x, double y);                              \
-  template double earth_distance<T>(double x, double y);                                      \
-  template double start_distance_squared<T>(double x, double y, double x0, double y0);        \
-  template double start_distance<T>(double x, double y, double x0, double y0);                \
-  template void update_searches<T, std::int16_t>(Searches&, std::int16_t, const matrix&,      \
-                                                 std::int16_t);                               \
+#define SELVORIN_SEARCHES_OVER(T)                                                        \
+  template double earth_distance_squared<T>(double x, double y);                         \
+  template double earth_distance<T>(double x, double y);                                 \
+  template double start_distance_squared<T>(double x, double y, double x0, double y0);   \
+  template double start_distance<T>(double x, double y, double x0, double y0);           \
+  template void update_searches<T, std::int16_t>(Searches&, std::int16_t, const matrix&, \
+                                                 std::int16_t);                          \
   template void update_searches<T, int>(SearchesOver<int>&, int, const matrix&, int);
 SELVORIN_SEARCHES_OVER(numeric::soft_ext)
 #if SELVORIN_HAVE_X87

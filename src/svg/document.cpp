@@ -10,8 +10,11 @@ std::string font_size(double px) { return "font-size:" + num(px) + "px;"; }
 std::string common_style(double title_size, double subtitle_size) {
   return "\n"
          "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;fill:#222222;}\n"
-         ".title{" + font_size(title_size) + "font-weight:bold;}\n"
-         ".subtitle{" + font_size(subtitle_size) + "fill:#555555;}\n";
+         ".title{" +
+         font_size(title_size) +
+         "font-weight:bold;}\n"
+         ".subtitle{" +
+         font_size(subtitle_size) + "fill:#555555;}\n";
 }
 
 void start_document(Writer& w, const Head& head) {
@@ -24,7 +27,10 @@ void start_document(Writer& w, const Head& head) {
                         head.more));
   w.element("title", {}, head.title);
   w.element("style", {}, head.style);
-  w.element("rect", {{"x", "0"}, {"y", "0"}, {"width", head.width}, {"height", head.height},
+  w.element("rect", {{"x", "0"},
+                     {"y", "0"},
+                     {"width", head.width},
+                     {"height", head.height},
                      {"fill", "#ffffff"}});
 }
 

@@ -9,8 +9,8 @@ Attributes joined(Attributes first, const Attributes& more) {
 
 void line(Writer& w, double x1, double y1, double x2, double y2, std::string_view colour,
           const Attributes& more) {
-  w.element("line", joined({{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}, {"stroke", colour}},
-                           more));
+  w.element("line",
+            joined({{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}, {"stroke", colour}}, more));
 }
 
 void text(Writer& w, double x, double y, std::string_view cls, std::string_view content,

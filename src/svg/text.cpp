@@ -12,11 +12,32 @@ bool in(unsigned char byte, unsigned lo, unsigned hi) { return byte >= lo && byt
 double advance(unsigned char c) {
   if (c >= '0' && c <= '9') return 0.64;
   switch (c) {
-    case ' ': case '.': case ',': case ':': case ';': case '\'': return 0.32;
-    case 'i': case 'j': case 'l': case 'I': return 0.3;
-    case 'f': case 't': case 'r': case '(': case ')': case '-': return 0.42;
-    case 'm': case 'w': case 'M': case 'W': return 0.98;
-    default: break;
+    case ' ':
+    case '.':
+    case ',':
+    case ':':
+    case ';':
+    case '\'':
+      return 0.32;
+    case 'i':
+    case 'j':
+    case 'l':
+    case 'I':
+      return 0.3;
+    case 'f':
+    case 't':
+    case 'r':
+    case '(':
+    case ')':
+    case '-':
+      return 0.42;
+    case 'm':
+    case 'w':
+    case 'M':
+    case 'W':
+      return 0.98;
+    default:
+      break;
   }
   if (c >= 'A' && c <= 'Z') return 0.74;
   if (c >= 0x80) return 0.64;  // the lead byte of a sequence: a symbol or a letter

@@ -17,10 +17,14 @@ bool well_formed_by_decoding(const std::string& bytes) {
   std::size_t length = 0;
   std::uint32_t cp = 0;
   if (b(0) < 0x80) return bytes.size() == 1;
-  if ((b(0) & 0xE0) == 0xC0) length = 2, cp = b(0) & 0x1F;
-  else if ((b(0) & 0xF0) == 0xE0) length = 3, cp = b(0) & 0x0F;
-  else if ((b(0) & 0xF8) == 0xF0) length = 4, cp = b(0) & 0x07;
-  else return false;
+  if ((b(0) & 0xE0) == 0xC0)
+    length = 2, cp = b(0) & 0x1F;
+  else if ((b(0) & 0xF0) == 0xE0)
+    length = 3, cp = b(0) & 0x0F;
+  else if ((b(0) & 0xF8) == 0xF0)
+    length = 4, cp = b(0) & 0x07;
+  else
+    return false;
   if (bytes.size() != length) return false;
   for (std::size_t k = 1; k < length; ++k) {
     if ((b(k) & 0xC0) != 0x80) return false;
@@ -37,8 +41,7 @@ TEST(Utf8, AgreesWithDecodingOnEverySequenceOfUpToThreeBytes) {
     for (unsigned b = 0; b < 0x100; ++b) {
       const std::string two = one + static_cast<char>(b);
       // Two bytes may also be two sequences of one.
-      const bool two_good = well_formed_by_decoding(two) ||
-                            (a < 0x80 && b < 0x80);
+      const bool two_good = well_formed_by_decoding(two) || (a < 0x80 && b < 0x80);
       ASSERT_EQ(svg::is_utf8(two), two_good) << std::hex << a << " " << b;
       if (a < 0xE0 || a > 0xEF) continue;  // the three-byte leads, whole
       for (unsigned c = 0; c < 0x100; ++c) {
@@ -56,8 +59,8 @@ TEST(Utf8, AgreesWithDecodingOnFourByteSequences) {
     for (unsigned b = 0x80; b < 0xC0; ++b) {
       for (const unsigned c : {0x80u, 0xBFu}) {
         for (const unsigned d : {0x80u, 0xBFu, 0x7Fu, 0xC0u}) {
-          const std::string four{static_cast<char>(a), static_cast<char>(b),
-                                 static_cast<char>(c), static_cast<char>(d)};
+          const std::string four{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                                 static_cast<char>(d)};
           ASSERT_EQ(svg::is_utf8(four), well_formed_by_decoding(four))
               << std::hex << a << " " << b << " " << c << " " << d;
         }
@@ -73,16 +76,25 @@ TEST(Utf8, ReadableKeepsEveryWellFormedSequenceAndMarksEachOtherByte) {
   };
   const Case cases[] = {
       {"orbit.txt", "orbit.txt"},
-      {"r\xC3\xA9port \xE2\x80\x93 \xF0\x9F\x9A\x80", "r\xC3\xA9port \xE2\x80\x93 \xF0\x9F\x9A\x80"},
-      {"r\xE9port", "r?port"},                      // Latin-1
-      {"orbit\xED\xA0\x80.txt", "orbit???.txt"},    // a surrogate
-      {"a\xE0\x80\x80" "b", "a???b"},               // overlong
-      {"a\xC0\xAF" "b", "a??b"},                    // overlong '/'
-      {"a\xF4\x90\x80\x80" "b", "a????b"},          // above U+10FFFF
-      {"a\xE2\x82", "a??"},                         // cut short at the end
+      {"r\xC3\xA9port \xE2\x80\x93 \xF0\x9F\x9A\x80",
+       "r\xC3\xA9port \xE2\x80\x93 \xF0\x9F\x9A\x80"},
+      {"r\xE9port", "r?port"},                    // Latin-1
+      {"orbit\xED\xA0\x80.txt", "orbit???.txt"},  // a surrogate
+      {"a\xE0\x80\x80"
+       "b",
+       "a???b"},  // overlong
+      {"a\xC0\xAF"
+       "b",
+       "a??b"},  // overlong '/'
+      {"a\xF4\x90\x80\x80"
+       "b",
+       "a????b"},                                     // above U+10FFFF
+      {"a\xE2\x82", "a??"},                           // cut short at the end
       {"\xC3\xA9\xFF\xC3\xA9", "\xC3\xA9?\xC3\xA9"},  // the good ones about it stay
-      {"tab\there\x7F", "tab?here?"},               // control characters
-      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a?b?"},      // U+FFFE, U+FFFF: not XML
+      {"tab\there\x7F", "tab?here?"},                 // control characters
+      {"a\xEF\xBF\xBE"
+       "b\xEF\xBF\xBF",
+       "a?b?"},                                                  // U+FFFE, U+FFFF: not XML
       {"\xEF\xBF\xBD\xEF\xB7\x90", "\xEF\xBF\xBD\xEF\xB7\x90"},  // U+FFFD, U+FDD0: kept
   };
   for (const Case& c : cases) EXPECT_EQ(svg::readable(c.text), c.shown) << c.text;
@@ -110,10 +122,10 @@ TEST(Wrapped, FillsEachLineUpToTheWidthAndBreaksOnlyAtSpaces) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"aa bb cc", two_words, {"aa bb", "cc"}},       // a line exactly as wide fits
+      {"aa bb cc", two_words, {"aa bb", "cc"}},  // a line exactly as wide fits
       {"aa bb cc", two_words - 0.01, {"aa", "bb", "cc"}},
       {"aa bb cc", 1e9, {"aa bb cc"}},
-      {"wide aa", 1, {"wide", "aa"}},                 // a wider word keeps a line of its own
+      {"wide aa", 1, {"wide", "aa"}},  // a wider word keeps a line of its own
       {"", two_words, {}},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@ TEST(Ticks, StepIsTheSmallestRoundOneThatFits) {
       {1.0, 10, 0.2},    // 0.1 would give 11
       {0.3, 12, 0.05},   // 0.025 would give 13
       {1200, 8, 200},
-      {7, 3, 2.5},       // 2 would give 4 ticks
+      {7, 3, 2.5},             // 2 would give 4 ticks
       {2.7e153, 12, 2.5e152},  // 2e152 would give 14
       {2.2e300, 12, 2e299},    // exactly 12: -1.1e300 to 1.1e300 holds -1e300 ... 1e300
       {1.7e308, 12, 2e307},    // near the largest double: 1e307 gives 18 ticks
@@ -58,7 +58,7 @@ TEST(Ticks, TextHasTheDecimalsOfTheStepAndATrueMinus) {
       {1, 0.5, "1.0"},
       {0.075, 0.025, "0.075"},
       {400, 200, "400"},
-      {-1e-17, 0.25, "0.00"},  // a zero that arithmetic left slightly negative
+      {-1e-17, 0.25, "0.00"},          // a zero that arithmetic left slightly negative
       {999999.75, 0.25, "999999.75"},  // the longest fixed labels
       // From a step of a million: a mantissa and a power of ten.
       {3e6, 1e6, "3e6"},
@@ -67,9 +67,9 @@ TEST(Ticks, TextHasTheDecimalsOfTheStepAndATrueMinus) {
       {-7.5e152, 2.5e152, "\u22127.5e152"},
       {-1e300, 2e299, "\u22121e300"},
       {0, 2.5e152, "0"},
-      {-1e137, 2.5e152, "0"},  // zero left slightly negative, as above
+      {-1e137, 2.5e152, "0"},                 // zero left slightly negative, as above
       {9.9999999999999e299, 2e299, "1e300"},  // rounding carries into the exponent
-      {1e300, 0.25, "1e300"},  // a value no fixed label could hold
+      {1e300, 0.25, "1e300"},                 // a value no fixed label could hold
   };
   for (const Case& c : cases) EXPECT_EQ(svg::tick_text(c.value, c.step), c.text);
 }

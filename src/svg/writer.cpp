@@ -23,8 +23,7 @@ void check_name(std::string_view name) {
 }  // namespace
 
 Attribute::Attribute(std::string_view name, double value) : name(name), value(num(value)) {}
-Attribute::Attribute(std::string_view name, int value)
-    : name(name), value(std::to_string(value)) {}
+Attribute::Attribute(std::string_view name, int value) : name(name), value(std::to_string(value)) {}
 
 std::string escaped(std::string_view text) {
   // Line by line: a line end is the one control character kept.
@@ -38,11 +37,20 @@ std::string escaped(std::string_view text) {
   std::string out;
   for (const char c : shown) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -21,7 +21,10 @@ TEST(Writer, EscapesEveryValueAndEveryText) {
       {"bell\a", "bell?"},
       {"two\nlines\r", "two\nlines?"},
       {"r\xE9port", "r?port"},  // not UTF-8
-      {"\xE2\x88\x92" "1", "\xE2\x88\x92" "1"},
+      {"\xE2\x88\x92"
+       "1",
+       "\xE2\x88\x92"
+       "1"},
   };
   for (const Case& c : cases) {
     svg::Writer w;
@@ -37,14 +40,17 @@ TEST(Writer, ElementsOnLinesOfTheirOwnAndTextOnOne) {
   w.element("line", {{"x1", 1.005}, {"data-day", 5}});
   w.start_text("text", {{"x", 84.0}});
   w.text("10");
-  w.element("tspan", {{"dy", "-5"}}, "\xE2\x88\x92" "6");
+  w.element("tspan", {{"dy", "-5"}},
+            "\xE2\x88\x92"
+            "6");
   w.end("text");
   w.end("svg");
   EXPECT_EQ(w.str(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<svg width=\"800.00\" height=\"0.00\">\n"
             "<line x1=\"1.00\" data-day=\"5\"/>\n"  // 1.005 is a little below it
-            "<text x=\"84.00\">10<tspan dy=\"-5\">\xE2\x88\x92" "6</tspan></text>\n"
+            "<text x=\"84.00\">10<tspan dy=\"-5\">\xE2\x88\x92"
+            "6</tspan></text>\n"
             "</svg>\n");
 }
 
@@ -62,15 +68,35 @@ TEST(Writer, CatchesMisuse) {
   using Misuse = void (*)(svg::Writer&);
   const Misuse misuses[] = {
       [](svg::Writer& w) { w.end("g"); },  // nothing open
-      [](svg::Writer& w) { w.start("g"); w.start("text"); w.end("g"); },  // crossed
-      [](svg::Writer& w) { w.start("g"); (void)w.str(); },  // left open
-      [](svg::Writer& w) { w.start("g"); w.text("loose"); },  // text among elements
-      [](svg::Writer& w) { w.start_text("text"); w.start("g"); },  // elements in text
+      [](svg::Writer& w) {
+        w.start("g");
+        w.start("text");
+        w.end("g");
+      },  // crossed
+      [](svg::Writer& w) {
+        w.start("g");
+        (void)w.str();
+      },  // left open
+      [](svg::Writer& w) {
+        w.start("g");
+        w.text("loose");
+      },  // text among elements
+      [](svg::Writer& w) {
+        w.start_text("text");
+        w.start("g");
+      },                                               // elements in text
       [](svg::Writer& w) { w.element("g x=\"1\""); },  // a name with more in it
-      [](svg::Writer& w) { w.element("g", {{"on load", "x"}}); },
-      [](svg::Writer& w) { w.element("g", {{"", "x"}}); },
+      [](svg::Writer& w) {
+        w.element("g", {{"on load", "x"}});
+      },
+      [](svg::Writer& w) {
+        w.element("g", {{"", "x"}});
+      },
       [](svg::Writer& w) { w.element("1g"); },
-      [](svg::Writer& w) { w.element("g"); w.declaration(); },  // not first
+      [](svg::Writer& w) {
+        w.element("g");
+        w.declaration();
+      },  // not first
       [](svg::Writer& w) {
         svg::Writer open;
         open.start("g");

@@ -15,7 +15,8 @@ class DoubleUnitTraps {
  public:
 #if defined(__SSE2__)
   DoubleUnitTraps() : saved_(_mm_getcsr()) {
-    _mm_setcsr(saved_ & ~static_cast<unsigned>(_MM_MASK_INVALID | _MM_MASK_DIV_ZERO | _MM_MASK_OVERFLOW));
+    _mm_setcsr(saved_ &
+               ~static_cast<unsigned>(_MM_MASK_INVALID | _MM_MASK_DIV_ZERO | _MM_MASK_OVERFLOW));
   }
   ~DoubleUnitTraps() { _mm_setcsr(saved_); }
 #endif

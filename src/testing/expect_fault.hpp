@@ -26,8 +26,8 @@
 
 #elif GTEST_HAS_DEATH_TEST
 
-#define EXPECT_FAULT(statement, name)                       \
-  EXPECT_EXIT(statement, ::testing::ExitedWithCode(3),      \
+#define EXPECT_FAULT(statement, name)                  \
+  EXPECT_EXIT(statement, ::testing::ExitedWithCode(3), \
               ::testing::StrEq(::testing_files::fault_text(name)))
 
 #else
@@ -49,12 +49,12 @@ inline FaultTurn next_fault(const char* name) {
 
 }  // namespace testing_files
 
-#define EXPECT_FAULT(statement, name)                                                     \
-  if (const ::testing_files::FaultTurn fault_turn = ::testing_files::next_fault(name);    \
-      fault_turn == ::testing_files::FaultTurn::no_case_asked)                            \
-    GTEST_SKIP() << "no death tests here: fault_cases_test.sh runs each fault on its own"; \
+#define EXPECT_FAULT(statement, name)                                                              \
+  if (const ::testing_files::FaultTurn fault_turn = ::testing_files::next_fault(name);             \
+      fault_turn == ::testing_files::FaultTurn::no_case_asked)                                     \
+    GTEST_SKIP() << "no death tests here: fault_cases_test.sh runs each fault on its own";         \
   else if (fault_turn == ::testing_files::FaultTurn::pass_over || ([&] { statement; }(), false)) { \
-  } else                                                                                  \
+  } else                                                                                           \
     ADD_FAILURE() << "no fault where " << (name) << " was expected "
 
 #endif

@@ -66,7 +66,8 @@ void double_product_cases(const Level& level, Visit& visit) {
   Random random(0xD0B1E5);
   const Op op = Op::product;
 
-  const std::uint64_t exps[] = {0, 1, 2, 3, 0x35, 0x36, 0x1FF, 0x200, 0x3FE, 0x3FF, 0x400, 0x5FF, 0x7FC, 0x7FD, 0x7FE};
+  const std::uint64_t exps[] = {0,     1,     2,     3,     0x35,  0x36,  0x1FF, 0x200,
+                                0x3FE, 0x3FF, 0x400, 0x5FF, 0x7FC, 0x7FD, 0x7FE};
   visit_double_crosses(op, exps, sig_patterns(level.wide_patterns), visit);
 
   // Exact halfway products, as for mul: odd u, v of bit lengths adding up
@@ -81,7 +82,9 @@ void double_product_cases(const Level& level, Visit& visit) {
     const bits80 a = dbl(n & 1, 0x3FF + random.below(41) - 20, u << (53 - la));
     const bits80 b = dbl(n & 2, 0x3FF + random.below(41) - 20, v << (53 - lb));
     for (const std::uint64_t da : {std::uint64_t{0}, std::uint64_t{1}, ones}) {
-      visit(Case{op, {0, a.sig + da}, b});  // a's fraction one up or down (into the next binade at its ends)
+      visit(Case{op,
+                 {0, a.sig + da},
+                 b});  // a's fraction one up or down (into the next binade at its ends)
     }
   }
 
@@ -156,7 +159,8 @@ void cube_cases(const Level& level, Visit& visit) {
     for (std::uint32_t i = 0; i < npats; ++i) {
       const std::uint64_t sign = std::uint64_t{i & 1} << 63;
       visit(Case{Op::cubed, {0, sign | (expD << 52) | ((pats[i] >> 11) & frac_mask)}, {}});
-      if (expD == 0) visit(Case{Op::cubed, {0, sign | ((pats[i] >> 11 >> (i % 53)) & frac_mask)}, {}});
+      if (expD == 0)
+        visit(Case{Op::cubed, {0, sign | ((pats[i] >> 11 >> (i % 53)) & frac_mask)}, {}});
     }
   }
   // The significands whose square or cube comes closest to a power of two,
@@ -172,7 +176,10 @@ void cube_cases(const Level& level, Visit& visit) {
     const std::uint64_t d = finite_double(random.next());
     visit(Case{Op::cubed, {0, d}, {}});
     const std::uint64_t near = 0x3FF + random.below(65) - 32;
-    visit(Case{Op::cubed, {0, (d & (std::uint64_t{1} << 63)) | (near << 52) | ((random.runs() >> 11) & frac_mask)}, {}});
+    visit(Case{
+        Op::cubed,
+        {0, (d & (std::uint64_t{1} << 63)) | (near << 52) | ((random.runs() >> 11) & frac_mask)},
+        {}});
   }
 }
 

@@ -23,8 +23,9 @@ template <class Visit>
 void special_value_cases(Visit& visit) {
   std::vector<bits80> specials;
   for (const bool sign : {false, true}) {
-    for (const bits80 v : {make(sign, 0, 0), make(sign, 0, 1), make(sign, 0, ones), make(sign, 1, top),
-                           make(sign, 0x3FFF, top), make(sign, 0x3FFF, top | 1), make(sign, 0x7FFE, ones)}) {
+    for (const bits80 v :
+         {make(sign, 0, 0), make(sign, 0, 1), make(sign, 0, ones), make(sign, 1, top),
+          make(sign, 0x3FFF, top), make(sign, 0x3FFF, top | 1), make(sign, 0x7FFE, ones)}) {
       specials.push_back(v);
     }
   }
@@ -75,8 +76,8 @@ void alignment_cases(const std::vector<std::uint64_t>& pats, Visit& visit) {
   for (std::uint32_t d = 0; d <= 70; ++d) diffs.push_back(d);
   for (const std::uint32_t d : {126u, 127u, 128u, 129u, 130u, 200u}) diffs.push_back(d);
   for (const std::uint32_t d : diffs) {
-    for (const std::int32_t base : {0x3FFF, 0x7FFE, static_cast<std::int32_t>(d) + 1,
-                                    static_cast<std::int32_t>(d)}) {
+    for (const std::int32_t base :
+         {0x3FFF, 0x7FFE, static_cast<std::int32_t>(d) + 1, static_cast<std::int32_t>(d)}) {
       const bool full = base == 0x3FFF;
       for (std::uint32_t i = 0; i < npats; ++i) {
         for (std::uint32_t j = 0; j < npats; j += full ? 1 : 5) {
@@ -101,11 +102,15 @@ void product_edge_cases(const std::vector<std::uint64_t>& pats, Visit& visit) {
     for (std::uint32_t i = 0; i < npats; i += 3) {
       for (const std::int32_t expA : {0x3FBF, 0x3FFE, 0x3FFF}) {
         visit(Case{Op::mul, make(i & 1, expA, pats[i]), make(false, expB, pats[(i * 5) % npats])});
-        visit(Case{Op::div, make(i & 1, expB, pats[i]), make(false, expA + 64, pats[(i * 5) % npats])});
+        visit(Case{Op::div, make(i & 1, expB, pats[i]),
+                   make(false, expA + 64, pats[(i * 5) % npats])});
       }
-      visit(Case{Op::mul, make(i & 1, 0x7FFE - expB, pats[i]), make(false, 0x4000, pats[(i * 5) % npats])});
-      visit(Case{Op::div, make(i & 1, 0x7FFE - expB, pats[i]), make(false, 0x3FFE, pats[(i * 5) % npats])});
-      visit(Case{Op::div, make(i & 1, 0x3FFF, pats[i]), make(false, 0x7FFE - expB, pats[(i * 5) % npats])});
+      visit(Case{Op::mul, make(i & 1, 0x7FFE - expB, pats[i]),
+                 make(false, 0x4000, pats[(i * 5) % npats])});
+      visit(Case{Op::div, make(i & 1, 0x7FFE - expB, pats[i]),
+                 make(false, 0x3FFE, pats[(i * 5) % npats])});
+      visit(Case{Op::div, make(i & 1, 0x3FFF, pats[i]),
+                 make(false, 0x7FFE - expB, pats[(i * 5) % npats])});
     }
   }
 }
@@ -166,8 +171,9 @@ template <class Visit>
 void integer_cases(Random& random, Visit& visit) {
   for (int length = 0; length <= 64; ++length) {
     const std::uint64_t p = length == 64 ? 0 : std::uint64_t{1} << length;
-    for (const std::uint64_t v : {p, p - 1, p + 1, (random.next() | p) >> (64 - std::max(length, 1)),
-                                  random.next() >> (64 - std::max(length, 1))}) {
+    for (const std::uint64_t v :
+         {p, p - 1, p + 1, (random.next() | p) >> (64 - std::max(length, 1)),
+          random.next() >> (64 - std::max(length, 1))}) {
       for (const std::uint64_t w : {v, 0 - v}) {
         visit(Case{Op::from_int64, {0, w}, {}});
         visit(Case{Op::from_uint64, {0, w}, {}});
@@ -211,10 +217,13 @@ void near_halfway_quotient_cases(const Level& level, Random& random, Visit& visi
     const auto eps = static_cast<std::int64_t>(random.below(n % 4 < 2 ? 4 : 2048)) + 1;
     const std::int64_t epsSigned = (n & 2) ? eps : -eps;
     const u128 modulus_mask = (static_cast<u128>(1) << w) - 1;
-    const u128 sigB128 = (static_cast<u128>(static_cast<i128>(epsSigned)) * inverse_odd(2 * static_cast<u128>(z) + 1)) & modulus_mask;
+    const u128 sigB128 = (static_cast<u128>(static_cast<i128>(epsSigned)) *
+                          inverse_odd(2 * static_cast<u128>(z) + 1)) &
+                         modulus_mask;
     if ((sigB128 >> 63) != 1) continue;  // not a normal 64-bit significand
     const auto sigB = static_cast<std::uint64_t>(sigB128);
-    const u128 numer = static_cast<u128>(sigB) * z + static_cast<u128>(static_cast<i128>(sigB) - epsSigned) / 2;
+    const u128 numer =
+        static_cast<u128>(sigB) * z + static_cast<u128>(static_cast<i128>(sigB) - epsSigned) / 2;
     const u128 sigA128 = numer >> (w - 1);
     if ((sigA128 >> 63) != 1) continue;
     const auto sigA = static_cast<std::uint64_t>(sigA128);
@@ -231,20 +240,24 @@ void near_halfway_quotient_cases(const Level& level, Random& random, Visit& visi
 // (times 2^63).
 template <class Visit>
 void near_halfway_root_cases(const Level& level, Random& random, Visit& visit) {
-  for (std::int64_t k = -static_cast<std::int64_t>(level.near_ties / 64); k <= static_cast<std::int64_t>(level.near_ties / 64); ++k) {
+  for (std::int64_t k = -static_cast<std::int64_t>(level.near_ties / 64);
+       k <= static_cast<std::int64_t>(level.near_ties / 64); ++k) {
     const std::int64_t c = 1 - 8 * k;
     for (const int bits : {66, 65}) {
       const u128 mask = (static_cast<u128>(1) << bits) - 1;
       const u128 r0 = sqrt_mod_pow2(static_cast<u128>(static_cast<i128>(c)) & mask, bits);
       const u128 half_mod = static_cast<u128>(1) << (bits - 1);
-      for (const u128 root : {r0, (0 - r0) & mask, (r0 + half_mod) & mask, (half_mod - r0) & mask}) {
+      for (const u128 root :
+           {r0, (0 - r0) & mask, (r0 + half_mod) & mask, (half_mod - r0) & mask}) {
         if ((root >> 64) != 1) continue;  // n has 65 bits: s has 64
         const auto s = static_cast<std::uint64_t>(root >> 1);
         // rad = s^2 + s + (1 - c) / 4, a multiple of 2^(bits - 2).
-        const u128 rad = static_cast<u128>(s) * s + s + static_cast<u128>(static_cast<i128>((1 - c) / 4));
+        const u128 rad =
+            static_cast<u128>(s) * s + s + static_cast<u128>(static_cast<i128>((1 - c) / 4));
         const auto sigR = static_cast<std::uint64_t>(rad >> (bits - 2));
         if ((sigR >> 63) != 1) continue;
-        const std::int32_t expR = 0x3FFF + (bits == 66 ? 1 : 0) + 2 * (static_cast<std::int32_t>(random.below(9)) - 4);
+        const std::int32_t expR =
+            0x3FFF + (bits == 66 ? 1 : 0) + 2 * (static_cast<std::int32_t>(random.below(9)) - 4);
         visit(Case{Op::sqrt, make(false, expR, sigR), {}});
         visit(Case{Op::sqrt, make(false, expR, (sigR + 1) | top), {}});
       }
@@ -260,19 +273,22 @@ void random_operand_cases(const Level& level, Random& random, Visit& visit) {
   for (std::uint32_t n = 0; n < level.randoms; ++n) {
     const auto operand = [&](std::int32_t exp) {
       const bool sign = (random.next() & 1) != 0;
-      const std::uint64_t sig = (random.next() & 3) == 0 ? random.next() | top : random.runs() | top;
+      const std::uint64_t sig =
+          (random.next() & 3) == 0 ? random.next() | top : random.runs() | top;
       return make(sign, exp, sig);
     };
     const auto anyExp = [&] { return static_cast<std::int32_t>(random.below(0x7FFF)); };
     const auto near = [&](std::int32_t e, std::int32_t spread) {
-      const auto offset = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(2 * spread + 1)));
+      const auto offset =
+          static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(2 * spread + 1)));
       return std::clamp(e + offset - spread, 0, 0x7FFE);
     };
     const std::int32_t expA = (n & 1) ? anyExp() : near(0x3FFF, 80);
     const bool wholeRange = (n & 6) == 0;
     for (const Op op : {Op::add, Op::sub, Op::mul, Op::div}) {
       const bits80 a = operand(expA);
-      const std::int32_t expB = wholeRange ? anyExp() : near(op == Op::mul ? 2 * 0x3FFF - expA : expA, 70);
+      const std::int32_t expB =
+          wholeRange ? anyExp() : near(op == Op::mul ? 2 * 0x3FFF - expA : expA, 70);
       visit(Case{op, a, operand(expB)});
     }
     bits80 r = operand(anyExp());

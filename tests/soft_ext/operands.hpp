@@ -31,17 +31,16 @@ inline std::vector<std::uint64_t> sig_patterns(bool wide) {
 // its sums, products and quotients with the others reach.
 inline const std::vector<std::int32_t>& exp_table() {
   static const std::vector<std::int32_t> table = {
-      0,       // zero and the subnormals
-      1,       // the least normals, 2^-16382
-      2,       // a binade above: differences and quotients that fall into the subnormals
-      3,       // two above
-      0x3F,    // 2^-16320: 63 to 65 binades above the subnormals, sums with one at the
-      0x40,    //   edge of the 64-bit window
+      0,     // zero and the subnormals
+      1,     // the least normals, 2^-16382
+      2,     // a binade above: differences and quotients that fall into the subnormals
+      3,     // two above
+      0x3F,  // 2^-16320: 63 to 65 binades above the subnormals, sums with one at the
+      0x40,  //   edge of the 64-bit window
       0x41,
       0x1FFE,  // about half the bias: products of two land at the least normals and
       0x1FFF,  //   below, quotients by the 0x5FFF ones too
-      0x2000,
-      0x2001,
+      0x2000, 0x2001,
       0x3BCC,  // 2^-1075: half the least subnormal double, rounding to 0 or up
       0x3BCD,  // 2^-1074: the least subnormal double
       0x3BCE,  // 2^-1073
@@ -57,8 +56,7 @@ inline const std::vector<std::int32_t>& exp_table() {
       0x4000,  // 2
       0x4001,  // 4
       0x403E,  // 2^63, 2^64, 2^65: 1 falls just above, at or below their last place
-      0x403F,
-      0x4040,
+      0x403F, 0x4040,
       0x43FE,  // 2^1023: the largest double's binade
       0x43FF,  // 2^1024: just past the largest double, an overflow on rounding to it
       0x4400,  // 2^1025

@@ -50,7 +50,8 @@ void expect_agreement(const Level& level) {
     const Outcome got = software(c);
     if (got == want) return;
     if (wrong[op]++ < 5) {
-      ADD_FAILURE() << "x87:      " << format_line(c, want) << "\nsoft_ext: " << format_line(c, got);
+      ADD_FAILURE() << "x87:      " << format_line(c, want)
+                    << "\nsoft_ext: " << format_line(c, got);
     }
   });
   std::uint64_t all = 0;
@@ -111,10 +112,12 @@ TEST(SoftExtDoubles, SquaresOfRoundedValuesMatchTheX87) {
     ++count;
     const Outcome rounded = hardware(c);
     const Outcome want =
-        rounded.fault ? rounded : hardware(Case{Op::product, {0, rounded.value.sig}, {0, rounded.value.sig}});
+        rounded.fault ? rounded
+                      : hardware(Case{Op::product, {0, rounded.value.sig}, {0, rounded.value.sig}});
     Outcome got;
-    const numeric::soft_ext z = numeric::soft::square_of_rounded(
-        numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig), [&got](numeric::Fault kind) { got.fault = kind; });
+    const numeric::soft_ext z =
+        numeric::soft::square_of_rounded(numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig),
+                                         [&got](numeric::Fault kind) { got.fault = kind; });
     if (!got.fault) got.value = {z.sign_exp(), z.sig()};
     if (!(got == want) && wrong++ < 5) ADD_FAILURE() << "square of " << format_line(c, want);
   });
@@ -129,8 +132,8 @@ TEST(SoftExtDoubles, SquaresOfRoundedValuesMatchTheX87) {
 TEST(SoftExtDoubles, SumsOfSquaresMatchTheX87) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   Random random(0x5053);
-  std::vector<double> doubles = {0.0,      -0.0,     0x1p-1074, -0x1.8p-1040, DBL_MIN, 0x1p-600, -1.0,
-                                 1.2,      0x1p-33,  0x1p33,    -0x1p511,     0x1p512, DBL_MAX};
+  std::vector<double> doubles = {0.0, -0.0,    0x1p-1074, -0x1.8p-1040, DBL_MIN, 0x1p-600, -1.0,
+                                 1.2, 0x1p-33, 0x1p33,    -0x1p511,     0x1p512, DBL_MAX};
   for (int n = 0; n < 40; ++n) {
     // Exponents near 1 (squares near each other) or anywhere in the range.
     const std::uint64_t e = n % 2 == 0 ? 1013 + random.below(20) : 1 + random.below(2046);
@@ -166,9 +169,9 @@ TEST(SoftExtDoubles, CubesOfRoundedRootsMatchTheX87) {
   for_each_case(core_level, [&](const Case& c) {
     if (c.op == Op::store_root) values.push_back(c.a.sig);
   });
-  for (const double x : {std::nextafter(4.0, 0.0), std::nextafter(1.0, 0.0),
-                         std::nextafter(0x1p-1020, 0.0), std::nextafter(0x1p1022, 0.0), DBL_MAX,
-                         DBL_MIN, 0x1p-1074, -0x1p-1074, -DBL_MIN}) {
+  for (const double x :
+       {std::nextafter(4.0, 0.0), std::nextafter(1.0, 0.0), std::nextafter(0x1p-1020, 0.0),
+        std::nextafter(0x1p1022, 0.0), DBL_MAX, DBL_MIN, 0x1p-1074, -0x1p-1074, -DBL_MIN}) {
     values.push_back(from_double_bits(x).sig);
   }
   std::size_t wrong = 0;
@@ -182,7 +185,8 @@ TEST(SoftExtDoubles, CubesOfRoundedRootsMatchTheX87) {
         numeric::soft::cube_of_rounded_root(x, [&got](numeric::Fault kind) { got.fault = kind; });
     if (!got.fault) got.value = {z.sign_exp(), z.sig()};
     if (!(got == want) && wrong++ < 5) {
-      ADD_FAILURE() << "cube of the root of " << format_line(Case{Op::store_root, {0, value}, {}}, want);
+      ADD_FAILURE() << "cube of the root of "
+                    << format_line(Case{Op::store_root, {0, value}, {}}, want);
     }
   }
   EXPECT_EQ(wrong, 0U) << "of " << values.size();
@@ -257,8 +261,8 @@ TEST(SoftExtDoubles, WeightedSumsOfOneSignAndExponentMatchTheX87) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   constexpr std::uint64_t ones = (std::uint64_t{1} << 52) - 1;
   Random random(0x6E5);
-  for (const std::uint64_t e : {std::uint64_t{1}, std::uint64_t{0x3FE}, std::uint64_t{0x3FF},
-                                std::uint64_t{0x7FE}}) {
+  for (const std::uint64_t e :
+       {std::uint64_t{1}, std::uint64_t{0x3FE}, std::uint64_t{0x3FF}, std::uint64_t{0x7FE}}) {
     for (const bool sign : {false, true}) {
       for (int n = 0; n < 400; ++n) {
         std::uint64_t f[4];
@@ -290,7 +294,8 @@ TEST(SoftExtDoubles, SumsWithADoubleMatchTheX87) {
       for (int n = 0; n < 256; ++n) {
         const int frac_kind = n >> 2 & 3;
         const std::uint64_t frac = frac_kind == 0 ? ones : frac_kind == 1 ? 0 : random.runs() >> 12;
-        std::uint64_t sig = n % 4 == 0 ? ~std::uint64_t{0} : random.runs() | (std::uint64_t{1} << 63);
+        std::uint64_t sig =
+            n % 4 == 0 ? ~std::uint64_t{0} : random.runs() | (std::uint64_t{1} << 63);
         // Near a halfway point of the doubles, the hard case of the two
         // roundings: the bits of a that meet the double's 11 dropped ones
         // (a place lower where a difference loses a bit, a place higher
@@ -330,13 +335,14 @@ TEST(SoftExtDoubles, ProductsWithADoubleMatchTheX87) {
   using numeric::soft_ext;
   constexpr std::uint64_t top = std::uint64_t{1} << 63;
   Random random(0x3A17);
-  const double doubles[] = {1.0,     0.0,      -0.0,      0x1p-1074,           -0x1.8p-1030,
+  const double doubles[] = {1.0,     0.0,      -0.0,       0x1p-1074,           -0x1.8p-1030,
                             DBL_MAX, 0x1p1000, -0x1p-1000, 0.98787143723468769, 1.0 / 3};
   for (const std::int32_t expA : {0, 1, 2, 0x3C00, 0x3FFF, 0x43FE, 0x7FFD, 0x7FFE}) {
     for (const double x : doubles) {
       for (int n = 0; n < 64; ++n) {
         const std::uint64_t sig = n == 0 ? 0 : n == 1 ? ~std::uint64_t{0} : random.runs();
-        const soft_ext a = soft_ext::from_fields((n & 2) != 0, expA, expA == 0 ? sig >> 1 : sig | top);
+        const soft_ext a =
+            soft_ext::from_fields((n & 2) != 0, expA, expA == 0 ? sig >> 1 : sig | top);
         // Beside x, a random double of its binade (below 2 x: DBL_MAX stays as it is).
         const double b = n % 3 == 2 && x != DBL_MAX
                              ? x * (1 + static_cast<double>(random.runs() >> 12) * 0x1p-52)
@@ -441,11 +447,17 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
     return std::bit_cast<double>(double_bits(random.below(2) != 0, field, random.runs() >> 12));
   };
   // Subnormal steps whose last bit is set have no exact half in double.
-  const double steps[] = {0.001,       -0.001,        0.75,
-                          0x1p-1000,   std::nextafter(0x1p-1000, 0.0),
-                          0x1p1000,    std::nextafter(0x1p1000, 1e308),
-                          -0x1p-1020,  std::nextafter(0x1p-1022, 0.0),
-                          0x1.8p-1073, -0x1.4p-1072};
+  const double steps[] = {0.001,
+                          -0.001,
+                          0.75,
+                          0x1p-1000,
+                          std::nextafter(0x1p-1000, 0.0),
+                          0x1p1000,
+                          std::nextafter(0x1p1000, 1e308),
+                          -0x1p-1020,
+                          std::nextafter(0x1p-1022, 0.0),
+                          0x1.8p-1073,
+                          -0x1.4p-1072};
   const std::uint32_t slot_fields[] = {1, 2, 60, 1000, 1023, 1100, 2040, 2046};
   for (const double h : steps) {
     for (const std::uint32_t field : slot_fields) {
@@ -460,13 +472,16 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
           const double ulp = std::fabs(x) - std::nextafter(std::fabs(x), 0.0);
           const double offset = std::ldexp(1.0 + random.below(1 << 10) * 0x1p-10,
                                            -5 - static_cast<int>(random.below(66)));
-          p = ulp * (static_cast<int>(random.below(8)) + 0.5 + (random.below(2) ? offset : -offset));
+          p = ulp *
+              (static_cast<int>(random.below(8)) + 0.5 + (random.below(2) ? offset : -offset));
         }
         if (n % 2 == 0) p = -p;
         if (n % 89 == 0) p = 0;
         if (n % 83 == 0) p = std::copysign(DBL_MAX / 4, x);  // x + p may overflow
         const auto record = [](Update& u) {
-          return [&u](numeric::Fault kind) { u.overflow = u.overflow || kind == numeric::Fault::overflow; };
+          return [&u](numeric::Fault kind) {
+            u.overflow = u.overflow || kind == numeric::Fault::overflow;
+          };
         };
         for (const bool half : {true, false}) {
           const double k = p / (half ? 0.5 * h : h);
@@ -481,9 +496,11 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
             }
           }
           const Update want = hardware_stage(k, h, x, half);
-          EXPECT_EQ(got.overflow, want.overflow) << std::hexfloat << "k " << k << " h " << h << " x " << x;
+          EXPECT_EQ(got.overflow, want.overflow)
+              << std::hexfloat << "k " << k << " h " << h << " x " << x;
           if (!want.overflow) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(want.value))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value),
+                      std::bit_cast<std::uint64_t>(want.value))
                 << std::hexfloat << (half ? "x + k h/2" : "x + k h") << ": k " << k << " h " << h
                 << " x " << x;
           }
@@ -526,11 +543,13 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
                                             record(got));
         }
         const Update want = hardware_last(ks, h, x);
-        EXPECT_EQ(got.overflow, want.overflow) << std::hexfloat << "k1 " << ks[0] << " h " << h << " x " << x;
+        EXPECT_EQ(got.overflow, want.overflow)
+            << std::hexfloat << "k1 " << ks[0] << " h " << h << " x " << x;
         if (!want.overflow) {
-          EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(want.value))
-              << std::hexfloat << "x + (k1 + 2 k2 + 2 k3 + k4) h/6: " << ks[0] << " " << ks[1] << " "
-              << ks[2] << " " << ks[3] << " h " << h << " x " << x;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value),
+                    std::bit_cast<std::uint64_t>(want.value))
+              << std::hexfloat << "x + (k1 + 2 k2 + 2 k3 + k4) h/6: " << ks[0] << " " << ks[1]
+              << " " << ks[2] << " " << ks[3] << " h " << h << " x " << x;
         }
       }
     }
@@ -543,9 +562,8 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
 // fast paths would take the others (the x87 reference cannot check this:
 // it loads an infinity or a quiet NaN without a flag).
 TEST(SoftExtDoubles, NonFiniteOperandsAreInvalid) {
-  const Op ops[] = {Op::from_double, Op::root,      Op::product,      Op::half_product,
-                    Op::cubed,       Op::sum,       Op::sum_twice,    Op::weighted_sum,
-                    Op::store_root};
+  const Op ops[] = {Op::from_double, Op::root,      Op::product,      Op::half_product, Op::cubed,
+                    Op::sum,         Op::sum_twice, Op::weighted_sum, Op::store_root};
   const double large = 0x1.8p1020;  // within a few binades of the top
   for (const Op op : ops) {
     for (int k = 0; k < info(op).operands; ++k) {
@@ -554,7 +572,8 @@ TEST(SoftExtDoubles, NonFiniteOperandsAreInvalid) {
         operand[k] = bad;
         const auto bits = [&](int i) { return from_double_bits(operand[i]).sig; };
         const Case c{op, {0, bits(0)}, {0, bits(1)}, bits(2), bits(3)};
-        EXPECT_EQ(software(c).fault, numeric::Fault::invalid) << info(op).name << " operand " << k << " " << bad;
+        EXPECT_EQ(software(c).fault, numeric::Fault::invalid)
+            << info(op).name << " operand " << k << " " << bad;
       }
     }
   }
@@ -585,7 +604,8 @@ const FaultCase fault_cases[] = {
        return to_double(x);
      },
      "Overflow"},
-    {"overflow on rounding to double", [] { return to_double(numeric::soft_ext(big) * 2); }, "Overflow"},
+    {"overflow on rounding to double", [] { return to_double(numeric::soft_ext(big) * 2); },
+     "Overflow"},
     // DBL_MAX + half its last place (2^970) rounds to even: up, past the
     // largest double.
     {"a tie rounding past DBL_MAX", [] { return to_double(numeric::soft_ext(big) + 0x1p970); },

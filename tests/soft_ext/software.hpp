@@ -17,19 +17,33 @@ inline Outcome software(const Case& c) {
   const soft_ext b = soft_ext::from_bits(c.b.sign_exp, c.b.sig);
   soft_ext z;
   switch (c.op) {
-    case Op::add: z = soft::add(a, b, trap); break;
-    case Op::sub: z = soft::sub(a, b, trap); break;
-    case Op::mul: z = soft::mul(a, b, trap); break;
-    case Op::div: z = soft::div(a, b, trap); break;
-    case Op::sqrt: z = soft::sqrt(a, trap); break;
+    case Op::add:
+      z = soft::add(a, b, trap);
+      break;
+    case Op::sub:
+      z = soft::sub(a, b, trap);
+      break;
+    case Op::mul:
+      z = soft::mul(a, b, trap);
+      break;
+    case Op::div:
+      z = soft::div(a, b, trap);
+      break;
+    case Op::sqrt:
+      z = soft::sqrt(a, trap);
+      break;
     case Op::from_double: {
       double x;
       std::memcpy(&x, &c.a.sig, 8);
       z = soft::from_double(x, trap);
       break;
     }
-    case Op::from_int64: z = soft_ext(static_cast<std::int64_t>(c.a.sig)); break;
-    case Op::from_uint64: z = soft_ext(c.a.sig); break;
+    case Op::from_int64:
+      z = soft_ext(static_cast<std::int64_t>(c.a.sig));
+      break;
+    case Op::from_uint64:
+      z = soft_ext(c.a.sig);
+      break;
     case Op::to_double: {
       out.value = from_double_bits(soft::to_double(a, trap));
       return out;

@@ -23,13 +23,14 @@ inline std::string format_line(const Case& c, const Outcome& o) {
   const auto word = o.fault ? fault_words[static_cast<int>(*o.fault)] : "-";
   const bits80 v = o.fault ? bits80{} : o.value;
   char b[24] = "-";
-  if (info(c.op).operands == 2) std::snprintf(b, sizeof b, "%04x:%016" PRIx64, c.b.sign_exp, c.b.sig);
+  if (info(c.op).operands == 2)
+    std::snprintf(b, sizeof b, "%04x:%016" PRIx64, c.b.sign_exp, c.b.sig);
   if (info(c.op).operands == 4) {
     std::snprintf(line, sizeof line,
                   "%s %04x:%016" PRIx64 " %04x:%016" PRIx64 " 0000:%016" PRIx64 " 0000:%016" PRIx64
                   " = %04x:%016" PRIx64 " %s",
-                  info(c.op).name, c.a.sign_exp, c.a.sig, c.b.sign_exp, c.b.sig,
-                  c.c, c.d, v.sign_exp, v.sig, word);
+                  info(c.op).name, c.a.sign_exp, c.a.sig, c.b.sign_exp, c.b.sig, c.c, c.d,
+                  v.sign_exp, v.sig, word);
     return line;
   }
   std::snprintf(line, sizeof line, "%s %04x:%016" PRIx64 " %s = %04x:%016" PRIx64 " %s",
@@ -74,10 +75,14 @@ inline bool parse_line(const std::string& line, Case& c, Outcome& o) {
     }
   }
   o = Outcome{{static_cast<std::uint16_t>(vExp), vSig}, std::nullopt};
-  if (std::strcmp(word, "invalid") == 0) o.fault = Fault::invalid;
-  else if (std::strcmp(word, "divide_by_zero") == 0) o.fault = Fault::divide_by_zero;
-  else if (std::strcmp(word, "overflow") == 0) o.fault = Fault::overflow;
-  else if (std::strcmp(word, "-") != 0) return false;
+  if (std::strcmp(word, "invalid") == 0)
+    o.fault = Fault::invalid;
+  else if (std::strcmp(word, "divide_by_zero") == 0)
+    o.fault = Fault::divide_by_zero;
+  else if (std::strcmp(word, "overflow") == 0)
+    o.fault = Fault::overflow;
+  else if (std::strcmp(word, "-") != 0)
+    return false;
   return true;
 }
 

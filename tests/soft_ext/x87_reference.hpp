@@ -38,11 +38,21 @@ inline Outcome hardware(const Case& c) {
   volatile double dx = pairA, dy = pairB;
   std::feclearexcept(FE_ALL_EXCEPT);
   switch (c.op) {
-    case Op::add: z = a + b; break;
-    case Op::sub: z = a - b; break;
-    case Op::mul: z = a * b; break;
-    case Op::div: z = a / b; break;
-    case Op::sqrt: z = std::sqrt(a); break;
+    case Op::add:
+      z = a + b;
+      break;
+    case Op::sub:
+      z = a - b;
+      break;
+    case Op::mul:
+      z = a * b;
+      break;
+    case Op::div:
+      z = a / b;
+      break;
+    case Op::sqrt:
+      z = std::sqrt(a);
+      break;
     case Op::from_double: {
       double x;
       const std::uint64_t r = raw;
@@ -51,9 +61,15 @@ inline Outcome hardware(const Case& c) {
       z = vx;
       break;
     }
-    case Op::from_int64: z = static_cast<std::int64_t>(raw); break;
-    case Op::from_uint64: z = raw; break;
-    case Op::to_double: d = static_cast<double>(a); break;
+    case Op::from_int64:
+      z = static_cast<std::int64_t>(raw);
+      break;
+    case Op::from_uint64:
+      z = raw;
+      break;
+    case Op::to_double:
+      d = static_cast<double>(a);
+      break;
     case Op::store_sum:
       z = a + b;
       d = static_cast<double>(z);
@@ -67,7 +83,9 @@ inline Outcome hardware(const Case& c) {
       z = std::sqrt(static_cast<long double>(dx));
       if (c.op == Op::store_root) d = z;
       break;
-    case Op::product: z = static_cast<long double>(dx) * dy; break;
+    case Op::product:
+      z = static_cast<long double>(dx) * dy;
+      break;
     case Op::half_product: {
       const volatile long double half = 0.5L * dy;
       z = static_cast<long double>(dx) * half;
@@ -98,9 +116,12 @@ inline Outcome hardware(const Case& c) {
   }
   const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   Outcome out;
-  if (flags & FE_INVALID) out.fault = Fault::invalid;
-  else if (flags & FE_DIVBYZERO) out.fault = Fault::divide_by_zero;
-  else if (flags & FE_OVERFLOW) out.fault = Fault::overflow;
+  if (flags & FE_INVALID)
+    out.fault = Fault::invalid;
+  else if (flags & FE_DIVBYZERO)
+    out.fault = Fault::divide_by_zero;
+  else if (flags & FE_OVERFLOW)
+    out.fault = Fault::overflow;
   if (info(c.op).gives_double) {
     out.value = from_double_bits(d);
   } else {

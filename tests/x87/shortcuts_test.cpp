@@ -73,10 +73,10 @@ std::pair<std::uint64_t, int> outcome(Op op, double a, double b, bool with_fault
 // least normals, the run's mu (2^-7) and mustar (2^-1), one, and the top of
 // the range, where a sum can overflow.
 constexpr std::uint32_t sum_fields[] = {
-    0,      // subnormals and zeros
-    1,      // the least normal binade
+    0,  // subnormals and zeros
+    1,  // the least normal binade
     2,
-    11,     // 10 above the least normals
+    11,  // 10 above the least normals
     12,
     0x3F8,  // mu = 1/82.45
     0x3FE,  // mustar = 1 - mu
@@ -98,8 +98,8 @@ bool every_sum_is_exact(std::uint32_t ea, std::uint32_t eb) {
 
 // The low bits of b that land below a's last place: halfway patterns of the
 // double and of the extended format, and their neighbours.
-constexpr std::uint64_t low_patterns[] = {0x400, 0x3FF, 0x401, 0x800, 0x7FF, 0x801, 0xC00,
-                                          0x001, 0x000, 0xFFF, 0x1000, 0x0FFF};
+constexpr std::uint64_t low_patterns[] = {0x400, 0x3FF, 0x401, 0x800, 0x7FF,  0x801,
+                                          0xC00, 0x001, 0x000, 0xFFF, 0x1000, 0x0FFF};
 
 struct SumCount {
   std::uint64_t cases = 0, taken = 0, differ = 0, differ_taken = 0;
@@ -298,8 +298,8 @@ void near_halfway_roots(std::uint32_t count, Random& random, Visit&& visit) {
     // Half of them from 2^-14 to 2^-6 of a place off: beside the bound.
     const int log =
         (n & 4) ? 36 + static_cast<int>(random.below(11)) : static_cast<int>(random.below(47));
-    const auto j = static_cast<std::int64_t>(random.next() >> (64 - std::max(log, 1))) *
-                   ((n & 1) ? -1 : 1);
+    const auto j =
+        static_cast<std::int64_t>(random.next() >> (64 - std::max(log, 1))) * ((n & 1) ? -1 : 1);
     const i128 c = 1 - 8 * static_cast<i128>(j);
     const int k = (n >> 1) & 1;
     const int bits = 54 + k;
@@ -314,10 +314,18 @@ void near_halfway_roots(std::uint32_t count, Random& random, Visit&& visit) {
       // The exponent: near 1, or anywhere, the ends of the range included.
       int e;
       switch (n % 4) {
-        case 0: e = static_cast<int>(random.below(40)) - 20; break;
-        case 1: e = static_cast<int>(random.below(2046)) - 1022; break;
-        case 2: e = -1022 + static_cast<int>(random.below(4)); break;
-        default: e = 1023 - static_cast<int>(random.below(4)); break;
+        case 0:
+          e = static_cast<int>(random.below(40)) - 20;
+          break;
+        case 1:
+          e = static_cast<int>(random.below(2046)) - 1022;
+          break;
+        case 2:
+          e = -1022 + static_cast<int>(random.below(4));
+          break;
+        default:
+          e = 1023 - static_cast<int>(random.below(4));
+          break;
       }
       if ((e & 1) != k) e += e < 0 ? 1 : -1;
       visit(make(false, static_cast<std::uint32_t>(e + 1023), V));
@@ -334,10 +342,11 @@ TEST(X87Shortcuts, RootsAgreeWithTheX87NextToHalfway) {
   // Random doubles: any finite positive one, and ones near 1.
   for (int n = 0; n < 6000000; ++n) {
     const std::uint64_t r = random.next();
-    check_root(make(false, n % 2 ? static_cast<std::uint32_t>(r >> 52) % 0x7FF
-                                 : 0x3FF + random.below(41) - 20,
-                    r),
-               uniform);
+    check_root(
+        make(false,
+             n % 2 ? static_cast<std::uint32_t>(r >> 52) % 0x7FF : 0x3FF + random.below(41) - 20,
+             r),
+        uniform);
   }
   if (HasFailure()) return;
   // The ends of the range where the shortcut stops: zeros, subnormals, the
@@ -369,13 +378,13 @@ TEST(X87Shortcuts, RootsAgreeWithTheX87NextToHalfway) {
 // ends of the range it takes.
 TEST(X87Shortcuts, RootCheckLeavesTheEdgesToTheX87) {
   const std::uint64_t left[] = {
-      0,                                        // +0
-      std::uint64_t{1} << 63,                   // -0
-      1,                                        // the least subnormal
-      frac_mask,                                // the largest subnormal
-      std::uint64_t{0x7FF} << 52,               // infinity
-      (std::uint64_t{0x7FF} << 52) | 1,         // a NaN
-      bits_of(-1.0),                            // a negative number
+      0,                                 // +0
+      std::uint64_t{1} << 63,            // -0
+      1,                                 // the least subnormal
+      frac_mask,                         // the largest subnormal
+      std::uint64_t{0x7FF} << 52,        // infinity
+      (std::uint64_t{0x7FF} << 52) | 1,  // a NaN
+      bits_of(-1.0),                     // a negative number
   };
   for (const std::uint64_t bits : left) {
     const double value = from_bits(bits);

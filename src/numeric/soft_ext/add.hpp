@@ -15,8 +15,9 @@ namespace numeric::soft {
 // operands come field by field, as the inlined fast path holds them apart:
 // nothing is packed on the way in. (Only the magnitude of b is read.)
 template <class Trap>
-[[gnu::noinline]] soft_ext add_mags_edge(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
-                                      std::int32_t exp_b, bool sign, Trap trap) {
+[[gnu::noinline]] soft_ext add_mags_edge(std::uint64_t sig_a, std::int32_t exp_a,
+                                         std::uint64_t sig_b, std::int32_t exp_b, bool sign,
+                                         Trap trap) {
   const soft_ext a = pack(sign, exp_a, sig_a), b = pack(sign, exp_b, sig_b);
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (sigB == 0) return a;  // also -0 + -0 = -0
@@ -35,7 +36,8 @@ template <class Trap>
       const std::uint64_t sigZ = wide::low(sum);
       return pack(sign, (sigZ & top_bit) != 0 ? expA : 0, sigZ);
     }
-    return round_pack(sign, expA + 1, wide::low(wide::shift_right(sum, 1)), wide::low(sum) << 63, trap);
+    return round_pack(sign, expA + 1, wide::low(wide::shift_right(sum, 1)), wide::low(sum) << 63,
+                      trap);
   }
   // a is normal here; b is aligned to it, its lowest bits kept as a sticky bit.
   const u128 alignedB = wide::shift_right_jam(wide::make(sigB, 0), expDiff);
@@ -54,8 +56,9 @@ template <class Trap>
 // operands come field by field, as the inlined fast path holds them apart:
 // nothing is packed on the way in. (Only the magnitude of b is read.)
 template <class Trap>
-[[gnu::noinline]] soft_ext sub_mags_edge(std::uint64_t sig_a, std::int32_t exp_a, std::uint64_t sig_b,
-                                      std::int32_t exp_b, bool sign, Trap trap) {
+[[gnu::noinline]] soft_ext sub_mags_edge(std::uint64_t sig_a, std::int32_t exp_a,
+                                         std::uint64_t sig_b, std::int32_t exp_b, bool sign,
+                                         Trap trap) {
   const soft_ext a = pack(sign, exp_a, sig_a), b = pack(sign, exp_b, sig_b);
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (sigB == 0) return sigA == 0 ? soft_ext{} : a;  // x - x is +0, also for zeros
@@ -149,7 +152,8 @@ template <class Finish = to_extended, class Trap>
   // it; picked without a branch, as it comes and goes with the data.
   const bool carry = sum < sigA;
   const std::uint64_t sigZ = carry ? (sum >> 1) | top_bit : sum;
-  const std::uint64_t extraZ = carry ? (sum << 63) | static_cast<std::uint64_t>(extraB != 0) : extraB;
+  const std::uint64_t extraZ =
+      carry ? (sum << 63) | static_cast<std::uint64_t>(extraB != 0) : extraB;
   return Finish::round(sign, expA + carry, sigZ, extraZ, trap);
 }
 
@@ -221,7 +225,8 @@ template <class Trap>
     const std::uint64_t sum = sigX + hiA;
     const bool carry = sum < sigX;
     const std::uint64_t sigZ = carry ? (sum >> 1) | top_bit : sum;
-    const std::uint64_t extraZ = carry ? (sum << 63) | static_cast<std::uint64_t>(extraA != 0) : extraA;
+    const std::uint64_t extraZ =
+        carry ? (sum << 63) | static_cast<std::uint64_t>(extraA != 0) : extraA;
     slot = then_to_double::round(a.sign(), expX + carry, sigZ, extraZ, trap);
     return;
   }
@@ -237,12 +242,14 @@ template <class Trap>
 // store_sum of two values that are +0 or positive, as squares are: their
 // magnitudes added without looking at the signs.
 template <class Trap>
-[[gnu::always_inline]] inline void store_sum_of_squares(double& slot, soft_ext a, soft_ext b, Trap trap) {
+[[gnu::always_inline]] inline void store_sum_of_squares(double& slot, soft_ext a, soft_ext b,
+                                                        Trap trap) {
   slot = add_mags<then_to_double>(a, b, false, trap);
 }
 
 template <class Trap>
-[[gnu::always_inline]] constexpr void store_difference(double& slot, soft_ext a, soft_ext b, Trap trap) {
+[[gnu::always_inline]] constexpr void store_difference(double& slot, soft_ext a, soft_ext b,
+                                                       Trap trap) {
   slot = sub<then_to_double>(a, b, trap);
 }
 

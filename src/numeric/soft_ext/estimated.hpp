@@ -77,9 +77,9 @@ template <int Exp2, class Trap>
 // the bound covers both, and the rounding is settled as in
 // store_sum_scaled_product.
 template <class Trap>
-[[gnu::always_inline]] inline void store_sum_weighted(double& slot, double k1, double k2,
-                                                      double k3, double k4, soft_ext sixth_h,
-                                                      double h, double x, Trap trap) {
+[[gnu::always_inline]] inline void store_sum_weighted(double& slot, double k1, double k2, double k3,
+                                                      double k4, soft_ext sixth_h, double h,
+                                                      double x, Trap trap) {
   if (estimable_step(h) && estimable_value(k1) && estimable_value(k2) && estimable_value(k3) &&
       estimable_value(k4) && estimable_value(x)) [[likely]] {
     const double sixth = h / 6;

@@ -34,8 +34,7 @@ class soft_ext {
 
   // Exact for every integer up to 64 bits.
   template <std::integral I>
-    requires(sizeof(I) <= 8)
-  constexpr soft_ext(I value);
+  requires(sizeof(I) <= 8) constexpr soft_ext(I value);
 
   // A hardware long double must not slip in through a silent rounding to double.
   soft_ext(long double) = delete;
@@ -46,7 +45,8 @@ class soft_ext {
     return from_fields((sign_exp >> 15) != 0, sign_exp & 0x7FFF, sig);
   }
   constexpr std::uint16_t sign_exp() const {
-    return static_cast<std::uint16_t>((static_cast<unsigned>(sign_) << 15) | static_cast<unsigned>(exp_));
+    return static_cast<std::uint16_t>((static_cast<unsigned>(sign_) << 15) |
+                                      static_cast<unsigned>(exp_));
   }
   constexpr std::uint64_t sig() const { return sig_; }
 

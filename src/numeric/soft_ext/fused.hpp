@@ -38,10 +38,12 @@ template <int Exp2, class Trap>
 [[gnu::always_inline]] inline soft_ext scaled_product(double a, double b, Trap trap) {
   static_assert(-64 <= Exp2 && Exp2 <= 64);
   const double_bits dA(a), dB(b);
-  if (!dA.is_normal() || !dB.is_normal()) [[unlikely]] return scaled_product_edge<Exp2>(a, b, trap);
+  if (!dA.is_normal() || !dB.is_normal()) [[unlikely]]
+    return scaled_product_edge<Exp2>(a, b, trap);
   // The significands as from_double makes them; each exponent as from_double
   // biases it, their sum as mul does: expA + expB - bias + 1.
-  const std::int32_t exp = extended_exp(dA.biased_exponent()) + extended_exp(dB.biased_exponent()) - bias + 1 + Exp2;
+  const std::int32_t exp =
+      extended_exp(dA.biased_exponent()) + extended_exp(dB.biased_exponent()) - bias + 1 + Exp2;
   const rounded_product z = round_product_in_range(wide::product(dA.sig64(), dB.sig64()), exp);
   return pack(dA.sign() != dB.sign(), z.exp, z.sig);
 }
@@ -69,7 +71,8 @@ template <class Trap>
   }
   const double_bits d(round_normal_to_double(false, e, a.sig()));
   const std::int32_t exp = extended_exp(d.biased_exponent());
-  const rounded_product z = round_product_in_range(wide::product(d.sig64(), d.sig64()), exp + exp - bias + 1);
+  const rounded_product z =
+      round_product_in_range(wide::product(d.sig64(), d.sig64()), exp + exp - bias + 1);
   return pack(false, z.exp, z.sig);
 }
 
@@ -90,7 +93,8 @@ template <bool TwiceB, class Trap>
 [[gnu::always_inline]] inline soft_ext sum_of_doubles(double a, double b, Trap trap) {
   const double_bits dA(a), dB(b);
   // Zeros, subnormals, infinities and NaNs the general way.
-  if (!dA.is_normal() || !dB.is_normal()) [[unlikely]] return sum_of_doubles_edge<TwiceB>(a, b, trap);
+  if (!dA.is_normal() || !dB.is_normal()) [[unlikely]]
+    return sum_of_doubles_edge<TwiceB>(a, b, trap);
   // The term of the larger exponent first, picked without a branch.
   const std::uint32_t expA = dA.biased_exponent(), expB = dB.biased_exponent() + TwiceB;
   const bool swap = expA < expB;
@@ -107,8 +111,7 @@ template <bool TwiceB, class Trap>
   const bool differ = dA.sign() != dB.sign();
   const bool flip = differ && big < small;
   const std::uint64_t sum = !differ ? big + small : flip ? small - big : big - small;
-  return from_scaled_integer(dHi.sign() != flip, sum,
-                             static_cast<std::int32_t>(expLo) - 1075);
+  return from_scaled_integer(dHi.sign() != flip, sum, static_cast<std::int32_t>(expLo) - 1075);
 }
 
 // a + b of two doubles, rounded once: add(soft_ext(a), soft_ext(b)).
@@ -149,11 +152,12 @@ template <class Trap>
   // alike). The sum is then (sigA + 2 sigB + 2 sigC + sigD) 2^(e - 1075),
   // from 6 2^52 to below 6 2^53: the fractions' sum and six integer bits.
   const std::uint64_t bitsA = dA.bits();
-  if (((bitsA ^ dB.bits()) | (bitsA ^ dC.bits()) | (bitsA ^ dD.bits())) >> 52 == 0 && dA.is_normal())
-      [[likely]] {
+  if (((bitsA ^ dB.bits()) | (bitsA ^ dC.bits()) | (bitsA ^ dD.bits())) >> 52 == 0 &&
+      dA.is_normal()) [[likely]] {
     const std::uint64_t sum =
         dA.fraction() + dD.fraction() + 2 * (dB.fraction() + dC.fraction()) + 6 * double_bits::unit;
-    return from_scaled_integer(dA.sign(), sum, static_cast<std::int32_t>(dA.biased_exponent()) - 1075);
+    return from_scaled_integer(dA.sign(), sum,
+                               static_cast<std::int32_t>(dA.biased_exponent()) - 1075);
   }
   const std::uint32_t rawA = dA.biased_exponent(), rawB = dB.biased_exponent(),
                       rawC = dC.biased_exponent(), rawD = dD.biased_exponent();
@@ -162,8 +166,8 @@ template <class Trap>
   // All four normal (the smallest field at least 1, the largest at most
   // 0x7FE) and at most 6 apart, in two comparisons; zeros, subnormals,
   // infinities and NaNs the general way.
-  if (expHi - expLo > 6 || !double_bits::normal_exponent(expLo) || !double_bits::normal_exponent(expHi))
-      [[unlikely]] {
+  if (expHi - expLo > 6 || !double_bits::normal_exponent(expLo) ||
+      !double_bits::normal_exponent(expHi)) [[unlikely]] {
     return weighted_sum_edge(a, b, c, d, trap);
   }
   // A term as a signed integer at the scale 2^(expLo - 1075), in two's
@@ -183,9 +187,11 @@ template <class Trap>
 
 // The cube of a nonzero value (-1)^sign sig 2^(exp - bias - 63), sig with
 // bit 63 set, that of a double in the extended format: cubed past its checks.
-[[gnu::always_inline]] inline soft_ext cube_of_normal(bool sign, std::int32_t exp, std::uint64_t sig) {
+[[gnu::always_inline]] inline soft_ext cube_of_normal(bool sign, std::int32_t exp,
+                                                      std::uint64_t sig) {
   // Each exponent as in mul: expA + expB - bias + 1.
-  const rounded_product square = round_product_in_range(wide::product(sig, sig), exp + exp - bias + 1);
+  const rounded_product square =
+      round_product_in_range(wide::product(sig, sig), exp + exp - bias + 1);
   const rounded_product cube =
       round_product_in_range(wide::product(square.sig, sig), square.exp + exp - bias + 1);
   return pack(sign, cube.exp, cube.sig);
@@ -208,7 +214,8 @@ template <class Trap>
   const bool sign = d.sign();
   std::uint64_t sig = d.sig64();
   std::int32_t exp = extended_exp(d.biased_exponent());
-  if (d.biased_exponent() == 0) [[unlikely]] {  // a zero, or a subnormal double: normal in the extended format
+  if (d.biased_exponent() == 0)
+      [[unlikely]] {  // a zero, or a subnormal double: normal in the extended format
     const std::uint64_t frac = d.fraction() << 11;
     if (frac == 0) return pack(sign, 0, 0);
     const int shift = std::countl_zero(frac);
@@ -240,11 +247,13 @@ struct double_root {
 // hardware may be set to round otherwise).
 [[gnu::always_inline]] inline bool start_double_root(double value, double_root& z) {
   const double_bits d(value);
-  if (!d.is_positive_normal()) [[unlikely]] return false;
+  if (!d.is_positive_normal()) [[unlikely]]
+    return false;
   const std::int32_t e = static_cast<std::int32_t>(d.biased_exponent()) - double_bits::bias;
   z.estimate = std::sqrt(value);
   const double_bits r(z.estimate);
-  if (static_cast<std::int32_t>(r.sign_and_exponent()) - double_bits::bias != (e >> 1)) [[unlikely]] return false;
+  if (static_cast<std::int32_t>(r.sign_and_exponent()) - double_bits::bias != (e >> 1)) [[unlikely]]
+    return false;
   z.exp = e >> 1;
   // As in sqrt: a value sig 2^(e - 63) is rad 2^(e - 127) for odd e, rad
   // 2^(e - 126) for even e. The significand's low 11 bits are zero, so that
@@ -259,8 +268,8 @@ struct double_root {
 // |rad - guess^2| < 2^76. One Newton step, guess + (rad - guess^2) / (2
 // guess) = s + u^2 / (2 guess), overshoots s by 2^-42 at most.
 [[gnu::always_inline]] inline std::uint64_t settle_double_root(const double_root& z) {
-  const auto miss = static_cast<std::int64_t>(
-      wide::low(wide::shift_right_arithmetic(wide::sub(z.rad, wide::product(z.guess, z.guess)), 14)));
+  const auto miss = static_cast<std::int64_t>(wide::low(
+      wide::shift_right_arithmetic(wide::sub(z.rad, wide::product(z.guess, z.guess)), 14)));
   // The estimate's 53-bit significand as a number, from 2^52 to 2^53.
   const double sig53 = double_bits::double_of(double_bits(z.estimate).fraction() |
                                               (std::uint64_t{double_bits::bias + 52} << 52));
@@ -268,7 +277,8 @@ struct double_root {
   // 2^-38, raised by 2^11 to keep it positive and by 1/2 + 2^-20: truncated,
   // it gives round(s) or round(s) + 1, never less.
   const double raised = static_cast<double>(miss) * (4.0 / sig53) + (0x1p11 + 0.5 + 0x1p-20);
-  const std::uint64_t root = z.guess - 0x800 + static_cast<std::uint64_t>(static_cast<std::int64_t>(raised));
+  const std::uint64_t root =
+      z.guess - 0x800 + static_cast<std::uint64_t>(static_cast<std::int64_t>(raised));
   // One too many exactly when rad - root^2 <= -root (see settle_root), without
   // a branch: which it is cannot be predicted. rad + root stays below 2^128.
   return root - !wide::less(wide::product(root, root), wide::add(z.rad, wide::widen(root)));
@@ -280,7 +290,8 @@ struct double_root {
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext root(double value, Trap trap) {
   double_root z;
-  if (!start_double_root(value, z)) [[unlikely]] return root_edge(value, trap);
+  if (!start_double_root(value, z)) [[unlikely]]
+    return root_edge(value, trap);
   return pack(false, bias + z.exp, settle_double_root(z));
 }
 
@@ -306,7 +317,8 @@ template <class Trap>
 template <class Trap>
 [[gnu::always_inline]] inline bool store_root_of_normal(double& slot, double value, Trap trap) {
   double_root z;
-  if (!start_double_root(value, z)) [[unlikely]] return false;
+  if (!start_double_root(value, z)) [[unlikely]]
+    return false;
   // (rad - guess^2) / 2^22 = u (sqrt(rad) + guess) / 2^22, exact.
   const std::uint64_t R = z.guess >> 11;
   const std::uint64_t M = (wide::high(z.rad) << 42) - R * R;  // two's complement
@@ -321,7 +333,8 @@ template <class Trap>
 
 template <class Trap>
 [[gnu::always_inline]] inline void store_root(double& slot, double value, Trap trap) {
-  if (!store_root_of_normal(slot, value, trap)) [[unlikely]] slot = to_double(root_edge(value, trap), trap);
+  if (!store_root_of_normal(slot, value, trap)) [[unlikely]]
+    slot = to_double(root_edge(value, trap), trap);
 }
 
 // The cube of the root of a double rounded to the extended format and then

@@ -48,7 +48,8 @@ template <class Trap>
   // (the product's significand is a's, with nothing below it) unless it
   // leaves the normal range, which round_pack takes. Where b is a constant,
   // the test is settled when compiling.
-  if (b.sig() == top_bit && a.exp() != 0) return round_pack(signZ, a.exp() + b.exp() - bias, a.sig(), 0, trap);
+  if (b.sig() == top_bit && a.exp() != 0)
+    return round_pack(signZ, a.exp() + b.exp() - bias, a.sig(), 0, trap);
   std::int32_t expA = a.exp(), expB = b.exp();
   std::uint64_t sigA = a.sig(), sigB = b.sig();
   if (expA == 0 || expB == 0) [[unlikely]] {  // zeros and subnormals
@@ -67,10 +68,12 @@ template <class Trap>
 template <class Trap>
 [[gnu::always_inline]] inline soft_ext mul_by_double(soft_ext a, double b, Trap trap) {
   const double_bits dB(b);
-  if (!dB.is_normal() || a.exp() == 0) [[unlikely]] return mul(a, from_double(b, trap), trap);
+  if (!dB.is_normal() || a.exp() == 0) [[unlikely]]
+    return mul(a, from_double(b, trap), trap);
   const normalized_product p = normalize_product(wide::product(a.sig(), dB.sig64()));
-  return round_pack(a.sign() != dB.sign(), a.exp() + extended_exp(dB.biased_exponent()) - bias + 1 - p.shifted,
-                    p.hi, p.lo, trap);
+  return round_pack(a.sign() != dB.sign(),
+                    a.exp() + extended_exp(dB.biased_exponent()) - bias + 1 - p.shifted, p.hi, p.lo,
+                    trap);
 }
 
 // The part below the last bit of a quotient, as round_pack takes it, from
@@ -78,7 +81,8 @@ template <class Trap>
 // a sticky bit for anything else that is not zero.
 constexpr std::uint64_t remainder_extra(std::uint64_t r, std::uint64_t d) {
   const std::uint64_t rest = d - r;  // r / d above 1/2 exactly when r > d - r
-  return (static_cast<std::uint64_t>(r >= rest) << 63) | static_cast<std::uint64_t>(r != 0 && r != rest);
+  return (static_cast<std::uint64_t>(r >= rest) << 63) |
+         static_cast<std::uint64_t>(r != 0 && r != rest);
 }
 
 template <class Trap>
@@ -106,7 +110,8 @@ template <class Trap>
   }
   // Up when r / sigB is above 1/2, or at it with q odd: when r + (q & 1) > sigB - r.
   const std::uint64_t sigZ = d.q + (d.r + (d.q & 1) > sigB - d.r);
-  if (sigZ == 0) [[unlikely]] return round_pack(signZ, expZ + 1, top_bit, 0, trap);  // carried out
+  if (sigZ == 0) [[unlikely]]
+    return round_pack(signZ, expZ + 1, top_bit, 0, trap);  // carried out
   return pack(signZ, expZ, sigZ);
 }
 
@@ -161,7 +166,8 @@ inline std::uint64_t integer_root(u128 rad) {
   const double guess = std::sqrt(high);  // sqrt(rad) / 2^32 to about 2^-52, at most 2^32
   const double start = guess * 0x1p31;
   const std::uint64_t root =
-      static_cast<std::uint64_t>(static_cast<std::int64_t>(start < 0x1p63 ? start : 0x1p63 - 1024)) << 1;
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(start < 0x1p63 ? start : 0x1p63 - 1024))
+      << 1;
   // The error falls from about 2^13 to below 1; 2^20 / (2 sqrt(rad)) is
   // worked out beside the integers.
   return settle_root(rad, newton_step(rad, root, 20, 0x1p-13 / guess));

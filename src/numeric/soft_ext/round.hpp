@@ -23,14 +23,16 @@ constexpr std::uint64_t round_increment(std::uint64_t kept, std::uint64_t extra)
 // round_pack beyond the normal range, out of line: above it an overflow,
 // below it the result is denormalized before it is rounded.
 template <class Trap>
-[[gnu::noinline, gnu::cold]] soft_ext round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig,
-                                                      std::uint64_t extra, Trap trap) {
+[[gnu::noinline, gnu::cold]] soft_ext round_pack_edge(bool sign, std::int32_t exp,
+                                                      std::uint64_t sig, std::uint64_t extra,
+                                                      Trap trap) {
   if (exp > 0) {
     trap(Fault::overflow);
     return {};
   }
   // Tiny: shift to the fixed exponent of the subnormals, 1 - bias.
-  const u128 shifted = wide::shift_right_jam(wide::make(sig, extra), static_cast<std::uint32_t>(1 - exp));
+  const u128 shifted =
+      wide::shift_right_jam(wide::make(sig, extra), static_cast<std::uint32_t>(1 - exp));
   sig = wide::high(shifted);
   extra = wide::low(shifted);
   sig += round_increment(sig, extra);  // may carry into bit 63: the smallest normal
@@ -56,7 +58,9 @@ constexpr soft_ext round_pack(bool sign, std::int32_t exp, std::uint64_t sig, st
 // Whether an extended value of unbiased exponent e rounds to a normal double
 // without leaving the range: e from -1022 to 1022. The top binade is left out
 // too, as its rounding may overflow.
-constexpr bool in_double_range(std::int32_t e) { return static_cast<std::uint32_t>(e + 1022) <= 2044; }
+constexpr bool in_double_range(std::int32_t e) {
+  return static_cast<std::uint32_t>(e + 1022) <= 2044;
+}
 
 // (sig + increment) 2^(e - 63), sig with bit 63 set, increment 0 or 1 and
 // e in_double_range, rounded to double: 53 bits kept, 11 dropped, rounded
@@ -76,10 +80,12 @@ constexpr bool in_double_range(std::int32_t e) { return static_cast<std::uint32_
 
 // to_double for all but the results in_double_range.
 template <class Trap>
-[[gnu::noinline]] double to_double_edge(bool sign_a, std::int32_t exp_a, std::uint64_t sig_a, Trap trap) {
+[[gnu::noinline]] double to_double_edge(bool sign_a, std::int32_t exp_a, std::uint64_t sig_a,
+                                        Trap trap) {
   const soft_ext a = pack(sign_a, exp_a, sig_a);  // handed in field by field, as in add_mags_edge
   const std::uint64_t sign = static_cast<std::uint64_t>(a.sign()) << 63;
-  if (a.exp() == 0) return double_bits::double_of(sign);  // zero, or far below half the least double
+  if (a.exp() == 0)
+    return double_bits::double_of(sign);  // zero, or far below half the least double
   const std::int32_t e = a.exp() - bias;
   if (e > 1023) [[unlikely]] {
     trap(Fault::overflow);
@@ -93,7 +99,7 @@ template <class Trap>
   // The kept significand's integer bit adds one to the exponent field, and a
   // carry of the rounding runs on into it: both are wanted.
   const std::uint64_t bits = (e >= -1022 ? static_cast<std::uint64_t>(e + 1022) << 52 : 0) + kept +
-                            round_increment(kept, wide::low(shifted));
+                             round_increment(kept, wide::low(shifted));
   if (bits >= 0x7FF0000000000000) [[unlikely]] {
     trap(Fault::overflow);
     return 0.0;
@@ -104,7 +110,8 @@ template <class Trap>
 template <class Trap>
 constexpr double to_double(soft_ext a, Trap trap) {
   const std::int32_t e = a.exp() - bias;
-  if (!in_double_range(e)) [[unlikely]] return to_double_edge(a.sign(), a.exp(), a.sig(), trap);
+  if (!in_double_range(e)) [[unlikely]]
+    return to_double_edge(a.sign(), a.exp(), a.sig(), trap);
   return round_normal_to_double(a.sign(), e, a.sig());
 }
 
@@ -138,7 +145,8 @@ template <class Trap>
 template <class Trap>
 constexpr soft_ext from_double(double value, Trap trap) {
   const double_bits d(value);
-  if (!d.is_normal()) [[unlikely]] return from_double_edge(value, trap);
+  if (!d.is_normal()) [[unlikely]]
+    return from_double_edge(value, trap);
   // A normal double: the same value with the integer bit written out.
   return pack(d.sign(), extended_exp(d.biased_exponent()), d.sig64());
 }
