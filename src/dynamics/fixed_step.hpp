@@ -34,7 +34,7 @@ void rk4_step(State<N>& X, double h, const Rates& rates) {
   for (std::size_t i = 0; i < N; ++i) {
     numeric::store_sum_product<T>(y[i], k3[i], h, X[i]);  // y = X + h k3
   }
-  rates(y, k4);              // k4 = f(y)
+  rates(y, k4);                // k4 = f(y)
   const T sixth_h = T(h) / 6;  // h/6
   for (std::size_t i = 0; i < N; ++i) {
     // X += h/6 (k1 + 2 k2 + 2 k3 + k4)

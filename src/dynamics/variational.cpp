@@ -48,8 +48,8 @@ void variational_rates(const Variational& s, Variational& rates) {
                                 y_squared);
   const T earth_pull = T(mustar) / numeric::cube_of_rounded_root<T>(r1_squared);  // mustar/r1^3
   const T moon_pull = T(mu) / numeric::cube_of_rounded_root<T>(r2_squared);       // mu/r2^3
-  const T earth_tide = earth_pull * 3.0 / T(r1_squared);  // 3 mustar/r1^5
-  const T moon_tide = moon_pull * 3.0 / T(r2_squared);    // 3 mu/r2^5
+  const T earth_tide = earth_pull * 3.0 / T(r1_squared);                          // 3 mustar/r1^5
+  const T moon_tide = moon_pull * 3.0 / T(r2_squared);                            // 3 mu/r2^5
 
   const T centre = T(1) - earth_pull - moon_pull;  // 1 - mustar/r1^3 - mu/r2^3
   // Uxx = centre + 3 mustar (x+mu)^2/r1^5 + 3 mu (x-mustar)^2/r2^5

@@ -30,7 +30,9 @@ using Planar = State<planar_size>;
 using Variational = State<variational_size>;
 
 // The slot of Phi[i][j].
-constexpr std::size_t phi(std::size_t i, std::size_t j) { return planar_size + planar_size * i + j; }
+constexpr std::size_t phi(std::size_t i, std::size_t j) {
+  return planar_size + planar_size * i + j;
+}
 
 // The state (x, y, vx, vy) with Phi = the identity.
 Variational with_identity(double x, double y, double vx, double vy);

@@ -70,7 +70,8 @@ TEST(Variational, TransitionMatrixIsTheRunsDerivative) {
     Variational v = dynamics::with_identity(c.start[0], c.start[1], c.start[2], c.start[3]);
     for (int i = 0; i < c.steps; ++i) dynamics::rk4_step(v, 0.001, dynamics::VariationalRates<>{});
     double size = 0.0;
-    for (std::size_t k = dynamics::planar_size; k < v.size(); ++k) size = std::fmax(size, std::fabs(v[k]));
+    for (std::size_t k = dynamics::planar_size; k < v.size(); ++k)
+      size = std::fmax(size, std::fabs(v[k]));
     for (std::size_t j = 0; j < 4; ++j) {
       Planar up = c.start, down = c.start;
       up[j] += d;
