@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "dynamics/dop853.hpp"
 #include "numeric/ext.hpp"
 
 namespace dynamics {
@@ -102,7 +103,7 @@ double initial_step(Stepper& stepper, System& system, const typename Stepper::st
   }
   double t1;
   numeric::store_sum(t1, numeric::product<T>(direction, h), t);  // t + h
-  system(x1, f1, t1);
+  rates_at(system, x1, f1, t1);
   ++evaluations;
   T change = T(0);  // sum ((f1 - f0) / sk)^2
   for (std::size_t c = 0; c < x.size(); ++c) {

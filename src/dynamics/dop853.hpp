@@ -5,8 +5,10 @@
 //
 // As in Boost.Odeint, the stepper takes the system as an argument: any
 // callable system(x, dxdt, t) that fills dxdt = f(x, t) for a
-// std::array<double, N> x, so that the equations of motion (4 doubles) and
-// the variational equations beside them (4 + 16) run through the same code.
+// std::array<double, N> x, or system(x, dxdt) for an autonomous one
+// (dynamics::PlanarRates, VariationalRates), so that the equations of
+// motion (4 doubles) and the variational equations beside them (4 + 16) run
+// through the same code.
 // The stepper keeps its stages, nothing global; one stepper per run.
 //
 // The arithmetic, in the run's extended type T through numeric/ext.hpp, the
@@ -23,12 +25,23 @@
 
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 
 #include "dynamics/dop853_tableau.hpp"
 #include "numeric/ext.hpp"
 
 namespace dynamics {
+
+// dxdt = f(x, t) of a system with a time or without one.
+template <class System, class State>
+void rates_at(System& system, const State& x, State& dxdt, double t) {
+  if constexpr (std::invocable<System&, const State&, State&, double>) {
+    system(x, dxdt, t);
+  } else {
+    system(x, dxdt);
+  }
+}
 
 template <std::size_t N, class T = numeric::ext>
 class dop853 {
@@ -40,7 +53,7 @@ class dop853 {
   // k1 = f(x, t), the first stage of the step from (t, x).
   template <class System>
   void start(System& system, const state& x, double t) {
-    system(x, k_[0], t);
+    rates_at(system, x, k_[0], t);
     fresh_ = true;
   }
 
@@ -99,7 +112,7 @@ class dop853 {
   template <class System>
   void accept(System& system, const state& x, double t, double h, const state& x_new,
               double t_new) {
-    system(x_new, k_[12], t_new);  // k13 = f(x_new, t_new)
+    rates_at(system, x_new, k_[12], t_new);  // k13 = f(x_new, t_new)
     x_old_ = x;
     x_new_ = x_new;
     t_old_ = t;
@@ -164,7 +177,7 @@ class dop853 {
     }
     double trial_time;
     numeric::store_sum(trial_time, numeric::product<T>(node, h), t);  // t + c h
-    system(trial_, k, trial_time);
+    rates_at(system, trial_, k, trial_time);
   }
 
   // The extra stages 14 to 16 and the coefficients of the dense output:

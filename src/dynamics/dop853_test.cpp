@@ -18,7 +18,7 @@
 
 #include "dynamics/adaptive.hpp"
 #include "dynamics/dop853.hpp"
-#include "dynamics/rotating_frame.hpp"
+#include "dynamics/variational.hpp"
 
 namespace {
 
@@ -98,7 +98,7 @@ void expect_same_bits(const state4& got, const std::vector<double>& want, const 
 template <class T>
 void one_step_as_the_reference(const Case& ref) {
   set_mass_fractions(ref.values.at("mu")[0]);
-  dynamics::rotating_frame<T> system;
+  const dynamics::PlanarRates<T> system;
   dynamics::dop853<4, T> stepper;
   const state4 x = as_state(ref.values.at("start"));
   const double h = ref.values.at("h")[0];
@@ -145,7 +145,7 @@ TEST(Dop853, OneStepIsTheExactReferencesToTheBit) {
 template <class T>
 void controlled_run_as_the_reference(const Case& ref) {
   set_mass_fractions(ref.values.at("mu")[0]);
-  dynamics::rotating_frame<T> system;
+  const dynamics::PlanarRates<T> system;
   dynamics::dop853<4, T> stepper;
   state4 x = as_state(ref.values.at("start"));
   const double t_end = ref.values.at("t_end")[0];
@@ -196,7 +196,7 @@ TEST(Dop853, ControlledRunIsTheExactReferencesToTheBit) {
 // start, with the stepper's eighth-order state.
 state4 fixed_steps(double span, int count) {
   set_mass_fractions(0.01212856276531231);
-  dynamics::rotating_frame<> system;
+  const dynamics::PlanarRates<> system;
   dynamics::dop853<4> stepper;
   state4 x = {1.2, 0.0, 0.0, -1.04935751};
   const double h = span / count;
@@ -258,7 +258,7 @@ constexpr ClosedOrbit closed_orbits[] = {
 template <class T>
 state4 one_period(const ClosedOrbit& orbit, double tol, dynamics::AdaptiveOutcome& outcome) {
   set_mass_fractions(orbit.mu);
-  dynamics::rotating_frame<T> system;
+  const dynamics::PlanarRates<T> system;
   dynamics::dop853<4, T> stepper;
   state4 x = orbit.start;
   outcome = dynamics::integrate_adaptive(stepper, system, x, 0.0, orbit.period, tol,
@@ -294,7 +294,7 @@ TEST(Dop853, SoftExtStepsAsTheX87Does) {
       state4 x, middle;
     };
     auto run = [&]<class T>(T) {
-      dynamics::rotating_frame<T> system;
+      const dynamics::PlanarRates<T> system;
       dynamics::dop853<4, T> stepper;
       state4 x = orbit.start;
       std::vector<Taken> steps;
@@ -327,7 +327,7 @@ TEST(Dop853, SoftExtStepsAsTheX87Does) {
 TEST(Dop853, DenseOutputAgreesWithARunEndingInsideTheStep) {
   const ClosedOrbit& orbit = closed_orbits[0];
   set_mass_fractions(orbit.mu);
-  dynamics::rotating_frame<> system;
+  const dynamics::PlanarRates<> system;
   dynamics::dop853<4> stepper;
   state4 x = orbit.start;
   std::vector<std::pair<double, state4>> inside;  // (t, x(t)) at 0.4 of every 25th step
@@ -353,7 +353,7 @@ TEST(Dop853, DenseOutputAgreesWithARunEndingInsideTheStep) {
 // stops on its own, at the fall's time pi / (2 sqrt 2) r^(3/2).
 TEST(Dop853, AFallOntoAPointMassStopsWhereTheStepIsTooSmall) {
   set_mass_fractions(0.0);
-  dynamics::rotating_frame<> system;
+  const dynamics::PlanarRates<> system;
   dynamics::dop853<4> stepper;
   state4 x = {0.05, 0.0, 0.0, -0.05};
   const dynamics::AdaptiveOutcome outcome = dynamics::integrate_adaptive(
@@ -386,6 +386,54 @@ TEST(Dop853, AnotherSystemOfAnotherSize) {
                                [](const dynamics::AcceptedStep<state2>&) {});
   EXPECT_NEAR(x[0], 1.0, 1e-9);
   EXPECT_NEAR(x[1], 0.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The variational equations through the same stepper (20 components): over
+// Arenstorf's period the transition matrix keeps its determinant 1 (the
+// flow keeps volumes: A has no trace), while its entries grow past 10.
+TEST(Dop853, CarriesTheVariationalEquations) {
+  const ClosedOrbit& orbit = closed_orbits[0];
+  set_mass_fractions(orbit.mu);
+  const dynamics::VariationalRates<> system;
+  dynamics::dop853<dynamics::variational_size> stepper;
+  dynamics::Variational x =
+      dynamics::with_identity(orbit.start[0], orbit.start[1], orbit.start[2], orbit.start[3]);
+  const dynamics::AdaptiveOutcome outcome =
+      dynamics::integrate_adaptive(stepper, system, x, 0.0, orbit.period, 1e-12,
+                                   [](const dynamics::AcceptedStep<dynamics::Variational>&) {});
+  ASSERT_EQ(outcome.end, dynamics::AdaptiveEnd::reached);
+  EXPECT_LT(std::hypot(x[0] - orbit.start[0], x[1] - orbit.start[1]), 1e-9);
+  // det Phi by elimination in long double
+  long double m[4][4];
+  double largest = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      m[i][j] = x[dynamics::phi(i, j)];
+      largest = std::max(largest, std::fabs(x[dynamics::phi(i, j)]));
+    }
+  }
+  long double det = 1;
+  for (int col = 0; col < 4; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < 4; ++r) {
+      if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
+    }
+    if (pivot != col) {
+      for (int c = 0; c < 4; ++c) std::swap(m[pivot][c], m[col][c]);
+      det = -det;
+    }
+    det *= m[col][col];
+    for (int r = col + 1; r < 4; ++r) {
+      const long double f = m[r][col] / m[col][col];
+      for (int c = col; c < 4; ++c) m[r][c] -= f * m[col][c];
+    }
+  }
+  EXPECT_GT(largest, 10.0);
+  EXPECT_NEAR(static_cast<double>(det), 1.0, 1e-6) << "largest entry " << largest;
 }
 
 }  // namespace
