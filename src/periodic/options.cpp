@@ -115,8 +115,8 @@ constexpr option long_options[] = {
     {"csv", required_argument, nullptr, csv},
     {"report", required_argument, nullptr, report},
     {"picture", required_argument, nullptr, picture},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
 
@@ -140,20 +140,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
   options.mu = systems::earth_moon().mu;
   bool mu_given = false, system_given = false;
-  opterr = 0;
-  optind = 1;
+  common::OptionReader reader(argc, argv, ":h", long_options);
   int code;
-  while ((code = common::next_option(argc, argv, ":h", long_options)) != -1) {
+  while ((code = reader.next()) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     std::string wrong;
     double number = 0.0;
     switch (code) {
-      case 'h':
-        options.help = true;
-        break;
-      case version:
-        options.version = true;
-        break;
       case x0:
         wrong = read_number(value, number);
         options.x0 = number;
@@ -238,6 +231,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       return std::nullopt;
     }
   }
+  options.help = reader.help;
+  options.version = reader.version;
   if (optind < argc) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;

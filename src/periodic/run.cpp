@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "common/output_file.hpp"
+#include "equilibria/equilibria.hpp"
 #include "numeric/ext.hpp"
 #include "numeric/fault.hpp"
 #include "periodic/family.hpp"
+#include "periodic/lyapunov.hpp"
 #include "periodic/stability.hpp"
 #include "periodic/text.hpp"
 #include "systems/systems.hpp"
@@ -56,8 +58,18 @@ int run(const Options& options) {
   const systems::System* system = options.system.empty() ? nullptr : systems::find(options.system);
   const double days = system != nullptr ? system->days_per_time_unit : 0.0;
 
-  const double x0 = *options.x0;
-  const double vy = *options.vy;
+  double x0 = options.x0.value_or(0.0);
+  double vy = options.vy.value_or(0.0);
+  if (options.around != Point::none) {
+    const auto points = equilibria::points(options.mu);
+    const equilibria::Point& point = points[static_cast<int>(options.around) - 1];
+    const Guess guess = lyapunov_guess(point.x, *options.amplitude);
+    x0 = guess.x0;
+    vy = guess.vy0;
+    say(std::string(point.name) + " = (" + shortest(point.x) + ", 0); the linearisation's guess " +
+        "at amplitude " + shortest(*options.amplitude) + ": x0 = " + shortest(x0) +
+        ", vy0 = " + shortest(vy) + "\n");
+  }
   Failure failure;
   const auto orbit = correct(x0, vy, settings, failure);
   if (!orbit) {
