@@ -129,7 +129,7 @@ bool is_standard_output(const std::string& path) {
          out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
 
-enum Long { mu = 256, start, step, steps, every, return_after, csv, version };
+enum Long { mu = 256, start, step, steps, every, return_after, csv };
 
 constexpr option long_options[] = {
     {"mu", required_argument, nullptr, mu},
@@ -139,8 +139,8 @@ constexpr option long_options[] = {
     {"every", required_argument, nullptr, every},
     {"return-after", required_argument, nullptr, return_after},
     {"csv", required_argument, nullptr, csv},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
 
@@ -160,19 +160,12 @@ std::optional<Options> parse_options(int argc, char** argv) {
   selvorin::RunNumbers& run = options.run;
   // What was given, and with which text, to be checked together below.
   bool every_given = false, after_given = false;
-  opterr = 0;
-  optind = 1;
+  common::OptionReader reader(argc, argv, ":ho:", long_options);
   int code;
-  while ((code = common::next_option(argc, argv, ":ho:", long_options)) != -1) {
+  while ((code = reader.next()) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     std::string wrong;
     switch (code) {
-      case 'h':
-        options.help = true;
-        break;
-      case version:
-        options.version = true;
-        break;
       case 'o':
         options.report = output_name(value);
         break;
@@ -237,6 +230,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       return std::nullopt;
     }
   }
+  options.help = reader.help;
+  options.version = reader.version;
   if (optind < argc) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;

@@ -6,20 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "plot/labels.hpp"
+#include "plot/test_rects.hpp"
 
 namespace {
 
 using plot::Point;
 using plot::Rect;
-
-bool overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-bool within(const Rect& inner, const Rect& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
+using plot::testing::overlap;
+using plot::testing::within;
 
 int covered(const Rect& box, const std::vector<Point>& points) {
   int count = 0;
