@@ -8,6 +8,7 @@
 
 #include "common/number_text.hpp"
 #include "common/options.hpp"
+#include "numeric/ext.hpp"
 #include "systems/systems.hpp"
 
 namespace sweep {
@@ -122,6 +123,14 @@ Bodies bodies_of(const systems::System& s) {
 }
 
 }  // namespace
+
+double time_limit(const Options& options) {
+  if (options.until > 0) return options.until;
+  double limit;  // N h
+  numeric::store(
+      limit, numeric::product(static_cast<double>(options.stepping.steps), options.stepping.step));
+  return limit;
+}
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
@@ -264,8 +273,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
   if (escape_given) options.bodies.escape_radius = *escape_given;
 
   const bool section = options.kind == Kind::section;
-  if (section) {
-    complain("sections are not built yet");
+  if (section && !(options.stepping.step > 0)) {
+    complain("a section steps forwards in time: --step must be above 0");
     return std::nullopt;
   }
   if (!x0_given) {
@@ -295,6 +304,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
       return std::nullopt;
     }
     options.stepping.steps = static_cast<std::int64_t>(steps);
+    options.until = *until_given;
   }
   const std::int64_t inner =
       section ? 1 : (options.jacobi ? options.jacobi->count : options.vy0->count);

@@ -34,10 +34,15 @@ struct Options {
   std::optional<std::string> picture;  // --picture FILE (.svg or .png)
   int jobs = 0;                        // --jobs N; 0: every core
   bool progress = true;                // --no-progress: none even on a terminal
+  double until = 0;                    // --until T [time units]; 0 where --steps gives the length
   bool list = false;                   // --list-systems
   bool help = false;
   bool version = false;
 };
+
+// The last time a section looks for a crossing [time units]: T of --until,
+// or the steps times the step.
+double time_limit(const Options& options);
 
 // The options, or nothing after a message on standard error naming the
 // option and what is wrong with it.

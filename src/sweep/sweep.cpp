@@ -85,14 +85,16 @@ int run(const Options& options, Processes& processes) {
   work.work = [&](std::int64_t from, std::int64_t count) {
     ChunkResult result;
     for (std::int64_t s = from; s < from + count; ++s) {
-      result.text += map_row(options, s, drawn ? &result.data : nullptr);
+      std::vector<double>* data = drawn ? &result.data : nullptr;
+      result.text +=
+          options.kind == Kind::map ? map_row(options, s, data) : section_rows(options, s, data);
     }
     return result;
   };
   std::vector<double> picture_data;
   Progress progress(work.starts, first && options.progress);
   if (first) {
-    const std::string header = map_header(options);
+    const std::string header = options.kind == Kind::map ? map_header(options) : section_header();
     csv.write(header.data(), header.size());
   }
   sweep::run(

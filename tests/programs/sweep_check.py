@@ -140,6 +140,94 @@ def check_map(sweep, orbit, scratch, systems_cpp, args, label):
     return seen
 
 
+def side(y):
+    return (y > 0) - (y < 0)
+
+
+def refine(start, h, ya, yb):
+    """The crossing inside the step from `start` by the rule of
+    dynamics/crossing.hpp: the chord, then Newton's steps kept in the bracket."""
+    low, high = Fraction(0), h
+    chord = ref.div(ya, ref.r64(ya - yb))
+    tau = ref.r53(ref.r64(chord * h))
+    if not (low < tau <= high):
+        tau = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
+    previous = before_previous = Fraction(-1)
+    for _ in range(16):
+        X = list(start)
+        ref.rk_step(X, tau)
+        y, vy = X[3], X[5]
+        if y == 0:
+            break
+        if side(y) == side(ya):
+            low = tau
+        else:
+            high = tau
+        before_previous, previous = previous, tau
+        nxt = tau
+        if vy != 0:
+            nxt = ref.r53(ref.r64(tau - ref.div(y, vy)))
+        if not (low < nxt < high):
+            nxt = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
+        if nxt == previous or nxt == before_previous:
+            break
+        tau = nxt
+    return tau, X
+
+
+def expected_crossings(orbit, scratch, x0, vy0, steps, h, mu):
+    """The upward crossings of y = 0 from selvorin-orbit's states, refined exactly."""
+    csv = os.path.join(scratch, "section.csv")
+    subprocess.run([orbit, "--mu", repr(float(mu)), "--start", "%r,0,0,%r" % (x0, vy0),
+                    "--steps", str(steps), "--every", "1", "-o", os.devnull, "--csv", csv],
+                   check=True)
+    with open(csv) as f:
+        states = [[None, Fraction(0)] + [Fraction(float(v)) for v in row.split(",")[2:6]]
+                  for row in f.read().splitlines()[1:]]
+    limit = ref.r53(ref.r64(steps * h))
+    found = []
+    t_from, k = Fraction(0), 0  # the search's start and its steps so far
+    for i in range(1, len(states)):
+        t_a = t_from if k == 0 else ref.r53(ref.r64(ref.r64(k * h) + t_from))
+        if not t_a < limit:
+            break
+        k += 1
+        ya, yb = states[i - 1][3], states[i][3]
+        if side(ya) < 0 and side(yb) >= 0:  # upward
+            t_b = ref.r53(ref.r64(ref.r64(k * h) + t_from))
+            if yb == 0:
+                t, X = t_b, states[i]
+            else:
+                tau, X = refine(states[i - 1], h, ya, yb)
+                t = ref.r53(ref.r64(t_a + tau))
+            found.append((t, X[2], X[4]))
+            t_from, k = t_b, 0
+    return found
+
+
+def check_section(sweep, orbit, scratch):
+    h = Fraction(0.001)
+    steps = 15000
+    out = os.path.join(scratch, "section.csv")
+    subprocess.run([sweep, "section", "--jacobi", "3.1", "--x0", "0.3:0.6:3", "--steps",
+                    str(steps), "--csv", out, "--jobs", "2"], check=True)
+    with open(out) as f:
+        lines = f.read().splitlines()
+    check(lines[0] == "start,x0,vy0,crossing,t,x,vx", "section header " + lines[0])
+    rows = [line.split(",") for line in lines[1:]]
+    check(len(rows) >= 3, "the section has crossings: %d" % len(rows))
+    for start in sorted({r[0] for r in rows}):
+        mine = [r for r in rows if r[0] == start]
+        x0, vy0 = float(mine[0][1]), float(mine[0][2])
+        want = expected_crossings(orbit, scratch, x0, vy0, steps, h, ref.MU)
+        check(len(mine) == len(want), "start %s: %d crossings, expected %d" %
+              (start, len(mine), len(want)))
+        for r, (t, x, vx) in zip(mine, want):
+            check(same(r[4], float(t)) and same(r[5], float(x)) and same(r[6], float(vx)),
+                  "start %s crossing %s: %s, expected %r %r %r" %
+                  (start, r[3], ",".join(r), float(t), float(x), float(vx)))
+
+
 def main():
     sweep, orbit, systems_cpp = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as scratch:
@@ -151,6 +239,7 @@ def main():
                          ["--x0", "0.7:1.3:4", "--jacobi", "2.9:3.5:3", "--steps", "2000"],
                          "jacobi map")
         check("forbidden" in seen and "bound" in seen, "the C map: " + str(sorted(seen)))
+        check_section(sweep, orbit, scratch)
     return summary()
 
 
