@@ -1,6 +1,10 @@
 #include "common/options.hpp"
 
+#include <cmath>
 #include <string_view>
+#include <system_error>
+
+#include "common/number_text.hpp"
 
 namespace common {
 
@@ -58,6 +62,15 @@ std::string unknown_option(int argc, char** argv, const option* long_options) {
     return *complaint;
   }
   return "unknown option '" + word + "'";
+}
+
+std::string read_number_option(std::string_view text, double& value) {
+  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
+  const auto [end, error] = read_double(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
+  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
+  if (!std::isfinite(value)) return "not a finite number";
+  return "";
 }
 
 }  // namespace common

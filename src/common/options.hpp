@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <getopt.h>
 
@@ -32,5 +33,14 @@ std::optional<std::string> value_not_taken(const char* word, const option* long_
 // After getopt_long returned '?': the complaint, "unknown option '-x'", or
 // that of value_not_taken.
 std::string unknown_option(int argc, char** argv, const option* long_options);
+
+}  // namespace common
+
+namespace common {
+
+// A number of the command line, read exactly as a C or Python program reads
+// it; a plus sign is allowed. Empty when it is one, else what is wrong
+// ("not a number", "beyond the range of a double", "not a finite number").
+std::string read_number_option(std::string_view text, double& value);
 
 }  // namespace common

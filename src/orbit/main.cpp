@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
     std::fputs(orbit::usage_text().c_str(), stdout);
     return flushed();
   }
+  if (options->list_systems) {
+    std::fputs(systems::list_text().c_str(), stdout);
+    return flushed();
+  }
   if (options->version) {
     std::printf("selvorin-orbit %s\n", selvorin::version);
     return flushed();

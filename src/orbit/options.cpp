@@ -31,16 +31,13 @@ std::string usage_text() {
   const std::string start = shortest(built_in.start_x) + "," + shortest(built_in.start_y) + "," +
                             shortest(built_in.start_vx) + "," + shortest(built_in.start_vy);
   const std::string after = std::to_string(built_in.return_after);
-  return "Usage: selvorin-orbit [OPTION]...\n"
-         "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
-         "from the start, mass fraction, step and length given, and writes the report\n"
-         "(and the state as CSV). With no option it is the built-in run.\n"
-         "\n"
-         "  --mu MU              the Moon's mass fraction, 0 to 0.5 (" +
-         shortest(built_in.mu) +
-         ")\n"
-         "  --start X,Y,VX,VY    the start at t = 0 (" +
-         start +
+  return std::string(
+             "Usage: selvorin-orbit [OPTION]...\n"
+             "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+             "from the start, mass fraction, step and length given, and writes the report\n"
+             "(and the state as CSV). With no option it is the built-in run.\n"
+             "\n") +
+         systems::help_lines() + "  --start X,Y,VX,VY    the start at t = 0 (" + start +
          ")\n"
          "  --step H             the step in time units, not 0; below 0 the run goes\n"
          "                       backwards in time (" +
@@ -74,15 +71,9 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-orbit: %s\n", what.c_str());
 }
 
-// A number of the command line, read exactly; a plus sign is allowed.
-// Empty when it is one, else what is wrong.
+// A number of the command line, read exactly.
 std::string read_number(std::string_view text, double& value) {
-  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
-  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
-  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
-  if (!std::isfinite(value)) return "not a finite number";
-  return "";
+  return common::read_number_option(text, value);
 }
 
 // A whole number from `least` to `most`.
@@ -129,10 +120,9 @@ bool is_standard_output(const std::string& path) {
          out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
 
-enum Long { mu = 256, start, step, steps, every, return_after, csv, version };
+enum Long { start = 256, step, steps, every, return_after, csv, version };
 
-constexpr option long_options[] = {
-    {"mu", required_argument, nullptr, mu},
+constexpr option own_options[] = {
     {"start", required_argument, nullptr, start},
     {"step", required_argument, nullptr, step},
     {"steps", required_argument, nullptr, steps},
@@ -143,6 +133,9 @@ constexpr option long_options[] = {
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
 };
+
+// The program's options and those of the system.
+const std::vector<option> long_options = systems::with_system_options(own_options);
 
 // The option's name as the user wrote it, for messages.
 std::string name_of(int code) {
@@ -163,7 +156,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
   opterr = 0;
   optind = 1;
   int code;
-  while ((code = common::next_option(argc, argv, ":ho:", long_options)) != -1) {
+  systems::ChoiceOptions system;
+  while ((code = common::next_option(argc, argv, ":ho:", long_options.data())) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     std::string wrong;
     switch (code) {
@@ -179,9 +173,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
       case csv:
         options.csv = output_name(value);
         break;
-      case mu:
-        wrong = read_number(value, run.mu);
-        if (wrong.empty() && !(run.mu >= 0 && run.mu <= 0.5)) wrong = "must lie from 0 to 0.5";
+      case systems::system_option:
+      case systems::mu_option:
+      case systems::radii_option:
+      case systems::list_option:
+        wrong = system.take(code, value);
         break;
       case step:
         wrong = read_number(value, run.step);
@@ -241,7 +237,16 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;
   }
-  if (options.help || options.version) return options;
+  options.list_systems = system.list();
+  if (options.help || options.version || options.list_systems) return options;
+  std::string wrong;
+  const std::optional<systems::Choice> chosen = system.choice(wrong);
+  if (!chosen) {
+    complain(wrong);
+    return std::nullopt;
+  }
+  options.system = *chosen;
+  run.mu = chosen->system.mu;
   // The counts against each other, once all are known. The defaults give
   // way to a short run: a row every step at most, a return search over its
   // last nine tenths.

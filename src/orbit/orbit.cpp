@@ -148,7 +148,7 @@ int run(const Options& options) {
   X.M[3] = numbers.start_y;   // y [distance units]
   X.M[4] = numbers.start_vx;  // vx [distance units per time unit]
   X.M[5] = numbers.start_vy;  // vy [distance units per time unit]
-  report.header(numbers);
+  report.header(numbers, options.system);
   csv.header();
   csv.row(0, X);
 
@@ -168,7 +168,7 @@ int run(const Options& options) {
     }
     progress.at(i);
   }
-  report.summary(searches, numbers.step);
+  report.summary(searches, numbers.step, options.system);
   progress.end();
 
   const bool report_failed = !report.close() && failed("report", options.report, report.error());
