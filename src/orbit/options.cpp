@@ -50,9 +50,9 @@ std::string usage_text() {
          std::to_string(built_in.every) +
          ", or N if less)\n"
          "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
-         "                       (" +
-         after + ", or N/10 when N is " + after +
-         " or less)\n"
+         "                       (N/10, " +
+         after +
+         " for the built-in run)\n"
          "  -o FILE              the report (default: standard output)\n"
          "  --csv FILE           also the state as CSV (-: standard output)\n"
          "  -h, --help           show this help and end\n"
@@ -248,10 +248,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
   options.system = *chosen;
   run.mu = chosen->system.mu;
   // The counts against each other, once all are known. The defaults give
-  // way to a short run: a row every step at most, a return search over its
-  // last nine tenths.
+  // way to a short run: a row every step at most; the return search looks at
+  // the last nine tenths of any run.
   if (!every_given && run.every > run.steps) run.every = run.steps;
-  if (!after_given && run.return_after >= run.steps) run.return_after = run.steps / 10;
+  if (!after_given) run.return_after = run.steps / 10;
   if (run.every > run.steps) {
     complain("--every " + std::to_string(run.every) + ": more than the " +
              std::to_string(run.steps) +

@@ -217,6 +217,33 @@ start at the Earth's centre|-$mu,0,0,0|start_earth
 start far out|2e153,0,0,0|start_far
 EOF_TABLE
 
+# The searches' minima are points of the run: the least distance over the
+# steps each looks at, worked out here from the run's own CSV (every step),
+# far from the Earth and from the start as near them.
+# start | the point measured from (x,y) | the first step looked at | what
+while IFS='|' read -r start from first what; do
+  dir=$work/minima
+  rm -rf "$dir"
+  mkdir "$dir"
+  run "$dir" "$program" "--start=$start" --steps 2000 --every 1 -o r.txt --csv c.csv
+  check "$what: status 0" test "$status" -eq 0
+  block=$(tr -d '\r' <"$dir/r.txt" | sed -n "/^Closest approach to $what/,/^real distance/p")
+  got=$(sed -n 's/^normalized time.* : *\([-0-9.]*\)$/\1/p; s/^normalized distance.* : *\([-0-9.]*\)$/\1/p' \
+    <<<"$block" | tr '\n' ' ')
+  want=$(awk -F, -v from="$from" -v first="$first" 'BEGIN { split(from, p, ":") }
+    NR > 1 && $1 >= first { d = sqrt(($3 - p[1]) ^ 2 + ($4 - p[2]) ^ 2)
+      if (best == "" || d < best) { best = d; at = $2 } }
+    END { printf "%.5f %.5f ", at, best }' "$dir/c.csv")
+  check "$start, closest approach to $what: $got, from the CSV $want" test "$got" = "$want"
+done <<EOF_TABLE
+15,0,0,0|-$mu:0|1|Earth
+-0.0121,0,0,0|-$mu:0|1|Earth
+0.03787143723,0,0,14|0.03787143723:0|201|original position
+EOF_TABLE
+run "$work/minima" "$program" --steps 20000 -o long.txt
+check "--steps 20000: the return search after a tenth of the steps" \
+  has "$work/minima/long.txt" "20000 steps, return search after step 2000"
+
 # Other systems: --list-systems shows the table; a run in another system
 # names its bodies and gives its units; a pair of its own (--mu alone) has
 # the lines in normalized units only, and --mu with --system keeps the
