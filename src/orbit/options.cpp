@@ -1,7 +1,6 @@
 #include "orbit/options.hpp"
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <charconv>
 #include <climits>
@@ -31,13 +30,14 @@ std::string usage_text() {
   const std::string start = shortest(built_in.start_x) + "," + shortest(built_in.start_y) + "," +
                             shortest(built_in.start_vx) + "," + shortest(built_in.start_vy);
   const std::string after = std::to_string(built_in.return_after);
-  return std::string(
-             "Usage: selvorin-orbit [OPTION]...\n"
-             "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
-             "from the start, mass fraction, step and length given, and writes the report\n"
-             "(and the state as CSV). With no option it is the built-in run.\n"
-             "\n") +
-         systems::help_lines() + "  --start X,Y,VX,VY    the start at t = 0 (" + start +
+  return std::string("Usage: selvorin-orbit [OPTION]...\n"
+         "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+         "from the start, mass fraction, step and length given, and writes the report\n"
+         "(and the state as CSV). With no option it is the built-in run.\n"
+         "\n") +
+         systems::help_lines() +
+         "  --start X,Y,VX,VY    the start at t = 0 (" +
+         start +
          ")\n"
          "  --step H             the step in time units, not 0; below 0 the run goes\n"
          "                       backwards in time (" +
@@ -51,8 +51,7 @@ std::string usage_text() {
          ", or N if less)\n"
          "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
          "                       (N/10, " +
-         after +
-         " for the built-in run)\n"
+         after + " for the built-in run)\n"
          "  -o FILE              the report (default: standard output)\n"
          "  --csv FILE           also the state as CSV (-: standard output)\n"
          "  -h, --help           show this help and end\n"
@@ -89,18 +88,6 @@ std::string read_count(std::string_view text, std::int64_t least, std::int64_t m
   return "";
 }
 
-// Whether two names are one file that the report and the CSV would
-// overwrite in turn (a device such as /dev/null takes both).
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  const bool a_exists = ::stat(a.c_str(), &sa) == 0;
-  if (a_exists && !S_ISREG(sa.st_mode)) return false;
-  if (a == b) return true;
-  return a_exists && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // A file name of standard output itself ("-", /dev/stdout, /dev/fd/1):
 // opening the name again would start a file the shell opened for appending
 // afresh, and would hide that the report and the CSV share one stream.
@@ -111,16 +98,7 @@ std::string output_name(const std::string& name) {
   return name;
 }
 
-// Whether the file at `path` is the regular file standard output writes
-// (a shell's "> FILE"), which a report and a CSV there would overwrite in turn.
-bool is_standard_output(const std::string& path) {
-  struct stat out {};
-  struct stat file {};
-  return ::fstat(1, &out) == 0 && S_ISREG(out.st_mode) && ::stat(path.c_str(), &file) == 0 &&
-         out.st_dev == file.st_dev && out.st_ino == file.st_ino;
-}
-
-enum Long { start = 256, step, steps, every, return_after, csv, version };
+enum Long { start = 256, step, steps, every, return_after, csv };
 
 constexpr option own_options[] = {
     {"start", required_argument, nullptr, start},
@@ -129,8 +107,8 @@ constexpr option own_options[] = {
     {"every", required_argument, nullptr, every},
     {"return-after", required_argument, nullptr, return_after},
     {"csv", required_argument, nullptr, csv},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
 
@@ -153,20 +131,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
   selvorin::RunNumbers& run = options.run;
   // What was given, and with which text, to be checked together below.
   bool every_given = false, after_given = false;
-  opterr = 0;
-  optind = 1;
-  int code;
   systems::ChoiceOptions system;
-  while ((code = common::next_option(argc, argv, ":ho:", long_options.data())) != -1) {
+  common::OptionReader reader(argc, argv, ":ho:", long_options.data());
+  int code;
+  while ((code = reader.next()) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     std::string wrong;
     switch (code) {
-      case 'h':
-        options.help = true;
-        break;
-      case version:
-        options.version = true;
-        break;
       case 'o':
         options.report = output_name(value);
         break;
@@ -233,6 +204,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       return std::nullopt;
     }
   }
+  options.help = reader.help;
+  options.version = reader.version;
   if (optind < argc) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;
@@ -273,19 +246,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain(
         "the report and the CSV cannot both go to standard output: give -o FILE or --csv FILE");
     return std::nullopt;
-  }
-  if (options.csv && *options.csv != standard_output && options.report != standard_output &&
-      same_file(options.report, *options.csv)) {
-    complain("-o and --csv name the same file " + options.report + "; give two names");
-    return std::nullopt;
-  }
-  if (options.csv && (options.report == standard_output) != (*options.csv == standard_output)) {
-    const std::string& file = options.report == standard_output ? *options.csv : options.report;
-    if (is_standard_output(file)) {
-      complain(file + " is standard output too, where the " +
-               (options.report == standard_output ? "report" : "CSV") + " goes; give two files");
-      return std::nullopt;
-    }
   }
   return options;
 }
