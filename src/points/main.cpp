@@ -2,6 +2,7 @@
 // pair of bodies, as a table or CSV, and with --picture the zero-velocity
 // curves at their Jacobi constants.
 #include <cerrno>
+#include <cfenv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "equilibria/equilibria.hpp"
 #include "numeric/fault.hpp"
 #include "points/options.hpp"
+#include "points/picture.hpp"
 #include "points/table.hpp"
+#include "render/render.hpp"
 #include "selvorin_version.hpp"
 
 #if defined(_WIN32)
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
     std::printf("selvorin-points %s\n", selvorin::version);
     return flushed_stdout() ? 0 : points::status_usage;
   }
+  const render::Format format = options->format.value_or(render::format_of_name(options->picture));
+  if (!options->picture.empty() && format != render::Format::svg && !render::available()) {
+    std::fprintf(stderr, "selvorin-points: %s\n", render::unavailable_reason().c_str());
+    return points::status_usage;
+  }
   numeric::arm_fault_traps();
 #if defined(_WIN32)
   // LF line ends on every machine, the table's and the CSV's alike.
@@ -62,5 +70,16 @@ int main(int argc, char** argv) {
                                         : points::table_text(options->bodies, all);
   std::fputs(text.c_str(), stdout);
   if (!flushed_stdout()) return points::status_usage;
-  return 0;
+  if (options->picture.empty()) return 0;
+  const std::string svg = points::draw_points_picture(options->bodies, all);
+  // The renderer's own arithmetic (librsvg, cairo) under the default
+  // environment: it may raise what the run's traps would end the program for.
+  std::fesetenv(FE_DFL_ENV);
+  const render::Rendered picture = render::render(svg, format);
+  const std::string error =
+      picture.error.empty() ? common::write_whole(options->picture, picture.bytes) : picture.error;
+  if (error.empty()) return 0;
+  std::fprintf(stderr, "selvorin-points: cannot write the picture %s: %s\n",
+               options->picture.c_str(), error.c_str());
+  return points::status_picture_failed;
 }
