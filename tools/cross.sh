@@ -7,6 +7,8 @@
 # on Windows), and selvorin-points's tables with testdata/points.
 #
 #   tools/cross.sh TARGET [BUILD_DIR]     (default: build-TARGET)
+#   tools/cross.sh web [BUILD_DIR]        the web page, BUILD_DIR/site/
+#                                         (default: build-web; tests/web)
 #
 # TARGET          compiler                 long double      the run computes in
 # i686            g++-i686-linux-gnu       x87              the x87
@@ -31,6 +33,27 @@ root=$PWD
 usage() { sed -n '/^#   tools/,/^# wasm/p' "$0" | sed 's/^# \{0,1\}//' >&2; }
 
 target=${1:-}
+if [ "$target" = web ]; then
+  # The web page: selvorin-orbit and selvorin-plot built with Emscripten
+  # as the page's modules, and index.html made from them (src/web). Its
+  # tests run in a browser (tests/web/run.sh).
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  for tool in emcmake em++ node cmake; do
+    command -v "$tool" >/dev/null || { echo "cross web: $tool is missing (Debian: emscripten, nodejs)" >&2; exit 1; }
+  done
+  build=${2:-build-web}
+  mkdir -p "$build"
+  build=$(cd "$build" && pwd)
+  jobs=$(nproc)
+  [ "$jobs" -le 6 ] || jobs=6
+  emcmake cmake -S . -B "$build/project" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
+    -DSELVORIN_WEB=ON -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=OFF -DSELVORIN_BENCHMARKS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+    -DSELVORIN_SITE_DIR="$build/site" >/dev/null
+  cmake --build "$build/project" -j "$jobs" --target site
+  echo "cross web: the page is $build/site/index.html"
+  exit 0
+fi
 soft=OFF
 windows=0
 wasm=0
