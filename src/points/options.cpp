@@ -79,7 +79,7 @@ Bodies bodies_of(const systems::System& s) {
           std::string(s.length_unit), s.distance};
 }
 
-enum Long { system = 256, mu, csv, picture, format, version };
+enum Long { system = 256, mu, csv, picture, format };
 
 constexpr option long_options[] = {
     {"system", required_argument, nullptr, system},
@@ -87,8 +87,8 @@ constexpr option long_options[] = {
     {"csv", no_argument, nullptr, csv},
     {"picture", required_argument, nullptr, picture},
     {"format", required_argument, nullptr, format},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
 
@@ -99,20 +99,12 @@ std::optional<Options> parse_options(int argc, char** argv) {
   const systems::System* chosen = &systems::earth_moon();
   bool system_given = false;
   std::optional<double> mass_fraction;
-  opterr = 0;
-  optind = 1;
-  int index = -1;
-  for (int code; (code = common::next_option(argc, argv, ":h", long_options, &index)) != -1;
-       index = -1) {
+  common::OptionReader reader(argc, argv, ":h", long_options);
+  for (int code; (code = reader.next()) != -1;) {
     const std::string value = optarg != nullptr ? optarg : "";
+    const int index = reader.index();
     const std::string name = index >= 0 ? std::string("--") + long_options[index].name : "";
     switch (code) {
-      case 'h':
-        options.help = true;
-        break;
-      case version:
-        options.version = true;
-        break;
       case csv:
         options.csv = true;
         break;
@@ -172,6 +164,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain("unexpected argument '" + std::string(argv[optind]) + "'");
     return std::nullopt;
   }
+  options.help = reader.help;
+  options.version = reader.version;
   if (options.help || options.version) return options;
   if (options.format && options.picture.empty()) {
     complain("--format is for the picture: give --picture FILE");
