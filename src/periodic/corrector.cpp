@@ -56,6 +56,12 @@ std::string shortest(double v) {
 
 }  // namespace
 
+bool below_floor(double next, double now, const Settings& settings) {
+  double change;
+  numeric::store(change, ext(next) - ext(now));
+  return std::fabs(change) <= settings.rounding_floor * std::fmax(1.0, std::fabs(now));
+}
+
 double jacobi_constant(double x, double y, double vx, double vy) {
   double to_earth, to_moon;
   squared_distances(x, y, to_earth, to_moon);
@@ -102,7 +108,9 @@ std::optional<Corrected> correct(double x0, double vy_guess, const Settings& set
     const double vx = half->crossing.state[2];
     if (!failure.any_vx || std::fabs(vx) < failure.best_vx) failure.best_vx = std::fabs(vx);
     failure.any_vx = true;
-    if (std::fabs(vx) <= settings.tolerance) {
+    double next;
+    numeric::store(next, ext(vy0) - ext(vx) / ext(half->dvx_dvy0));  // vy0 - vx / (dvx/dvy0)
+    if (std::fabs(vx) <= settings.tolerance || below_floor(next, vy0, settings)) {
       const double t = half->crossing.t;
       return Corrected{x0,
                        vy0,
@@ -117,8 +125,6 @@ std::optional<Corrected> correct(double x0, double vy_guess, const Settings& set
       failure.trouble = Trouble::slow;
       return std::nullopt;
     }
-    double next;
-    numeric::store(next, ext(vy0) - ext(vx) / ext(half->dvx_dvy0));  // vy0 - vx / (dvx/dvy0)
     if (!std::isfinite(next) || std::fabs(next) > 100.0) {
       failure.trouble = Trouble::diverging;
       return std::nullopt;
