@@ -12,9 +12,10 @@
 //   tau_0 = h y_a / (y_a - y_b)                    (the chord)
 //   tau_k+1 = tau_k - y(tau_k) / vy(tau_k)         (Newton's step)
 // each tau rounded to double, the quotient and difference extended, kept
-// inside the bracket [0, h] that the signs of y hold (a Newton step that
-// leaves it is replaced by the bracket's middle), stopping where y(tau) is 0,
-// where tau repeats one of the last two values, or after 16 iterations; the
+// stopping where y(tau) is 0, where Newton's next tau is this one or the one
+// before (settled to the last place, or between two neighbours), or after
+// 16 iterations; a Newton step that leaves the bracket [low, high] that the
+// signs of y hold (from [0, h]) is replaced by the bracket's middle. The
 // crossing is the last tau's step. Where y_b is 0 the crossing is X_b itself.
 // Every value is a double or an operation of numeric/ext.hpp, so the crossing
 // is the same bits on every machine.
@@ -73,7 +74,7 @@ State<N> refine(const State<N>& start, double h, double y_a, double y_b, const S
   double tau;
   numeric::store(tau, chord * h);  // tau_0 = h y_a / (y_a - y_b)
   if (!(tau > low && tau <= high)) numeric::store(tau, (T(low) + T(high)) * 0.5);
-  double previous = -1.0, before_previous = -1.0;
+  double previous = -1.0;  // the tau before this one
   State<N> X = start;
   for (int k = 0; k < most_refinements; ++k) {
     X = start;
@@ -86,12 +87,13 @@ State<N> refine(const State<N>& start, double h, double y_a, double y_b, const S
     } else {
       high = tau;
     }
-    before_previous = previous;
-    previous = tau;
     double next = tau;
     if (vy != 0.0) numeric::store(next, T(tau) - T(y) / T(vy));  // tau - y / vy
-    if (!(next > low && next < high)) numeric::store(next, (T(low) + T(high)) * 0.5);
-    if (next == previous || next == before_previous) break;
+    // Settled: to the last place, or between two neighbours.
+    if (next == tau || next == previous) break;
+    if (!(next >= low && next <= high)) numeric::store(next, (T(low) + T(high)) * 0.5);
+    if (next == tau) break;
+    previous = tau;
     tau = next;
   }
   tau_out = tau;
