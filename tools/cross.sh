@@ -182,5 +182,17 @@ else
   cmp "$work/console.txt" "$work/console.want" || true
   status=1
 fi
+# selvorin-periodic's family, the same bytes as the golden one
+# (testdata/periodic/README.md); on Windows each line ends in LF too.
+periodic=$build/project/src/periodic/selvorin-periodic$exe
+if "$run_with" "$periodic" --mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 \
+     --step 1e-4 --family 3 --ds 0.01 --csv - </dev/null >"$work/periodic.txt" 2>"$work/periodic.err" &&
+   cmp -s "$work/periodic.txt" "$root/testdata/periodic/l1-family.txt" && [ ! -s "$work/periodic.err" ]; then
+  say "selvorin-periodic's family is byte-identical to testdata/periodic/l1-family.txt"
+else
+  say "FAIL: selvorin-periodic's family differs from testdata/periodic/l1-family.txt"
+  cmp "$work/periodic.txt" "$root/testdata/periodic/l1-family.txt" || true
+  status=1
+fi
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

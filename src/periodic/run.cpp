@@ -1,5 +1,10 @@
 #include "periodic/run.hpp"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -123,6 +128,10 @@ int write_picture(const Options& options, const std::vector<Member>& members,
 
 int run(const Options& options) {
   numeric::arm_fault_traps();
+#if defined(_WIN32)
+  // Line ends as written (LF), on standard output too: the same bytes.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   set_mass_fractions(options.mu);
   const Settings& settings = options.settings;
   const systems::System* system = options.system.empty() ? nullptr : systems::find(options.system);
