@@ -140,8 +140,8 @@ check "installed selvorin-points: the table equals testdata/points/earth-moon.tx
 check "installed selvorin-periodic --version" \
   test "$("$bin/selvorin-periodic" --version)" = "selvorin-periodic $version"
 check "installed selvorin-periodic: the golden L1 family" cmp <("$bin/selvorin-periodic" \
-  --mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --step 1e-4 --family 3 \
-  --ds 0.01 --csv -) "$root/testdata/periodic/l1-family.txt"
+  --mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 \
+  --csv -) "$root/testdata/periodic/l1-family.txt"
 (cd "$scratch/run" && "$bin/selvorin-plot" >/dev/null)
 check "installed selvorin-plot draws the report" test $? -eq 0 -a -s "$scratch/run/selvorin.svg"
 # Built with the hardening, the same bytes: the README's picture is this

@@ -224,17 +224,21 @@ mu-0.3.txt|--mu 0.3
 mu-0.csv|--mu=0 --csv
 pluto-charon.txt|--system=pluto-charon
 CASES
-# selvorin-periodic's family, the same bytes as the golden one
+# selvorin-periodic's orbits, the same bytes as natively
 # (testdata/periodic/README.md); on Windows each line ends in LF too.
 periodic=$build/project/src/periodic/selvorin-periodic$exe
-if "$run_with" "$periodic" --mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 \
-     --step 1e-4 --family 3 --ds 0.01 --csv - </dev/null >"$work/periodic.txt" 2>"$work/periodic.err" &&
-   cmp -s "$work/periodic.txt" "$root/testdata/periodic/l1-family.txt" && [ ! -s "$work/periodic.err" ]; then
-  say "selvorin-periodic's family is byte-identical to testdata/periodic/l1-family.txt"
-else
-  say "FAIL: selvorin-periodic's family differs from testdata/periodic/l1-family.txt"
-  cmp "$work/periodic.txt" "$root/testdata/periodic/l1-family.txt" || true
-  status=1
-fi
+while IFS='|' read -r file args; do
+  # shellcheck disable=SC2086
+  if (cd "$work" && "$run_with" "$periodic" $args </dev/null >periodic.out 2>periodic.err) &&
+    cmp -s "$work/periodic.out" "$root/testdata/periodic/$file" && [ ! -s "$work/periodic.err" ]; then
+    say "selvorin-periodic $args: byte-identical to testdata/periodic/$file"
+  else
+    say "FAIL: selvorin-periodic $args differs from testdata/periodic/$file"
+    status=1
+  fi
+done <<'CASES'
+l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
+built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
+CASES
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

@@ -75,13 +75,23 @@ double jacobi_constant(double x, double y, double vx, double vy) {
 std::optional<HalfOrbit> half_orbit(double x0, double vy0, const Settings& settings,
                                     Trouble& trouble) {
   trouble = Trouble::none;
-  const dynamics::CrossingSearch search{settings.step, settings.time_limit,
-                                        dynamics::Direction::either};
   bool collided = false;
-  const auto c = dynamics::kth_crossing(
-      dynamics::with_identity(x0, 0.0, 0.0, vy0), 0.0, settings.crossing, search,
-      dynamics::Rk4<dynamics::VariationalRates<>>{},
-      [&](const Variational& s) { return collided = collides(s, settings.collision_distance); });
+  const auto stop = [&](const Variational& s) {
+    return collided = collides(s, settings.collision_distance);
+  };
+  const Variational start = dynamics::with_identity(x0, 0.0, 0.0, vy0);
+  std::optional<dynamics::Crossing<dynamics::variational_size>> c;
+  if (settings.method == Method::dop853) {
+    const dynamics::AdaptiveCrossingSearch search{settings.ode_tolerance, settings.time_limit,
+                                                  dynamics::Direction::either};
+    c = dynamics::kth_crossing_adaptive(start, 0.0, settings.crossing, search,
+                                        dynamics::VariationalRates<>{}, stop);
+  } else {
+    const dynamics::CrossingSearch search{settings.step, settings.time_limit,
+                                          dynamics::Direction::either};
+    c = dynamics::kth_crossing(start, 0.0, settings.crossing, search,
+                               dynamics::Rk4<dynamics::VariationalRates<>>{}, stop);
+  }
   if (!c) {
     trouble = collided ? Trouble::collision : Trouble::no_crossing;
     return std::nullopt;

@@ -16,18 +16,26 @@
 
 namespace periodic {
 
+// The integrator of the orbits and their transition matrices.
+enum class Method {
+  dop853,  // the eighth-order Dormand-Prince method, its steps controlled to ode_tolerance
+  rk4,     // classical Runge-Kutta with the fixed step
+};
+
 // How the orbits are integrated and when Newton is done.
 struct Settings {
-  int crossing = 1;           // k: the k-th crossing is half the period
-  double step = 1e-5;         // RK4's step h [time units]
-  double time_limit = 100.0;  // no half period beyond it [time units]
-  int most_iterations = 25;   // Newton's iterations at most
-  double tolerance = 1e-12;   // |vx| at the crossing [distance units per time unit]
+  int crossing = 1;  // k: the k-th crossing is half the period
+  Method method = Method::dop853;
+  double ode_tolerance = 1e-13;  // DOP853's tol, relative and absolute
+  double step = 1e-5;            // RK4's step h [time units]
+  double time_limit = 100.0;     // no half period beyond it [time units]
+  int most_iterations = 25;      // Newton's iterations at most
+  double tolerance = 1e-12;      // |vx| at the crossing [distance units per time unit]
   // Newton also stops where the correction it asks for is below this part
-  // of max(1, |vy0|) (2^-40, 9.1e-13): the rounding of some 10^5 steps,
-  // grown by the orbit's instability, leaves |vx| above 1e-12 on unstable
-  // orbits (6.7e-12 on the L1 family at x0 = 0.87), where Newton's
-  // corrections then wander in the last few digits.
+  // of max(1, |vy0|) (2^-40, 9.1e-13): the rounding of the steps, grown
+  // by the orbit's instability, leaves |vx| above 1e-12 on unstable orbits
+  // (6.7e-12 on the L1 family at x0 = 0.87 with RK4's 1e-5), where
+  // Newton's corrections then wander in the last few digits.
   double rounding_floor = 0x1p-40;
   double collision_distance = 1e-3;  // nearer a body's centre is a collision [distance units]
 };

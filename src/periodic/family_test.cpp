@@ -8,27 +8,28 @@
 
 #include <gtest/gtest.h>
 
-#include "dynamics/crossing.hpp"
+#include "dynamics/adaptive.hpp"
+#include "dynamics/dop853.hpp"
 #include "dynamics/dynamics.hpp"
 #include "dynamics/variational.hpp"
 
 namespace {
 
-// One whole period of the planar state from the orbit's start: back on
-// the axis at the 2k-th crossing, at the start, after T. The L1 orbits
+// The planar state after one period T from the orbit's start, by DOP853 run
+// to t = T exactly (no crossing rule), is back at the start. The L1 orbits
 // grow an error by lambda_max (2.3e3) over the period: the start's 1e-12
 // comes back as some 2e-9, and a vy0 1e-8 off as 1e-5, beyond the 1e-7.
 void expect_closed(const periodic::Corrected& orbit, const periodic::Settings& settings) {
-  const dynamics::CrossingSearch search{settings.step, 2 * settings.time_limit,
-                                        dynamics::Direction::either};
-  const auto end = dynamics::kth_crossing(
-      dynamics::Planar{orbit.x0, 0.0, 0.0, orbit.vy0}, 0.0, 2 * settings.crossing, search,
-      dynamics::Rk4<dynamics::PlanarRates<>>{}, [](const dynamics::Planar&) { return false; });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_NEAR(end->t, orbit.period, 1e-7) << orbit.x0;
-  EXPECT_NEAR(end->state[0], orbit.x0, 1e-7) << orbit.x0;
-  EXPECT_NEAR(end->state[2], 0.0, 1e-7) << orbit.x0;
-  EXPECT_NEAR(end->state[3], orbit.vy0, 1e-7) << orbit.x0;
+  dynamics::Planar s{orbit.x0, 0.0, 0.0, orbit.vy0};
+  dynamics::dop853<dynamics::planar_size> stepper;
+  dynamics::PlanarRates<> rates;
+  const auto outcome = dynamics::integrate_adaptive(stepper, rates, s, 0.0, orbit.period,
+                                                    settings.ode_tolerance, [](const auto&) {});
+  ASSERT_EQ(outcome.end, dynamics::AdaptiveEnd::reached);
+  EXPECT_NEAR(s[0], orbit.x0, 1e-7) << orbit.x0;
+  EXPECT_NEAR(s[1], 0.0, 1e-7) << orbit.x0;
+  EXPECT_NEAR(s[2], 0.0, 1e-7) << orbit.x0;
+  EXPECT_NEAR(s[3], orbit.vy0, 1e-7) << orbit.x0;
 }
 
 // Six orbits of the L1 Lyapunov family from the published one: x0 moving up
@@ -37,8 +38,7 @@ void expect_closed(const periodic::Corrected& orbit, const periodic::Settings& s
 // break both).
 TEST(Family, L1LyapunovOrbitsChangeSmoothly) {
   set_mass_fractions(0.012150584395829193);
-  periodic::Settings settings;
-  settings.step = 1e-4;  // enough for the shape; the published values need 1e-5
+  const periodic::Settings settings;
   periodic::Failure failure;
   const auto first = periodic::correct(0.8567678285004178, -0.1469, settings, failure);
   ASSERT_TRUE(first.has_value());
@@ -73,8 +73,7 @@ TEST(Family, L1LyapunovOrbitsChangeSmoothly) {
 // With ds < 0 the first step moves x0 down.
 TEST(Family, NegativeStepMovesDown) {
   set_mass_fractions(0.012150584395829193);
-  periodic::Settings settings;
-  settings.step = 1e-4;
+  const periodic::Settings settings;
   periodic::Failure failure;
   const auto first = periodic::correct(0.8567678285004178, -0.1469, settings, failure);
   ASSERT_TRUE(first.has_value());

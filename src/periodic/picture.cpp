@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dynamics/adaptive.hpp"
+#include "dynamics/dop853.hpp"
 #include "dynamics/fixed_step.hpp"
 #include "dynamics/variational.hpp"
 #include "periodic/text.hpp"
@@ -16,14 +18,28 @@ namespace periodic {
 
 std::vector<std::pair<double, double>> orbit_path(const Corrected& orbit,
                                                   const Settings& settings) {
-  const auto steps = static_cast<std::int64_t>(std::ceil(orbit.period / settings.step));
-  const std::int64_t every = std::max<std::int64_t>(1, steps / 600);
   dynamics::Planar s{orbit.x0, 0.0, 0.0, orbit.vy0};
   std::vector<std::pair<double, double>> path{{s[0], s[1]}};
-  for (std::int64_t i = 1; i <= steps; ++i) {
-    dynamics::rk4_step(s, settings.step, dynamics::PlanarRates<>{});
-    if (i % every == 0 || i == steps) path.emplace_back(s[0], s[1]);
+  if (settings.method == Method::rk4) {
+    const auto steps = static_cast<std::int64_t>(std::ceil(orbit.period / settings.step));
+    const std::int64_t every = std::max<std::int64_t>(1, steps / 600);
+    for (std::int64_t i = 1; i <= steps; ++i) {
+      dynamics::rk4_step(s, settings.step, dynamics::PlanarRates<>{});
+      if (i % every == 0 || i == steps) path.emplace_back(s[0], s[1]);
+    }
+    return path;
   }
+  // DOP853's steps, each drawn at eight points of its dense output.
+  dynamics::dop853<dynamics::planar_size> stepper;
+  dynamics::PlanarRates<> rates;
+  dynamics::integrate_adaptive(stepper, rates, s, 0.0, orbit.period, settings.ode_tolerance,
+                               [&](const dynamics::AcceptedStep<dynamics::Planar>&) {
+                                 dynamics::Planar at;
+                                 for (int j = 1; j <= 8; ++j) {
+                                   stepper.dense_output(rates, j / 8.0, at);
+                                   path.emplace_back(at[0], at[1]);
+                                 }
+                               });
   return path;
 }
 

@@ -18,8 +18,9 @@ struct DrawnOrbit {
   bool stable;
 };
 
-// One period of the orbit from its start, some 600 points of its RK4 steps
-// of settings.step.
+// One period of the orbit from its start, by the settings' method: eight
+// points of DOP853's dense output in each of its steps, or some 600 of
+// RK4's steps.
 std::vector<std::pair<double, double>> orbit_path(const Corrected& orbit, const Settings& settings);
 
 // What the picture shows besides the orbits.

@@ -14,12 +14,18 @@ start() {
 }
 contains() { [[ $1 == *"$2"* ]] || { echo "  got: $1"; return 1; }; }
 
-# The golden family (testdata/periodic/README.md), byte for byte.
-l1=(--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --step 1e-4)
-start "$periodic" "${l1[@]}" --family 3 --ds 0.01 --csv -
-check "the L1 family: status 0" test "$status" -eq 0
-check "the L1 family: the golden bytes" cmp "$work/out" "$testdata/periodic/l1-family.txt"
-check "the L1 family: nothing on standard error" test ! -s "$work/err"
+# The golden outputs (testdata/periodic/README.md), byte for byte.
+l1=(--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469)
+while IFS='|' read -r file args; do
+  # shellcheck disable=SC2086
+  start "$periodic" $args
+  check "$file: status 0" test "$status" -eq 0
+  check "$file: the golden bytes" cmp "$work/out" "$testdata/periodic/$file"
+  check "$file: nothing on standard error" test ! -s "$work/err"
+done <<'CASES'
+l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
+built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
+CASES
 
 # The CSV in a file: the header and a row per orbit; the picture as SVG;
 # the report of one period in the report's form.
@@ -38,11 +44,11 @@ check "the report: one period's steps" has "$work/one.txt" "27537 steps"
 rm -f "$work"/fam.* "$work/one.txt"
 
 # Without an orbit: the reason, how close Newton came, status 4.
-start "$periodic" --x0 1.2 --vy -1.049 --step 1e-3 --time-limit 0.5
+start "$periodic" --x0 1.2 --vy -1.049 --time-limit 0.5
 check "no crossing: status 4" test "$status" -eq 4
 check "no crossing: says so" contains "$err" \
   "the 1st crossing of the x-axis does not come before t = 0.5 (after 0 iterations, at vy0 = -1.049)"
-start "$periodic" --x0 1.2 --vy -1.1 --crossing 3 --step 1e-4 --iterations 1
+start "$periodic" --x0 1.2 --vy -1.1 --crossing 3 --iterations 1
 check "too few iterations: status 4" test "$status" -eq 4
 check "too few iterations: the least |vx|" contains "$err" "after 1 iteration, at vy0 = "
 check "too few iterations: the least |vx|" contains "$err" "the least |vx| reached was "
@@ -72,6 +78,8 @@ done <<'EOF_TABLE'
 --x0 1.2 --vy x|1||selvorin-periodic: --vy 'x': not a number
 --x0 1.2 --vy -1 --crossing 0|1||selvorin-periodic: --crossing '0': must be a whole number from 1 to 1000
 --x0 1.2 --vy -1 --step -1|1||selvorin-periodic: --step '-1': must be above 0
+--x0 1.2 --vy -1 --method euler|1||selvorin-periodic: --method 'euler': must be dop853 or rk4
+--x0 1.2 --vy -1 --ode-tolerance 0|1||selvorin-periodic: --ode-tolerance '0': must be above 0
 --x0 1.2 --vy -1 --mu 0.7|1||selvorin-periodic: --mu '0.7': must lie above 0, up to 0.5
 --x0 1.2 --vy -1 --system venus|1||selvorin-periodic: --system 'venus': no such system
 --x0 1.2 --vy -1 --system earth-moon --mu 0.1|1||selvorin-periodic: --mu and --system both give the mass fraction
@@ -91,7 +99,7 @@ EOF_TABLE
 start "$periodic" "${l1[@]}" --csv "$work/no/such/folder/f.csv"
 check "an unwritable CSV: status 2" test "$status" -eq 2
 check "an unwritable CSV: names it" contains "$err" "cannot write the CSV $work/no/such/folder/f.csv"
-check "an unwritable CSV: the orbit printed" contains "$out" "vy0 = -0.14693135696807755"
+check "an unwritable CSV: the orbit printed" contains "$out" "$(sed -n 2p "$testdata/periodic/l1-family.txt")"
 
 # Every option that --help lists has its entry in the manual page.
 start "$periodic" --help
