@@ -239,5 +239,21 @@ else
   tail -20 "$scratch/orbit-check.txt"
   status=1
 fi
+# selvorin-periodic's orbits, the same bytes as natively
+# (testdata/periodic/README.md); on Windows each line ends in LF too.
+periodic=$build/project/src/periodic/selvorin-periodic$exe
+while IFS='|' read -r file args; do
+  # shellcheck disable=SC2086
+  if (cd "$work" && "$run_with" "$periodic" $args </dev/null >periodic.out 2>periodic.err) &&
+    cmp -s "$work/periodic.out" "$root/testdata/periodic/$file" && [ ! -s "$work/periodic.err" ]; then
+    say "selvorin-periodic $args: byte-identical to testdata/periodic/$file"
+  else
+    say "FAIL: selvorin-periodic $args differs from testdata/periodic/$file"
+    status=1
+  fi
+done <<'CASES'
+l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
+built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
+CASES
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"
