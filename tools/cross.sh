@@ -4,7 +4,7 @@
 # target's emulator (qemu-user for Linux, Wine for Windows, Node.js for
 # WebAssembly), then the program, its report compared byte for byte with
 # testdata/reference/selvorin.txt and its console with the golden one (CR LF
-# on Windows).
+# on Windows), and selvorin-points's tables with testdata/points.
 #
 #   tools/cross.sh TARGET [BUILD_DIR]     (default: build-TARGET)
 #   tools/cross.sh web [BUILD_DIR]        the web page, BUILD_DIR/site/
@@ -205,5 +205,24 @@ else
   cmp "$work/console.txt" "$work/console.want" || true
   status=1
 fi
+# The equilibrium points, table and CSV, the same bytes as natively.
+points=$build/project/src/points/selvorin-points$exe
+while IFS='|' read -r file args; do
+  # shellcheck disable=SC2086
+  if (cd "$work" && "$run_with" "$points" $args </dev/null >points.out 2>points.err) &&
+    cmp -s "$work/points.out" "$root/testdata/points/$file"; then
+    say "selvorin-points $args: byte-identical to testdata/points/$file"
+  else
+    say "FAIL: selvorin-points $args differs from testdata/points/$file"
+    status=1
+  fi
+done <<'CASES'
+earth-moon.txt|
+sun-jupiter.csv|--system sun-jupiter --csv
+earth-moon-jpl.csv|--system earth-moon --mu 0.01215058560962404 --csv
+mu-0.3.txt|--mu 0.3
+mu-0.csv|--mu=0 --csv
+pluto-charon.txt|--system=pluto-charon
+CASES
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

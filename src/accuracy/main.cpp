@@ -2,10 +2,8 @@
 // start at the built-in step and at 1/2, 1/4 and 1/8 of it and prints the
 // Jacobi-constant drift, the end point, the perigee and the closest return of
 // each, side by side; with --picture FILE also draws them.
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -15,7 +13,6 @@
 #include "common/output_file.hpp"
 #include "common/standard_streams.hpp"
 #include "render/render.hpp"
-#include "selvorin_version.hpp"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -48,16 +45,7 @@ constexpr const char* usage_text =
 constexpr int status_usage = 1;
 constexpr int status_picture_failed = 2;
 
-// Flushes standard output; a failure is said on standard error (status 1).
-// A reader that closed its pipe early (as `| head` does) is no failure: it
-// wanted no more.
-bool flushed_stdout() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  if (errno == EPIPE) return true;
-  std::fprintf(stderr, "selvorin-accuracy: cannot write to standard output: %s\n",
-               std::strerror(errno));
-  return false;
-}
+constexpr const char* program = "selvorin-accuracy";
 
 struct Options {
   bool help = false;
@@ -71,13 +59,13 @@ void complain(const std::string& what) {
 }
 
 // The long options; --svg is the picture's older name.
-enum : int { option_picture = 256, option_format, option_version };
+enum : int { option_picture = 256, option_format };
 constexpr option long_options[] = {
     {"picture", required_argument, nullptr, option_picture},
     {"svg", required_argument, nullptr, option_picture},
     {"format", required_argument, nullptr, option_format},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, option_version},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
 
@@ -85,19 +73,11 @@ constexpr option long_options[] = {
 // As getopt_long reads it: --picture FILE or --picture=FILE, in any order,
 // -- ending the options (the program takes no other argument).
 bool parse_options(int argc, char** argv, Options& options) {
-  opterr = 0;  // the complaints are the program's own
-  optind = 1;
-  int index = -1;
-  for (int got; (got = common::next_option(argc, argv, ":h", long_options, &index)) != -1;
-       index = -1) {
-    const std::string name = index >= 0 ? std::string("--") + long_options[index].name : "";
+  common::OptionReader reader(argc, argv, ":h", long_options);
+  for (int got; (got = reader.next()) != -1;) {
+    const std::string name =
+        reader.index() >= 0 ? std::string("--") + long_options[reader.index()].name : "";
     switch (got) {
-      case 'h':
-        options.help = true;
-        break;
-      case option_version:
-        options.version = true;
-        break;
       case option_picture:
         if (!options.picture.empty()) {
           complain("--picture is given more than once");
@@ -144,6 +124,8 @@ bool parse_options(int argc, char** argv, Options& options) {
         return false;
     }
   }
+  options.help = reader.help;
+  options.version = reader.version;
   if (optind < argc) {
     complain("unexpected argument '" + std::string(argv[optind]) + "'");
     return false;
@@ -173,7 +155,7 @@ bool is_standard_output(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!common::standard_streams_open("selvorin-accuracy")) return status_usage;
+  if (!common::standard_streams_open(program)) return status_usage;
 #if defined(SIGPIPE)
   // A closed pipe is an error of the write (EPIPE), not the end of the
   // program: the picture is still written.
@@ -181,17 +163,10 @@ int main(int argc, char** argv) {
 #endif
   Options options;
   if (!parse_options(argc, argv, options)) {
-    std::fputs("Try 'selvorin-accuracy --help'.\n", stderr);
-    return status_usage;
+    return common::refused_command_line(program, status_usage);
   }
-  if (options.help) {
-    std::fputs(usage_text, stdout);
-    return flushed_stdout() ? 0 : status_usage;
-  }
-  if (options.version) {
-    std::printf("selvorin-accuracy %s\n", selvorin::version);
-    return flushed_stdout() ? 0 : status_usage;
-  }
+  if (options.help) return common::print_help(program, usage_text, status_usage);
+  if (options.version) return common::print_version(program, status_usage);
   const render::Format format = options.format.value_or(render::format_of_name(options.picture));
   if (!options.picture.empty() && format != render::Format::svg && !render::available()) {
     complain(render::unavailable_reason());
@@ -199,7 +174,7 @@ int main(int argc, char** argv) {
   }
   const selvorin::accuracy::Runs runs = selvorin::accuracy::make_runs();
   selvorin::accuracy::print_accuracy(stdout, runs);
-  if (!flushed_stdout()) return status_usage;
+  if (!common::flushed_standard_output(program)) return status_usage;
   if (options.picture.empty()) return 0;
   // The tables are kept: a picture over them would leave only itself.
   if (is_standard_output(options.picture)) {

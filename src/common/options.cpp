@@ -1,6 +1,11 @@
 #include "common/options.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
+
+#include "selvorin_version.hpp"
 
 namespace common {
 
@@ -58,6 +63,48 @@ std::string unknown_option(int argc, char** argv, const option* long_options) {
     return *complaint;
   }
   return "unknown option '" + word + "'";
+}
+
+OptionReader::OptionReader(int argc, char** argv, const char* shorts, const option* longs)
+    : argc_(argc), argv_(argv), shorts_(shorts), longs_(longs) {
+  opterr = 0;  // the complaints are the program's own
+  optind = 1;
+}
+
+int OptionReader::next() {
+  for (;;) {
+    index_ = -1;
+    const int got = next_option(argc_, argv_, shorts_, longs_, &index_);
+    if (got == 'h') {
+      help = true;
+    } else if (got == version_code) {
+      version = true;
+    } else {
+      return got;
+    }
+  }
+}
+
+bool flushed_standard_output(const char* program) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  if (errno == EPIPE) return true;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(errno));
+  return false;
+}
+
+int print_help(const char* program, const std::string& usage, int cannot_write) {
+  std::fputs(usage.c_str(), stdout);
+  return flushed_standard_output(program) ? 0 : cannot_write;
+}
+
+int print_version(const char* program, int cannot_write) {
+  std::printf("%s %s\n", program, selvorin::version);
+  return flushed_standard_output(program) ? 0 : cannot_write;
+}
+
+int refused_command_line(const char* program, int status) {
+  std::fprintf(stderr, "Try '%s --help'.\n", program);
+  return status;
 }
 
 }  // namespace common

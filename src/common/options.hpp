@@ -1,5 +1,6 @@
-// The command lines of the programs, read with getopt_long: what it refused,
-// in the user's own spelling.
+// The command lines of the programs, read with getopt_long: the options every
+// program takes (-h/--help, --version) and what they print, and what
+// getopt_long refused, in the user's own spelling.
 #pragma once
 
 #include <optional>
@@ -32,5 +33,53 @@ std::optional<std::string> value_not_taken(const char* word, const option* long_
 // After getopt_long returned '?': the complaint, "unknown option '-x'", or
 // that of value_not_taken.
 std::string unknown_option(int argc, char** argv, const option* long_options);
+
+// -h/--help and --version, which every program takes: the entries of its long
+// options (its short options hold 'h'), --version's code past those of the
+// program's own long options (256 on).
+constexpr int version_code = 0x10000;
+constexpr option help_option = {"help", no_argument, nullptr, 'h'};
+constexpr option version_option = {"version", no_argument, nullptr, version_code};
+
+// A program's command line, read with next_option from the first word after
+// the program's name, the complaints the program's own (opterr 0).
+class OptionReader {
+ public:
+  OptionReader(int argc, char** argv, const char* shorts, const option* longs);
+
+  // The next option's code as next_option gives it ('?' or ':' for one
+  // refused), -1 after the last; -h/--help and --version are taken on the
+  // way, into `help` and `version`.
+  int next();
+
+  // The long option last read, as its index in the long options; -1 for a
+  // short one.
+  int index() const { return index_; }
+
+  bool help = false;     // -h or --help was given
+  bool version = false;  // --version was given
+
+ private:
+  int argc_;
+  char** argv_;
+  const char* shorts_;
+  const option* longs_;
+  int index_ = -1;
+};
+
+// Flushes standard output; a failure is said on standard error, "PROGRAM:
+// cannot write to standard output: REASON". A reader that closed its pipe
+// early (as `| head` does) is no failure: it wanted no more.
+bool flushed_standard_output(const char* program);
+
+// The help, or "PROGRAM VERSION", on standard output, for --help or
+// --version: the status 0, or `cannot_write` where standard output cannot
+// be written (after flushed_standard_output's complaint).
+int print_help(const char* program, const std::string& usage, int cannot_write);
+int print_version(const char* program, int cannot_write);
+
+// After the complaint about a command line: "Try 'PROGRAM --help'." on
+// standard error; `status`, to end with.
+int refused_command_line(const char* program, int status);
 
 }  // namespace common

@@ -1,9 +1,7 @@
 #include "plot/cli.hpp"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +16,6 @@
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
 #include "render/render.hpp"
-#include "selvorin_version.hpp"
 
 namespace plot {
 
@@ -61,6 +58,8 @@ struct Options {
   bool version = false;
 };
 
+constexpr const char* program = "selvorin-plot";
+
 void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-plot: %s\n", what.c_str());
 }
@@ -75,13 +74,13 @@ Options with_format(Options options, bool have_out, std::optional<render::Format
 }
 
 // The long options; those without a short form take values past a char's.
-enum : int { option_format = 256, option_version, option_frame };
+enum : int { option_format = 256, option_frame };
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, option_format},
     {"frame", required_argument, nullptr, option_frame},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, option_version},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
 
@@ -93,16 +92,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
   bool have_out = false;
   std::optional<render::Format> format;
   bool have_frame = false;
-  opterr = 0;  // the complaints are the program's own
-  optind = 1;
-  for (int got; (got = common::next_option(argc, argv, ":o:h", long_options)) != -1;) {
+  common::OptionReader reader(argc, argv, ":o:h", long_options);
+  for (int got; (got = reader.next()) != -1;) {
     switch (got) {
-      case 'h':
-        options.help = true;
-        break;
-      case option_version:
-        options.version = true;
-        break;
       case 'o':
         if (have_out) {
           complain("-o is given more than once");
@@ -159,6 +151,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
         return std::nullopt;
     }
   }
+  options.help = reader.help;
+  options.version = reader.version;
   if (argc - optind > 1) {
     complain("more than one report given: '" + std::string(argv[optind]) + "' and '" +
              argv[optind + 1] + "'");
@@ -200,12 +194,7 @@ bool to_standard_output(const std::string& out) {
 // Flushes what was printed on standard output: 0, or the status of a console
 // that cannot be written, after a complaint. A reader that closed its pipe
 // early (as `| head` does) is no failure: it wanted no more.
-int flushed_console() {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  if (errno == EPIPE) return 0;
-  complain(std::string("cannot write to standard output: ") + std::strerror(errno));
-  return status_console;
-}
+int flushed_console() { return common::flushed_standard_output(program) ? 0 : status_console; }
 
 int draw(const Options& options) {
   ParsedReport report;
@@ -248,18 +237,9 @@ int plot_main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const std::optional<Options> options = parse_options(argc, argv);
-  if (!options) {
-    std::fputs("Try 'selvorin-plot --help'.\n", stderr);
-    return status_usage;
-  }
-  if (options->help) {
-    std::fputs(usage_text, stdout);
-    return flushed_console();
-  }
-  if (options->version) {
-    std::printf("selvorin-plot %s\n", selvorin::version);
-    return flushed_console();
-  }
+  if (!options) return common::refused_command_line(program, status_usage);
+  if (options->help) return common::print_help(program, usage_text, status_console);
+  if (options->version) return common::print_version(program, status_console);
   if (options->format != render::Format::svg && !render::available()) {
     complain(render::unavailable_reason());
     return status_usage;

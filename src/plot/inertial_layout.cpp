@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <numbers>
 
 #include "plot/label_text.hpp"
@@ -15,12 +14,6 @@
 namespace plot {
 
 namespace {
-
-using namespace style;
-using selvorin::days_per_time_unit;
-using selvorin::earth_radius_miles;
-using svg::text_width;
-constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 
 // The plot: the Moon's circle is round, so the largest plot is square-ish,
 // with the legend at its right [px].
@@ -34,10 +27,10 @@ class InertialLayouter {
  public:
   InertialLayouter(const ParsedReport& report, const std::string& source_name)
       : report_(report), run_(report.run) {
-    out_.source = svg::readable(std::filesystem::path(source_name).filename().string());
+    out_.source = shown_name(source_name);
   }
 
-  PictureLayout run() {
+  InertialLayout run() {
     positions();
     fit();
     trajectory();
@@ -116,7 +109,7 @@ class InertialLayouter {
     out_.title = "Selvorin: a spacecraft's path in the inertial frame";
     out_.subtitle = "Inertial frame about the Earth\u2013Moon centre of mass, not turning, " +
                     positions_text(report_.trace.size()) + " over " + days_text(last_step()) +
-                    " days, from the report " + out_.source;
+                    " days" + from_the_report(out_.source);
     if (!report_.summary) {
       const long long rows = run_.steps / run_.every;
       out_.warning = "The report is cut short: it ends after " +
@@ -195,7 +188,7 @@ class InertialLayouter {
     out_.moon = {at(to_inertial(1 - run_.mu, 0, 0)), moon_ring_radius};
     out_.moon_at_end = Mark{at(to_inertial(1 - run_.mu, 0, t_end)), moon_ring_radius};
     out_.moon_radius = out_.frame.scale * moon_radius_miles / miles_per_unit;
-    for (const Mark& m : {out_.earth, *out_.earth_at_end, out_.moon, *out_.moon_at_end}) {
+    for (const Mark& m : {out_.earth, out_.earth_at_end, out_.moon, out_.moon_at_end}) {
       block(scene_, m);
     }
   }
@@ -242,9 +235,9 @@ class InertialLayouter {
     add(out_.start, "start-label", "Start", start_day);
     add(out_.end, "end-label", report_.summary ? "End" : "Report ends", end_day);
     add(out_.moon, "moon-label", "Moon", start_day);
-    add(*out_.moon_at_end, "moon-at-end-label", "Moon", end_day);
+    add(out_.moon_at_end, "moon-at-end-label", "Moon", end_day);
     add(out_.earth, "earth-label", "Earth", start_day);
-    add(*out_.earth_at_end, "earth-at-end-label", "Earth", end_day);
+    add(out_.earth_at_end, "earth-at-end-label", "Earth", end_day);
     for (const Group& g : groups) {
       std::vector<Mark> marks;
       for (const Named& n : g.members) marks.push_back(n.mark);
@@ -344,7 +337,7 @@ class InertialLayouter {
 
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
-  PictureLayout out_{};
+  InertialLayout out_{};
   Scene scene_;
   std::vector<double> steps_;          // of the start and each row
   std::vector<SpacePoint> space_;      // where they are in the inertial frame
@@ -360,7 +353,7 @@ SpacePoint to_inertial(double x, double y, double t) {
   return {x * c - y * s, x * s + y * c};
 }
 
-PictureLayout lay_out_inertial(const ParsedReport& report, const std::string& source_name) {
+InertialLayout lay_out_inertial(const ParsedReport& report, const std::string& source_name) {
   return InertialLayouter(report, source_name).run();
 }
 

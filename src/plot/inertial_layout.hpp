@@ -8,8 +8,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "plot/picture_layout.hpp"
+#include "plot/picture_geometry.hpp"
 #include "plot/report_reader.hpp"
 
 namespace plot {
@@ -23,10 +24,24 @@ struct SpacePoint {
 // inertial frame.
 SpacePoint to_inertial(double x, double y, double t);
 
+// A circle a body runs on, about the centre of mass.
+struct Orbit {
+  std::string id;
+  Mark circle;  // [px]
+};
+
+// The picture in the inertial frame: the shared geometry, the circles the
+// Moon and the Earth run on, and the two where they are at the end (`earth`
+// and `moon`: at the start).
+struct InertialLayout : PictureLayout {
+  std::vector<Orbit> orbits;
+  Mark earth_at_end, moon_at_end;
+};
+
 // The layout of the picture of `report` in the inertial frame, with the
 // run's numbers the report gives (mass fraction, start, step); `source_name`
 // names the report in the subtitle. The path begins at the start (step 0)
 // and goes on through every row.
-PictureLayout lay_out_inertial(const ParsedReport& report, const std::string& source_name);
+InertialLayout lay_out_inertial(const ParsedReport& report, const std::string& source_name);
 
 }  // namespace plot

@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "plot/inertial_layout.hpp"
+#include "plot/test_rects.hpp"
 #include "selvorin/constants.hpp"
 
 namespace {
 
-using plot::PictureLayout;
+using plot::InertialLayout;
 using plot::Point;
 using plot::Rect;
+using plot::testing::overlap;
+using plot::testing::within;
 constexpr double pi = std::numbers::pi;
 
 TEST(InertialFrame, TurnsAPlaceByItsTime) {
@@ -64,7 +67,7 @@ void expect_at(const plot::Frame& f, Point p, double x, double y, const std::str
 
 TEST(InertialLayout, PathAndBodiesWhereTheTurnPutsThem) {
   const plot::ParsedReport report = quarter_turns();
-  const PictureLayout l = plot::lay_out_inertial(report, "quarter.txt");
+  const InertialLayout l = plot::lay_out_inertial(report, "quarter.txt");
   ASSERT_EQ(l.path.size(), 4U);  // the start and the three rows
   const plot::Frame& f = l.frame;
   EXPECT_NEAR(f.py(0) - f.py(1), f.px(1) - f.px(0), 1e-9);  // one scale, y upwards
@@ -80,9 +83,8 @@ TEST(InertialLayout, PathAndBodiesWhereTheTurnPutsThem) {
   // quarter turns later at (0, -(1 - mu)) and (0, mu).
   expect_at(f, l.moon.at, 0.9, 0, "the Moon at the start");
   expect_at(f, l.earth.at, -0.1, 0, "the Earth at the start");
-  ASSERT_TRUE(l.moon_at_end && l.earth_at_end);
-  expect_at(f, l.moon_at_end->at, 0, -0.9, "the Moon at the end");
-  expect_at(f, l.earth_at_end->at, 0, 0.1, "the Earth at the end");
+  expect_at(f, l.moon_at_end.at, 0, -0.9, "the Moon at the end");
+  expect_at(f, l.earth_at_end.at, 0, 0.1, "the Earth at the end");
   ASSERT_EQ(l.orbits.size(), 2U);
   for (const plot::Orbit& o : l.orbits) expect_at(f, o.circle.at, 0, 0, o.id + " centre");
   EXPECT_NEAR(l.orbits[0].circle.radius, 0.9 * f.scale, 1e-9);
@@ -103,15 +105,6 @@ double distance_to(Point p, Point a, Point b) {
   return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
 }
 
-bool overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-bool within(const Rect& inner, const Rect& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
-
 TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
   struct Drawn {
     const char* name;
@@ -127,7 +120,7 @@ TEST(InertialLayout, DayTicksOnThePathAndLabelsInsideAndApart) {
       {"quarter turns backwards in time", quarter_turns(-pi / 20)},
   };
   for (const Drawn& d : drawn) {
-    const PictureLayout l = plot::lay_out_inertial(d.report, d.name);
+    const InertialLayout l = plot::lay_out_inertial(d.report, d.name);
     // Each day's tick crosses the path at its middle, on the chord between
     // the positions before and after the day (step * h * 4.35 days, below 0
     // backwards in time).

@@ -72,8 +72,15 @@ double leader_cost(const Scene& scene, Point mark, const Line& leader, bool encl
   const Point a{leader.a.x + 3 * u.x, leader.a.y + 3 * u.y};
   const Point b{leader.b.x - u.x, leader.b.y - u.y};
   double total = 0;
-  for (const Point& p : scene.points) {
-    if (!enclosed && distance_to(p, a, b) <= leader_clearance) total += crossing_cost;
+  if (!enclosed) {
+    // The cells about the leader, with a pixel to spare for the rounding of
+    // the distance.
+    const double margin = leader_clearance + 1;
+    const Rect around{std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin,
+                      std::abs(b.x - a.x) + 2 * margin, std::abs(b.y - a.y) + 2 * margin};
+    scene.grid.near(around, [&](const Point& p) {
+      if (distance_to(p, a, b) <= leader_clearance) total += crossing_cost;
+    });
   }
   // Along a rule, not across it: more than a few px of the leader near one
   // reads as pointing along it.
@@ -96,6 +103,9 @@ double leader_cost(const Scene& scene, Point mark, const Line& leader, bool encl
   return total;
 }
 
+// The sums of the costs below are whole numbers far below 2^53, exact in
+// any order: looking at the points by cells gives the same totals as
+// looking at them in the path's order.
 double cost(const Scene& scene, const Rect& box, double distance) {
   double total = distance;
   if (!inside(box, scene.area)) total += blocked_cost;
@@ -103,15 +113,40 @@ double cost(const Scene& scene, const Rect& box, double distance) {
   for (const Rect& other : scene.blocked) {
     if (overlaps(kept, other)) total += blocked_cost;
   }
-  for (const Point& p : scene.points) {
+  scene.grid.near(kept, [&](const Point& p) {
     if (p.x >= kept.x && p.x <= kept.x + kept.w && p.y >= kept.y && p.y <= kept.y + kept.h) {
       total += point_cost;
     }
-  }
+  });
   return total;
 }
 
 }  // namespace
+
+std::int64_t PointGrid::column(double px) {
+  // Far outside any picture: in the outermost cells, so that a rectangle
+  // reaching that far still finds them.
+  constexpr double most = 1 << 30;  // [cells]
+  if (std::isnan(px)) return 0;
+  return static_cast<std::int64_t>(std::clamp(std::floor(px / cell), -most, most));
+}
+
+std::uint64_t PointGrid::key(std::int64_t i, std::int64_t j) {
+  return (static_cast<std::uint64_t>(i) << 32) ^ static_cast<std::uint64_t>(j & 0xffffffff);
+}
+
+void PointGrid::follow(const std::vector<Point>& points) {
+  if (points.size() < taken_) {
+    cells_.clear();
+    taken_ = 0;
+  }
+  for (; taken_ < points.size(); ++taken_) {
+    const Point& p = points[taken_];
+    // A point that is no number lies inside nothing and near nothing.
+    if (std::isnan(p.x) || std::isnan(p.y)) continue;
+    cells_[key(column(p.x), column(p.y))].push_back(p);
+  }
+}
 
 void add_segment(Scene& scene, Point a, Point b, double spacing) {
   const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -142,6 +177,7 @@ struct Place {
 
 Place best_place(const Scene& scene, Point mark, double w, double h, double mark_radius,
                  bool enclosed) {
+  scene.grid.follow(scene.points);
   Rect best{mark.x, mark.y, w, h};
   double best_cost = INFINITY;
   for (const double distance : distances) {

@@ -2,7 +2,10 @@
 // of the other labels and marks and covering as little of the path as can be.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace plot {
@@ -19,13 +22,55 @@ struct Line {
   Point a, b;  // [px]
 };
 
+// The points of a scene by square cells, so that a candidate looks only at
+// the points near it and a long path costs each label no more than its
+// neighbourhood. It follows the scene's points as they are appended.
+class PointGrid {
+ public:
+  // Takes in the points appended since the last call (all of them again
+  // where the list is shorter than what was taken in).
+  void follow(const std::vector<Point>& points);
+  // Calls `visit` with every point in the cells that `r` touches: each point
+  // inside r among them, with others nearby.
+  template <class Visit>
+  void near(const Rect& r, Visit visit) const;
+
+ private:
+  static constexpr double cell = 16;  // a cell's side [px]
+  static std::int64_t column(double px);
+  static std::uint64_t key(std::int64_t i, std::int64_t j);
+  std::size_t taken_ = 0;  // how many of the scene's points are in the cells
+  std::unordered_map<std::uint64_t, std::vector<Point>> cells_;
+};
+
 // What a new label must keep clear of.
 struct Scene {
   Rect area;                  // labels stay inside it
   std::vector<Point> points;  // the path and the leader lines, densely sampled
   std::vector<Rect> blocked;  // marks, bodies and the labels already placed
   std::vector<Line> rules;    // lines a leader must not run along or cross (the axes)
+  mutable PointGrid grid;     // `points` by cells, brought up to date by each search
 };
+
+template <class Visit>
+void PointGrid::near(const Rect& r, Visit visit) const {
+  const std::int64_t i0 = column(r.x), i1 = column(r.x + r.w);
+  const std::int64_t j0 = column(r.y), j1 = column(r.y + r.h);
+  // A rectangle over more cells than are filled: every filled cell.
+  if ((i1 - i0 + 1) * (j1 - j0 + 1) > static_cast<std::int64_t>(cells_.size())) {
+    for (const auto& [k, points] : cells_) {
+      for (const Point& p : points) visit(p);
+    }
+    return;
+  }
+  for (std::int64_t i = i0; i <= i1; ++i) {
+    for (std::int64_t j = j0; j <= j1; ++j) {
+      const auto found = cells_.find(key(i, j));
+      if (found == cells_.end()) continue;
+      for (const Point& p : found->second) visit(p);
+    }
+  }
+}
 
 // Adds the points of the segment a-b, spaced at most `spacing` px apart.
 void add_segment(Scene& scene, Point a, Point b, double spacing);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "plot/label_text.hpp"
 #include "plot/picture_style.hpp"
@@ -12,8 +13,6 @@
 namespace plot {
 
 namespace {
-
-constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 
 double widest_label(double lo, double hi, double step) {  // [px]
   double widest = 0;
@@ -30,6 +29,14 @@ bool labels_fit(const Frame& frame, double step) {
 }
 
 }  // namespace
+
+std::string shown_name(const std::string& source_name) {
+  return svg::readable(std::filesystem::path(source_name).filename().string());
+}
+
+std::string from_the_report(const std::string& shown_name) {
+  return ", from the report " + shown_name;
+}
 
 void widen(double& lo, double& hi, double least) {
   const double grow = least - (hi - lo);

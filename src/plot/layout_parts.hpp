@@ -9,9 +9,20 @@
 
 #include "plot/frame.hpp"
 #include "plot/labels.hpp"
-#include "plot/picture_layout.hpp"
+#include "plot/picture_geometry.hpp"
+#include "plot/picture_style.hpp"
+#include "selvorin/constants.hpp"
+#include "svg/text.hpp"
 
 namespace plot {
+
+// What both layouts (and only they) take by short names: the marks' and
+// text's sizes, the run's units, the width of a text.
+using namespace style;
+using selvorin::days_per_time_unit;
+using selvorin::earth_radius_miles;
+using svg::text_width;
+constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 
 constexpr double moon_radius_miles = 1080;  // [miles], the Moon's mean radius of 1737.4 km
 
@@ -30,6 +41,14 @@ constexpr double arrow_spacing = 60;   // least distance between two arrows [px]
 constexpr int ticks_per_day_label =
     5;  // a day tick every day (or 2, 5, 10, ...), every fifth labelled
 constexpr double least_tick_spacing = 24;  // of the day ticks along the path, on average [px]
+
+// The report's name as the picture shows it, in its title and subtitle: the
+// file name of `source_name` (a path), in readable text.
+std::string shown_name(const std::string& source_name);
+
+// The end of the subtitle, naming the report by its shown name: ", from the
+// report selvorin.txt".
+std::string from_the_report(const std::string& shown_name);
 
 // Widens [lo, hi] about its middle to at least `least`.
 void widen(double& lo, double& hi, double least);

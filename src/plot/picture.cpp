@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "plot/inertial_layout.hpp"
 #include "plot/label_text.hpp"
-#include "plot/picture_layout.hpp"
 #include "plot/picture_style.hpp"
+#include "plot/rotating_layout.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/document.hpp"
 #include "svg/number.hpp"
@@ -91,16 +92,17 @@ class Emitter {
  public:
   explicit Emitter(const PictureLayout& layout) : l_(layout) {}
 
-  std::string write() {
-    head();
+  // The rotating frame's picture: the enlargement's frame in the plot under
+  // the labels, and the enlargement itself below the plot.
+  std::string write(const RotatingLayout& rotating) {
+    head(rotating.enlarge_within);
     axes();
-    orbits();
     trajectory();
     day_ticks();
     bodies();
     marks();
-    if (l_.inset) {
-      rect(w_, l_.inset->marker, {{"id", "inset-marker"}},
+    if (rotating.inset) {
+      rect(w_, rotating.inset->marker, {{"id", "inset-marker"}},
            {{"fill", "none"},
             {"stroke", marker_colour},
             {"stroke-width", "1.3"},
@@ -108,21 +110,40 @@ class Emitter {
     }
     day_labels();
     for (const PlacedLabel& label : l_.labels) plot_label(label);
-    if (l_.inset) inset(*l_.inset);
+    if (rotating.inset) inset(*rotating.inset);
+    legend();
+    w_.end("svg");
+    return w_.str();
+  }
+
+  // The inertial frame's picture: the circles the bodies run on under the
+  // path, and the bodies where they are at the end beside those at the start.
+  std::string write(const InertialLayout& inertial) {
+    head(0);
+    axes();
+    orbits(inertial.orbits);
+    trajectory();
+    day_ticks();
+    bodies();
+    earth(inertial.earth_at_end, "earth-at-end");
+    moon(inertial.moon_at_end, "moon-at-end");
+    marks();
+    day_labels();
+    for (const PlacedLabel& label : l_.labels) plot_label(label);
     legend();
     w_.end("svg");
     return w_.str();
   }
 
  private:
-  void head() {
+  // With how near the Earth a pass gets the enlargement [distance units],
+  // where it does, for a reader of the layout's rules.
+  void head(double enlarge_within) {
     const std::string title = "Selvorin: the spacecraft's trajectory from " + l_.source;
     const std::string style = style_sheet();
     svg::Head head{l_.width, l_.height, title, style};
-    // What a reader needs of the layout's rules: how near the Earth a pass
-    // gets the enlargement [distance units].
-    if (l_.enlarge_within > 0) {
-      head.more.push_back({"data-enlarge-within", svg::printed("%.17g", l_.enlarge_within)});
+    if (enlarge_within > 0) {
+      head.more.push_back({"data-enlarge-within", svg::printed("%.17g", enlarge_within)});
     }
     svg::start_document(w_, head);
     svg::text(w_, l_.frame.left, 40, "title", l_.title);
@@ -210,8 +231,8 @@ class Emitter {
   }
 
   // The circles of the inertial frame, thin and dashed under the path.
-  void orbits() {
-    for (const Orbit& o : l_.orbits) {
+  void orbits(const std::vector<Orbit>& orbits) {
+    for (const Orbit& o : orbits) {
       circle(w_, o.id, o.circle.at, o.circle.radius,
              {{"fill", "none"},
               {"stroke", "#9aa0a8"},
@@ -223,8 +244,6 @@ class Emitter {
   void bodies() {
     earth(l_.earth, "earth");
     moon(l_.moon, "moon");
-    if (l_.earth_at_end) earth(*l_.earth_at_end, "earth-at-end");
-    if (l_.moon_at_end) moon(*l_.moon_at_end, "moon-at-end");
   }
 
   void earth(const Mark& m, const std::string& id) {
@@ -487,17 +506,21 @@ class Emitter {
   Writer w_;
 };
 
+// Whole pixels: a PNG of a picture 1385.49 px wide would end in a column
+// only half painted, which shows on a dark slide.
+template <class Layout>
+std::string write_out(Layout layout) {
+  layout.width = std::ceil(layout.width);
+  layout.height = std::ceil(layout.height);
+  return Emitter(layout).write(layout);
+}
+
 }  // namespace
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
                          PictureFrame frame) {
-  PictureLayout layout = frame == PictureFrame::inertial ? lay_out_inertial(report, source_name)
-                                                         : lay_out_picture(report, source_name);
-  // Whole pixels: a PNG of a picture 1385.49 px wide would end in a column
-  // only half painted, which shows on a dark slide.
-  layout.width = std::ceil(layout.width);
-  layout.height = std::ceil(layout.height);
-  return Emitter(layout).write();
+  if (frame == PictureFrame::inertial) return write_out(lay_out_inertial(report, source_name));
+  return write_out(lay_out_rotating(report, source_name));
 }
 
 }  // namespace plot

@@ -1,9 +1,8 @@
-#include "plot/picture_layout.hpp"
+#include "plot/rotating_layout.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "plot/label_text.hpp"
 #include "plot/layout_parts.hpp"
@@ -15,12 +14,6 @@
 namespace plot {
 
 namespace {
-
-using namespace style;
-using selvorin::days_per_time_unit;
-using selvorin::earth_radius_miles;
-using svg::text_width;
-constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 
 // Layout [px].
 constexpr double plot_max_width = 900;
@@ -51,10 +44,10 @@ class Layouter {
  public:
   Layouter(const ParsedReport& report, const std::string& source_name)
       : report_(report), run_(report.run), steps_per_unit_(1 / report.run.step) {
-    out_.source = svg::readable(std::filesystem::path(source_name).filename().string());
+    out_.source = shown_name(source_name);
   }
 
-  PictureLayout run() {
+  RotatingLayout run() {
     fit();
     trajectory();
     day_ticks();
@@ -99,8 +92,7 @@ class Layouter {
     out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
     out_.subtitle = "Rotating Earth\u2013Moon frame, " + positions_text(report_.trace.size()) +
                     " over " + decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) +
-                    " days" + (run_.step < 0 ? " back in time" : "") + ", from the report " +
-                    out_.source;
+                    " days" + (run_.step < 0 ? " back in time" : "") + from_the_report(out_.source);
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
                      std::to_string(report_.trace.size()) + " of " +
@@ -679,7 +671,7 @@ class Layouter {
   std::vector<std::string> unplaced_;   // the labels without a free place
   std::vector<std::string> shortened_;  // those placed with their first line only
   bool passes_untold_ = false;          // a pass in the enlargement without its label
-  PictureLayout out_{};
+  RotatingLayout out_{};
   Scene scene_;
   std::vector<Pass> passes_;                  // by the Earth
   std::vector<std::vector<Segment>> tracks_;  // of each pass in the enlargement [px]
@@ -689,7 +681,7 @@ class Layouter {
 
 }  // namespace
 
-PictureLayout lay_out_picture(const ParsedReport& report, const std::string& source_name) {
+RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name) {
   return Layouter(report, source_name).run();
 }
 

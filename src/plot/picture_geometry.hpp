@@ -1,6 +1,7 @@
-// Where everything of the orbit picture goes: the layout pass. It returns
-// plain geometry in picture coordinates [px], with every text that is
-// measured to place it, and draws nothing; picture.cpp writes it out.
+// The geometry of the orbit picture that both frames' layouts return: plain
+// shapes in picture coordinates [px], with every text that is measured to
+// place it. The layouts (rotating_layout.hpp, inertial_layout.hpp) fill it
+// and draw nothing; picture.cpp writes it out.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,6 @@
 
 #include "plot/frame.hpp"
 #include "plot/labels.hpp"
-#include "plot/report_reader.hpp"
 
 namespace plot {
 
@@ -55,30 +55,6 @@ struct Arrow {
   Point tip, left, right;  // [px]
 };
 
-// One pass by the Earth in the enlargement.
-struct InsetPass {
-  int number;  // from 1, of all the passes
-  std::string colour;
-  double width;                          // of its track [px]
-  std::vector<std::vector<Point>> runs;  // the track cut to the square, in unbroken runs [px]
-  std::vector<Point> rows;               // the report's rows inside the square [px]
-  std::optional<Arrow> arrow;            // the way the craft goes just after the pass
-};
-
-// The enlargement of the Earth's surroundings, below the plot.
-struct Inset {
-  Rect marker;    // its frame in the plot [px]
-  Rect square;    // where it is drawn [px]
-  Bounds region;  // what it shows [distance units]
-  double zoom;    // its scale to the plot's
-  Mark earth;
-  std::vector<InsetPass> passes;
-  std::optional<Mark> perigee;
-  std::vector<PlacedLabel> labels;
-  double bar_length;  // the scale bar [px]
-  double bar_miles;   // what it stands for [miles]
-};
-
 // One entry of the legend: its icon is drawn about (icon_x, y).
 struct LegendEntry {
   enum class Icon {
@@ -109,19 +85,13 @@ struct Legend {
   double notes_y;  // the baseline of the first note [px]
 };
 
-// A circle a body runs on, about the centre of mass (the inertial frame's).
-struct Orbit {
-  std::string id;
-  Mark circle;  // [px]
-};
-
+// What the picture of either frame has: its text, its plot, the path with
+// its marks and labels, and the legend.
 struct PictureLayout {
   double width, height;                  // [px]
   std::string title, subtitle, warning;  // the warning empty for a whole report
   std::string source;                    // the report's name as the picture shows it
   std::string row_days;                  // the time between two trace rows, "0.0435" [days]
-  double
-      enlarge_within;  // a pass this near the Earth's centre gets the enlargement [distance units]
   Frame frame;
   double tick_step;         // of both axes [distance units]
   double y_title_offset;    // from the plot area's left edge to the y title [px]
@@ -133,16 +103,7 @@ struct PictureLayout {
   double moon_radius;            // [px], to scale
   std::optional<Mark> perigee, closest;
   std::vector<PlacedLabel> labels;  // in the order they were placed
-  std::optional<Inset> inset;
   Legend legend;
-  // The inertial frame's: the circles the Moon and the Earth run on, and the
-  // two where they are at the end (`earth` and `moon`: at the start).
-  std::vector<Orbit> orbits;
-  std::optional<Mark> earth_at_end, moon_at_end;
 };
-
-// The layout of the picture of `report`; `source_name` names the report in
-// the subtitle.
-PictureLayout lay_out_picture(const ParsedReport& report, const std::string& source_name);
 
 }  // namespace plot

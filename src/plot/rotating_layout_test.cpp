@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "plot/inertial_layout.hpp"
-#include "plot/picture_layout.hpp"
 #include "plot/picture_style.hpp"
+#include "plot/rotating_layout.hpp"
+#include "plot/test_rects.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/text.hpp"
 
@@ -18,15 +19,9 @@ namespace {
 using plot::PictureLayout;
 using plot::PlacedLabel;
 using plot::Rect;
-
-bool overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-bool within(const Rect& inner, const Rect& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
+using plot::RotatingLayout;
+using plot::testing::overlap;
+using plot::testing::within;
 
 struct Drawn {
   const char* name;
@@ -48,10 +43,10 @@ const Drawn reports[] = {
     {"many passes", SELVORIN_TESTDATA "/plot/many_passes.txt"},
 };
 
-TEST(PictureLayout, LabelsInsideTheirFrameAndApart) {
+TEST(RotatingLayout, LabelsInsideTheirFrameAndApart) {
   for (const Drawn& d : reports) {
     const plot::ParsedReport report = plot::read_report(d.path);
-    const PictureLayout l = plot::lay_out_picture(report, d.path);
+    const RotatingLayout l = plot::lay_out_rotating(report, d.path);
     const Rect plot_area{l.frame.left, l.frame.top, l.frame.width(), l.frame.height()};
     std::vector<Rect> boxes;
     for (const PlacedLabel& label : l.labels) boxes.push_back(label.box);
@@ -89,10 +84,10 @@ bool crosses(const Rect& box, plot::Point a, plot::Point b) {
   return false;
 }
 
-TEST(PictureLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
+TEST(RotatingLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
   for (const Drawn& d : reports) {
     const plot::ParsedReport report = plot::read_report(d.path);
-    const PictureLayout l = plot::lay_out_picture(report, d.path);
+    const RotatingLayout l = plot::lay_out_rotating(report, d.path);
     std::vector<std::pair<std::string, Rect>> boxes;
     for (const PlacedLabel& label : l.labels) boxes.emplace_back(label.id, label.box);
     for (const plot::DayLabel& label : l.day_labels) {
@@ -116,12 +111,12 @@ TEST(PictureLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
   }
 }
 
-TEST(PictureLayout, EnlargementWhereAPassComesNearTheEarth) {
+TEST(RotatingLayout, EnlargementWhereAPassComesNearTheEarth) {
   const double earth_radius = selvorin::earth_radius_miles / selvorin::miles_per_distance_unit;
   for (const Drawn& d : reports) {
     const plot::ParsedReport report = plot::read_report(d.path);
     const double earth_x = -report.run.mu;
-    const PictureLayout l = plot::lay_out_picture(report, d.path);
+    const RotatingLayout l = plot::lay_out_rotating(report, d.path);
     // The nearest row to the Earth, found here from the rows themselves
     // (a pass is a row nearer than both neighbours; the last row is none).
     double nearest = INFINITY;
@@ -171,9 +166,9 @@ std::string words_of(const PictureLayout& l) {
 
 // Another run's picture: its own start, Moon and times, worked out here from
 // the numbers its report was made with.
-TEST(PictureLayout, AnotherRunDrawnWithItsOwnNumbers) {
+TEST(RotatingLayout, AnotherRunDrawnWithItsOwnNumbers) {
   const plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/plot/arenstorf.txt");
-  const PictureLayout l = plot::lay_out_picture(report, "arenstorf.txt");
+  const RotatingLayout l = plot::lay_out_rotating(report, "arenstorf.txt");
   const double mu = 0.012277471;
   EXPECT_NEAR(l.start.at.x, l.frame.px(0.994), 1e-9);
   EXPECT_NEAR(l.start.at.y, l.frame.py(0), 1e-9);
@@ -197,9 +192,9 @@ TEST(PictureLayout, AnotherRunDrawnWithItsOwnNumbers) {
 
 // A run that passes the Earth 16 times: the enlargement shows a few of them,
 // each labelled, and the legend gives all their days.
-TEST(PictureLayout, ManyPassesAFewShownTheRestInTheLegend) {
+TEST(RotatingLayout, ManyPassesAFewShownTheRestInTheLegend) {
   const plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/plot/many_passes.txt");
-  const PictureLayout l = plot::lay_out_picture(report, "many_passes.txt");
+  const RotatingLayout l = plot::lay_out_rotating(report, "many_passes.txt");
   ASSERT_TRUE(l.inset);
   EXPECT_GE(l.inset->passes.size(), 1U);
   EXPECT_LE(l.inset->passes.size(), 4U);
@@ -225,8 +220,11 @@ TEST(PictureLayout, OnePositionCountedAsOne) {
   plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/plot/cut_short.txt");
   ASSERT_GT(report.trace.size(), 1U);
   report.trace.resize(1);
-  for (const PictureLayout& l :
-       {plot::lay_out_picture(report, "one.txt"), plot::lay_out_inertial(report, "one.txt")}) {
+  const RotatingLayout rotating = plot::lay_out_rotating(report, "one.txt");
+  const plot::InertialLayout inertial = plot::lay_out_inertial(report, "one.txt");
+  for (const PictureLayout* layout : {static_cast<const PictureLayout*>(&rotating),
+                                      static_cast<const PictureLayout*>(&inertial)}) {
+    const PictureLayout& l = *layout;
     const std::string words = l.subtitle + "\n" + words_of(l);
     EXPECT_NE(words.find("1 position over"), std::string::npos) << words;
     EXPECT_NE(words.find("1 position, one every"), std::string::npos) << words;
