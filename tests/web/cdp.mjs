@@ -191,8 +191,9 @@ export class Page {
     await this.send('Input.dispatchKeyEvent', {type: 'keyUp', key, code, windowsVirtualKeyCode: keyCode, modifiers});
   }
 
-  async screenshot() {
-    const {data} = await this.send('Page.captureScreenshot', {format: 'png', captureBeyondViewport: true});
+  // The page as the screen shows it, or the whole page.
+  async screenshot(whole = false) {
+    const {data} = await this.send('Page.captureScreenshot', {format: 'png', captureBeyondViewport: whole});
     return Buffer.from(data, 'base64');
   }
 }

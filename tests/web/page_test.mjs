@@ -18,7 +18,8 @@ import {Browser} from './cdp.mjs';
 const site = resolve(process.env.SELVORIN_SITE);
 const orbit = process.env.SELVORIN_ORBIT;
 const plot = process.env.SELVORIN_PLOT;
-const reference = readFileSync(process.env.SELVORIN_REFERENCE);
+const source = resolve(process.env.SELVORIN_SOURCE);
+const reference = readFileSync(join(source, 'testdata/reference/selvorin.txt'));
 
 let browser;
 let server;
@@ -158,6 +159,18 @@ test('another start by URL, backwards in time: the native bytes, and its link ru
   await noErrors(again);
 });
 
+test('the README\'s link runs Arenstorf\'s orbit: the report of its selvorin-orbit command', async () => {
+  const readme = readFileSync(join(source, 'README.md'), 'utf8');
+  const link = /`index\.html(\?[^`]*&run=1)`/.exec(readme);
+  assert.ok(link, 'the README gives a link');
+  const page = await open(`${origin}/index.html${link[1]}`);
+  await page.waitFor(finished);
+  const got = await shown(page);
+  assert.equal(got.state, 'done', got.error);
+  sameBytes(got.report, readFileSync(join(source, 'testdata/plot/arenstorf.txt')), 'the report');
+  await noErrors(page);
+});
+
 test('refused inputs: selvorin-orbit\'s message in #error and beside the field, nothing run', async () => {
   const cases = [
     {query: 'step=abc', field: 'step'},
@@ -262,12 +275,14 @@ test('a phone\'s width: nothing wider than the screen, every field labelled', as
   await noErrors(page);
 });
 
-// A picture to look at: SELVORIN_SCREENSHOTS=DIR keeps the page at 1280 and
-// 400 pixels wide after the built-in run.
+// Pictures to look at: SELVORIN_SCREENSHOTS=DIR keeps the page after the
+// built-in run, 1280 pixels wide as a laptop's screen shows it (900 high),
+// and 400 wide as a phone's, the whole page.
 test('screenshots', {skip: !process.env.SELVORIN_SCREENSHOTS}, async () => {
-  for (const width of [1280, 400]) {
+  for (const [width, whole] of [[1280, false], [400, true]]) {
     const page = await open(`${origin}/index.html?run=1`, width);
     await page.waitFor(finished);
-    writeFileSync(join(process.env.SELVORIN_SCREENSHOTS, `web-${width}.png`), await page.screenshot());
+    writeFileSync(join(process.env.SELVORIN_SCREENSHOTS, `web-${width}.png`), await page.screenshot(whole));
+    await noErrors(page);
   }
 });

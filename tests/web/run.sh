@@ -18,5 +18,5 @@ done
 export SELVORIN_SITE=$site
 export SELVORIN_ORBIT=$build/src/orbit/selvorin-orbit
 export SELVORIN_PLOT=$build/src/plot/selvorin-plot
-export SELVORIN_REFERENCE=$here/../../testdata/reference/selvorin.txt
+export SELVORIN_SOURCE=$here/../..
 exec node --test --test-concurrency=1 --test-timeout=120000 "$here/page_test.mjs"
