@@ -115,7 +115,9 @@ int run(const Options& options) {
     // Nothing more can come out: the failure is told without the rest.
     if (!report.ok() && (!options.csv || !csv.ok())) break;
   }
-  report.summary(searches, numbers.step, options.system);
+  // A report that broke takes no summary: a run stopped by its failed
+  // writes may not have found its minima.
+  if (report.ok()) report.summary(searches, numbers.step, options.system);
   progress.end();
 
   // Each file whose text is whole is made the file; one that broke is given
