@@ -178,9 +178,10 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
     ++told;
   }
   std::string_view subtitle;  // before the report's name, which may hold anything
-  if (text_between(svg, "class=\"subtitle\">", "<", subtitle) &&
-      text_between(subtitle.substr(0, subtitle.find(" from the report ")), " over ", " days",
-                   found)) {
+  if (text_between(svg, "class=\"subtitle\">", "<", subtitle)) {
+    subtitle = subtitle.substr(0, subtitle.find(" from the report "));
+  }
+  if (!subtitle.empty() && text_between(subtitle, " over ", " days", found)) {
     // A run backwards in time says its length as a positive number of
     // days, "back in time".
     const bool back = subtitle.find(" days back in time") != std::string_view::npos;
