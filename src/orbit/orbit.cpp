@@ -14,6 +14,7 @@
 #include <string>
 
 #include "numeric/fault.hpp"
+#include "numeric/rounding.hpp"
 #include "orbit/csv.hpp"
 #include "orbit/files.hpp"
 #include "selvorin/report.hpp"
@@ -70,6 +71,15 @@ bool failed(const char* what, const std::string& path, int error) {
 int run(const Options& options) {
   const selvorin::RunNumbers& numbers = options.run;
   numeric::arm_fault_traps();
+  // Set, and checked: a caller of this library may hold another mode, or
+  // a unit the setting did not reach.
+  if (!numeric::rounds_to_nearest()) {
+    std::fputs(
+        "selvorin-orbit: the arithmetic does not round to nearest; the run would not "
+        "give its own numbers\n",
+        stderr);
+    return status_fault;
+  }
 #if defined(SIGPIPE)
   // A reader gone from a pipe is a failed write (EPIPE), not the end.
   std::signal(SIGPIPE, SIG_IGN);

@@ -164,12 +164,20 @@ std::string expected_form(const form::SummaryLine& form) {
   return in_quotes(text);
 }
 
+// The run's whole length and its trace interval in days are finite, so
+// that every time the picture shows or places by is a number (a step of
+// 1e308 over 10 steps, or of 1e300 over 2^31 - 1, is not).
+bool finite_times(const selvorin::RunNumbers& run) {
+  const double length = std::fabs(run.step) * static_cast<double>(run.steps);  // [time units]
+  return std::isfinite(length * selvorin::days_per_time_unit);
+}
+
 // The numbers of a run line a picture can be drawn from.
 bool drawable(const selvorin::RunNumbers& run) {
   return run.mu >= 0 && run.mu <= 0.5 && std::isfinite(run.start_x) && std::isfinite(run.start_y) &&
          std::isfinite(run.start_vx) && std::isfinite(run.start_vy) && std::isfinite(run.step) &&
          run.step != 0 && run.steps >= 1 && run.steps <= INT_MAX && run.every >= 1 &&
-         run.every <= run.steps && run.return_after >= 0;
+         run.every <= run.steps && run.return_after >= 0 && finite_times(run);
 }
 
 // The report's lines one at a time, without their line ends, from a text in
@@ -350,7 +358,8 @@ class Parser {
       fail(number() - 3,
            "the run line and the step and interval after it give no run that "
            "can be drawn (mu from 0 to 0.5, finite numbers, a step not 0, from 1 "
-           "to 2147483647 steps, an interval from 1 to the steps)");
+           "to 2147483647 steps, an interval from 1 to the steps, a length in days "
+           "within the largest double)");
     }
   }
 
