@@ -435,12 +435,43 @@ class Parser {
              "malformed summary line " + quoted(line_) + ": expected " + expected_form(form));
       }
     }
+    report_.summary = std::move(found);
     while (advance()) {
+      if (trim(line_) == form::energy_title && !report_.energy) {
+        energy();
+        continue;
+      }
       if (!trim(line_).empty()) {
         fail(number(), "unexpected text after the summary: " + quoted(line_));
       }
     }
-    report_.summary = std::move(found);
+  }
+
+  // The Jacobi constant's lines after the summary (form::energy_lines).
+  void energy() {
+    const std::vector<std::string> form_lines = form::energy_lines(0, 0, 0, 0);
+    Energy found;
+    double* figures[] = {nullptr, nullptr, &found.start, &found.end, &found.largest_drift};
+    for (std::size_t k = 1; k < form_lines.size(); ++k) {
+      if (!advance()) fail(number(), "the report ends inside its Jacobi constant's lines");
+      const std::string_view want = form_lines[k];
+      const std::size_t colon = want.find(" : ");
+      const std::string_view line = trim(line_);
+      if (colon == std::string_view::npos) {
+        if (line != want) fail(number(), "expected " + quoted(want) + ", found " + quoted(line_));
+        continue;
+      }
+      std::string_view number_text = line.substr(std::min(line.size(), colon + 3));
+      number_text = number_text.substr(0, number_text.find(' '));
+      const auto [end, error] = common::read_double(
+          number_text.data(), number_text.data() + number_text.size(), *figures[k]);
+      if (!line.starts_with(want.substr(0, colon + 3)) || error != std::errc() ||
+          end != number_text.data() + number_text.size()) {
+        fail(number(), "malformed line of the Jacobi constant " + quoted(line_) + ": expected " +
+                           quoted(want.substr(0, colon + 3)) + " and a number");
+      }
+    }
+    report_.energy = found;
   }
 
   void warn(int line_number, const std::string& what) {
