@@ -224,5 +224,14 @@ mu-0.3.txt|--mu 0.3
 mu-0.csv|--mu=0 --csv
 pluto-charon.txt|--system=pluto-charon
 CASES
+# The zero-velocity curves traced from 2 Omega in the run's arithmetic: the
+# picture the same bytes as docs/points.svg.
+if (cd "$work" && "$run_with" "$points" --picture points.svg </dev/null >/dev/null 2>&1) &&
+  cmp -s "$work/points.svg" "$root/docs/points.svg"; then
+  say "selvorin-points --picture: byte-identical to docs/points.svg"
+else
+  say "FAIL: selvorin-points --picture differs from docs/points.svg"
+  status=1
+fi
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"
