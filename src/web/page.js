@@ -132,49 +132,105 @@
 
   // ------------------------------------------------------------------ page
 
-  // The form's fields, each to its option; the start's four make one.
-  var FIELDS = ['mu', 'x', 'y', 'vx', 'vy', 'step', 'steps', 'every', 'return-after'];
+  // The form's fields, each named as its option (without "--") but for the
+  // start's four, which make one option. A field whose option the
+  // program's --help does not list stays hidden and is not given; those
+  // of one method only (data-method) are given with that method only.
+  var FIELDS = ['system', 'mu', 'radii', 'method', 'tol', 'until', 'every-time', 'x', 'y', 'vx', 'vy',
+                'step', 'steps', 'every', 'return-after'];
   var START = ['x', 'y', 'vx', 'vy'];
-  // The URL's parameters, each to the fields it fills.
-  var PARAMETERS = ['mu', 'start', 'step', 'steps', 'every', 'return-after'];
+  // The options in the order they are given; each is also the URL's
+  // parameter that fills its field(s).
+  var OPTIONS = ['system', 'mu', 'radii', 'method', 'tol', 'until', 'every-time', 'start', 'step',
+                 'steps', 'every', 'return-after'];
 
   var $ = function (id) { return document.getElementById(id); };
   var worker = null;
+  var help = '';  // selvorin-orbit --help
   var defaults = {};  // field to the built-in run's text, from the help
   var startOverride = null;  // a URL's start that is not four numbers, passed as it is
   var downloads = [];  // Blob addresses to let go at the next run
 
   function setState(state) { document.body.setAttribute('data-state', state); }
 
-  // The built-in run's numbers, from the help's "(...)" after each option.
-  function defaultsFrom(help) {
+  // Whether the program's help lists the option.
+  function listed(option) { return new RegExp('^\\s+' + option + '[ =]', 'm').test(help); }
+
+  // The built-in run's numbers, from the help's "(...)" after each option
+  // (on its line or the next); the system by its name there.
+  function defaultsFrom(text) {
     var found = {};
-    var pattern = /^\s+--([a-z-]+) [A-Z,]+\s+.*?\(([-+0-9.eE]+(?:,[-+0-9.eE]+)*)/;
-    var lines = help.split('\n');
+    var pattern = /^\s+--([a-z-]+) [A-Z0-9,]+\s+.*?\(([-+0-9.eE]+(?:,[-+0-9.eE]+)*)[),]/;
+    var lines = text.split('\n');
     for (var i = 0; i < lines.length; i++) {
-      // An option's help may go on over two lines before its default.
-      var m = pattern.exec(lines[i]) || pattern.exec(lines[i] + ' ' + (lines[i + 1] || '').trim());
+      if (!/^\s+--/.test(lines[i])) continue;
+      var next = /^\s+--/.test(lines[i + 1] || '') ? '' : (lines[i + 1] || '').trim();
+      var m = pattern.exec(lines[i]) || pattern.exec(lines[i] + ' ' + next);
       if (m) found[m[1]] = m[2];
     }
-    var out = {mu: found.mu, step: found.step, steps: found.steps, every: found.every,
-               'return-after': ''};
+    var system = /^\s+--system NAME[\s\S]*?\(([a-z0-9-]+)\)/m.exec(text);
+    var out = {};
+    FIELDS.forEach(function (f) { out[f] = found[f] || ''; });
+    out.system = system ? system[1] : '';
+    out.method = 'rk4';
     var start = (found.start || '').split(',');
     START.forEach(function (f, k) { out[f] = start[k] || ''; });
     return out;
+  }
+
+  // The systems of --list-systems ("name: A and B, mu ..." and a source line).
+  function showSystems(list) {
+    var select = $('system');
+    select.textContent = '';
+    (list || '').split('\n').forEach(function (line) {
+      var m = /^([a-z0-9-]+): (.*)$/.exec(line);
+      if (!m) return;
+      var option = document.createElement('option');
+      option.value = m[1];
+      option.textContent = m[1] + ' (' + m[2].split(',')[0] + ')';
+      option.title = m[2];
+      select.appendChild(option);
+    });
   }
 
   function fill(values) {
     FIELDS.forEach(function (f) {
       if (values[f] !== undefined) $(f).value = values[f];
     });
+    showMethod();
+  }
+
+  // Whether the help lists every option of an element and those inside it.
+  function known(e) {
+    var all = Array.prototype.slice.call(e.querySelectorAll('[data-option]'));
+    if (e.dataset.option) all.push(e);
+    return all.every(function (x) { return listed(x.dataset.option); });
+  }
+
+  // The fields the program knows, of the method chosen; the others hidden.
+  function showMethod() {
+    var method = $('method').value;
+    Array.prototype.forEach.call(document.querySelectorAll('.field'), function (e) {
+      var other = listed('--method') && e.dataset.method && e.dataset.method !== method;
+      e.hidden = !known(e) || Boolean(other);
+    });
+  }
+
+  // A field's option is given: listed in the help, and of the method chosen.
+  function inUse(f) {
+    var element = $(f);
+    if (!listed(element.dataset.option)) return false;
+    var holder = element.closest('[data-method]');
+    return !holder || !listed('--method') || holder.dataset.method === $('method').value;
   }
 
   // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
   function fillFromAddress(params) {
-    PARAMETERS.forEach(function (p) {
+    OPTIONS.forEach(function (p) {
       if (!params.has(p)) return;
       var value = params.get(p);
       if (p !== 'start') {
+        if (p === 'system' || p === 'method') ensureChoice($(p), value);
         $(p).value = value;
         return;
       }
@@ -185,30 +241,43 @@
         startOverride = value;
       }
     });
+    showMethod();
+  }
+
+  // A URL's choice the list does not have is kept, for the program to refuse.
+  function ensureChoice(select, value) {
+    for (var i = 0; i < select.options.length; i++) {
+      if (select.options[i].value === value) return;
+    }
+    var option = document.createElement('option');
+    option.value = value;
+    option.textContent = value;
+    select.appendChild(option);
   }
 
   function startText() {
     return START.map(function (f) { return $(f).value; }).join(',');
   }
 
-  // The options for selvorin-orbit: those whose field differs from the
-  // built-in run's, each as --name=value (so that a value may start with '-').
+  // The options for selvorin-orbit: each field in use that is not empty and
+  // differs from the built-in run's, as --name=value (so that a value may
+  // start with '-').
   function options() {
     var args = [];
-    var give = function (name, value, builtIn) {
-      if (value !== builtIn) args.push('--' + name + '=' + value);
-    };
-    give('mu', $('mu').value, defaults.mu);
-    var builtInStart = START.map(function (f) { return defaults[f]; }).join(',');
-    if (startOverride !== null) {
-      args.push('--start=' + startOverride);
-    } else {
-      give('start', startText(), builtInStart);
-    }
-    give('step', $('step').value, defaults.step);
-    give('steps', $('steps').value, defaults.steps);
-    give('every', $('every').value, defaults.every);
-    give('return-after', $('return-after').value, '');
+    OPTIONS.forEach(function (name) {
+      if (name === 'start') {
+        if (!inUse('x')) return;
+        var builtIn = START.map(function (f) { return defaults[f]; }).join(',');
+        if (startOverride !== null) {
+          args.push('--start=' + startOverride);
+        } else if (startText() !== builtIn) {
+          args.push('--start=' + startText());
+        }
+        return;
+      }
+      var value = $(name).value;
+      if (inUse(name) && value !== '' && value !== defaults[name]) args.push('--' + name + '=' + value);
+    });
     return args;
   }
 
@@ -380,7 +449,11 @@
 
   function described(answer) {
     $('version').textContent = '(' + answer.version + ')';
-    defaults = defaultsFrom(answer.help);
+    help = answer.help;
+    Array.prototype.forEach.call(document.querySelectorAll('fieldset[data-option]'),
+                                 function (e) { e.hidden = !listed(e.dataset.option); });
+    showSystems(answer.systems);
+    defaults = defaultsFrom(help);
     fill(defaults);
     var params = new URLSearchParams(location.search);
     fillFromAddress(params);
@@ -434,6 +507,11 @@
         showCommand();
       });
     });
+    $('method').addEventListener('change', function () {
+      showMethod();
+      showCommand();
+    });
+    $('system').addEventListener('change', showCommand);
     worker.postMessage({kind: 'describe'});
   }
 
