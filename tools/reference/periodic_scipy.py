@@ -71,6 +71,20 @@ def crossing(mu, x0, vy0, k, tol):
     return times[k - 1], states[k - 1]
 
 
+def half_orbit(mu, x0, vy0, tol):
+    """One Newton iteration's integration as a user of solve_ivp writes it:
+    the first upward crossing (the start moves down, vy0 < 0), a terminal
+    event, the state and Phi there."""
+    start = np.concatenate(([x0, 0.0, 0.0, vy0], np.eye(4).ravel()))
+    def on_axis(_t, s, _mu):
+        return s[1]
+    on_axis.terminal = True
+    on_axis.direction = 1
+    sol = solve_ivp(rates, (0.0, 10.0), start, method="DOP853", rtol=tol, atol=tol,
+                    events=on_axis, args=(mu,))
+    return sol.t_events[0][0], sol.y_events[0][0]
+
+
 def correct(mu, x0, vy0, k, tol=1e-13):
     for _ in range(50):
         t, s = crossing(mu, x0, vy0, k, tol)
@@ -103,7 +117,7 @@ def timed(rounds):
     mu, x0, vy0 = 0.012150584395829193, 0.8567678285004178, -0.14693135696819282
     for _ in range(rounds):
         begin = time.perf_counter()
-        crossing(mu, x0, vy0, 1, 1e-12)
+        half_orbit(mu, x0, vy0, 1e-12)
         print("%.9f" % (time.perf_counter() - begin), flush=True)
 
 
