@@ -178,6 +178,18 @@
     return out;
   }
 
+  // What the help says of an option's default: the first "(...)" of its
+  // entry (its lines joined), shown in its field while the field is empty.
+  function hintsFrom(text) {
+    var hints = {};
+    var entries = text.split(/\n(?=\s+-)/);
+    entries.forEach(function (entry) {
+      var m = /^\s+--([a-z-]+)[ =][^(]*\(([^)]*)\)/.exec(entry.replace(/\s*\n\s*/g, ' '));
+      if (m) hints[m[1]] = m[2];
+    });
+    return hints;
+  }
+
   // The systems of --list-systems ("name: A and B, mu ..." and a source line).
   function showSystems(list) {
     var select = $('system');
@@ -454,6 +466,11 @@
                                  function (e) { e.hidden = !listed(e.dataset.option); });
     showSystems(answer.systems);
     defaults = defaultsFrom(help);
+    var hints = hintsFrom(help);
+    FIELDS.forEach(function (f) {
+      var option = $(f).dataset.option.slice(2);
+      if ($(f).tagName === 'INPUT' && hints[option]) $(f).placeholder = hints[option];
+    });
     fill(defaults);
     var params = new URLSearchParams(location.search);
     fillFromAddress(params);

@@ -275,6 +275,29 @@ test('a phone\'s width: nothing wider than the screen, every field labelled', as
   await noErrors(page);
 });
 
+test('the form shows a field where selvorin-orbit --help lists its option, of the method chosen', async () => {
+  const help = execFileSync(orbit, ['--help']).toString();
+  const listed = (option) => new RegExp(`^\\s+${option}[ =]`, 'm').test(help);
+  const page = await open(`${origin}/index.html`);
+  await page.waitFor("document.body.dataset.state === 'ready'");
+  const fields = await page.evaluate(`[...document.querySelectorAll('.field')].map((f) => ({
+    options: [...f.querySelectorAll('[data-option]')].map((c) => c.dataset.option),
+    method: f.dataset.method || null,
+    hidden: f.closest('[hidden]') !== null,
+  }))`);
+  assert.ok(fields.length >= 9);
+  for (const f of fields) {
+    const other = listed('--method') && f.method !== null && f.method !== 'rk4';
+    assert.equal(f.hidden, !f.options.every(listed) || other, `the field of ${f.options}`);
+  }
+  if (listed('--list-systems')) {
+    const list = execFileSync(orbit, ['--list-systems']).toString();
+    const names = [...list.matchAll(/^([a-z0-9-]+):/gm)].map((m) => m[1]);
+    assert.deepEqual(await page.evaluate("[...document.getElementById('system').options].map((o) => o.value)"), names);
+  }
+  await noErrors(page);
+});
+
 // Pictures to look at: SELVORIN_SCREENSHOTS=DIR keeps the page after the
 // built-in run, 1280 pixels wide as a laptop's screen shows it (900 high),
 // and 400 wide as a phone's, the whole page.
