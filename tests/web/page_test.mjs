@@ -65,11 +65,16 @@ function native(args) {
   const ran = spawnSync(orbit, [...args, '-o', 'selvorin.txt', '--csv', 'orbit.csv'], {cwd: dir});
   const out = {status: ran.status, stderr: ran.stderr.toString()};
   if (ran.status !== 0) return out;
-  execFileSync(plot, ['selvorin.txt', '-o', 'selvorin.svg'], {cwd: dir});
-  execFileSync(plot, ['selvorin.txt', '--frame', 'inertial', '-o', 'selvorin-inertial.svg'], {cwd: dir});
+  // A picture selvorin-plot refuses to draw is none.
+  spawnSync(plot, ['selvorin.txt', '-o', 'selvorin.svg'], {cwd: dir});
+  spawnSync(plot, ['selvorin.txt', '--frame', 'inertial', '-o', 'selvorin-inertial.svg'], {cwd: dir});
   for (const [key, name] of [['report', 'selvorin.txt'], ['csv', 'orbit.csv'],
                              ['svg', 'selvorin.svg'], ['inertial', 'selvorin-inertial.svg']]) {
-    out[key] = readFileSync(join(dir, name));
+    try {
+      out[key] = readFileSync(join(dir, name));
+    } catch {
+      out[key] = null;
+    }
   }
   return out;
 }
@@ -89,7 +94,7 @@ async function shown(page) {
   const value = await page.evaluate(`(async () => {
     const get = async (id) => {
       const a = document.getElementById(id);
-      return a.href ? await (await fetch(a.href)).text() : null;
+      return a.hasAttribute('href') ? await (await fetch(a.href)).text() : null;
     };
     return {
       state: document.body.dataset.state,
@@ -108,6 +113,11 @@ async function shown(page) {
 }
 
 function sameBytes(actual, expected, what) {
+  if (expected === null) {
+    assert.equal(actual, null, `${what}: the native program made none`);
+    return;
+  }
+  assert.notEqual(actual, null, `${what}: the page has none`);
   assert.ok(Buffer.from(actual, 'utf8').equals(expected), `${what} differs from the native bytes`);
 }
 
