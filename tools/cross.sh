@@ -224,5 +224,36 @@ mu-0.3.txt|--mu 0.3
 mu-0.csv|--mu=0 --csv
 pluto-charon.txt|--system=pluto-charon
 CASES
+# selvorin-orbit's CSV of runs whose numbers span many magnitudes (a start
+# of 5.9e37, a step of 1e-9, sizes from 7e-300 to 1e150, backwards by
+# 1e-160; testdata/orbit) against the exact reference, bit for bit, each
+# number in the shortest form Python's '%g' gives: the same text here as on
+# every machine. Through the launcher the tests use under an emulator.
+orbit=$build/project/launchers/selvorin-orbit
+[ -x "$orbit" ] || orbit=$build/project/src/orbit/selvorin-orbit$exe
+if python3 "$root/tests/programs/orbit_reference_check.py" "$orbit" "$root/testdata/orbit" \
+  >"$scratch/orbit-check.txt" 2>&1; then
+  say "selvorin-orbit's report and CSV are the exact reference's (testdata/orbit)"
+else
+  say "FAIL: selvorin-orbit's report or CSV differ from testdata/orbit"
+  tail -20 "$scratch/orbit-check.txt"
+  status=1
+fi
+# selvorin-periodic's orbits, the same bytes as natively
+# (testdata/periodic/README.md); on Windows each line ends in LF too.
+periodic=$build/project/src/periodic/selvorin-periodic$exe
+while IFS='|' read -r file args; do
+  # shellcheck disable=SC2086
+  if (cd "$work" && "$run_with" "$periodic" $args </dev/null >periodic.out 2>periodic.err) &&
+    cmp -s "$work/periodic.out" "$root/testdata/periodic/$file" && [ ! -s "$work/periodic.err" ]; then
+    say "selvorin-periodic $args: byte-identical to testdata/periodic/$file"
+  else
+    say "FAIL: selvorin-periodic $args differs from testdata/periodic/$file"
+    status=1
+  fi
+done <<'CASES'
+l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
+built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
+CASES
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

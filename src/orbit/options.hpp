@@ -6,6 +6,7 @@
 #include <string>
 
 #include "selvorin/report_form.hpp"
+#include "systems/choice.hpp"
 
 namespace orbit {
 
@@ -18,10 +19,12 @@ constexpr const char* standard_output = "-";
 
 struct Options {
   selvorin::RunNumbers run;              // the built-in run unless told otherwise
+  systems::Choice system;                // --system, --mu, --radii: the bodies and units
   std::string report = standard_output;  // -o FILE
   std::optional<std::string> csv;        // --csv FILE
   bool help = false;
   bool version = false;
+  bool list_systems = false;  // --list-systems
 };
 
 // The options, or nothing after a message on standard error naming the

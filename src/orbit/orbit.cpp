@@ -93,7 +93,7 @@ int run(const Options& options) {
   X.M[3] = numbers.start_y;   // y [distance units]
   X.M[4] = numbers.start_vx;  // vx [distance units per time unit]
   X.M[5] = numbers.start_vy;  // vy [distance units per time unit]
-  report.header(numbers);
+  report.header(numbers, options.system);
   csv.header();
   csv.row(0, X);
 
@@ -115,7 +115,7 @@ int run(const Options& options) {
     // Nothing more can come out: the failure is told without the rest.
     if (!report.ok() && (!options.csv || !csv.ok())) break;
   }
-  report.summary(searches, numbers.step);
+  report.summary(searches, numbers.step, options.system);
   progress.end();
 
   // Each file whose text is whole is made the file; one that broke is given

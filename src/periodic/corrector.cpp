@@ -56,6 +56,12 @@ std::string shortest(double v) {
 
 }  // namespace
 
+bool below_floor(double next, double now, const Settings& settings) {
+  double change;
+  numeric::store(change, ext(next) - ext(now));
+  return std::fabs(change) <= settings.rounding_floor * std::fmax(1.0, std::fabs(now));
+}
+
 double jacobi_constant(double x, double y, double vx, double vy) {
   double to_earth, to_moon;
   squared_distances(x, y, to_earth, to_moon);
@@ -69,13 +75,23 @@ double jacobi_constant(double x, double y, double vx, double vy) {
 std::optional<HalfOrbit> half_orbit(double x0, double vy0, const Settings& settings,
                                     Trouble& trouble) {
   trouble = Trouble::none;
-  const dynamics::CrossingSearch search{settings.step, settings.time_limit,
-                                        dynamics::Direction::either};
   bool collided = false;
-  const auto c = dynamics::kth_crossing(
-      dynamics::with_identity(x0, 0.0, 0.0, vy0), 0.0, settings.crossing, search,
-      dynamics::Rk4<dynamics::VariationalRates<>>{},
-      [&](const Variational& s) { return collided = collides(s, settings.collision_distance); });
+  const auto stop = [&](const Variational& s) {
+    return collided = collides(s, settings.collision_distance);
+  };
+  const Variational start = dynamics::with_identity(x0, 0.0, 0.0, vy0);
+  std::optional<dynamics::Crossing<dynamics::variational_size>> c;
+  if (settings.method == Method::dop853) {
+    const dynamics::AdaptiveCrossingSearch search{settings.ode_tolerance, settings.time_limit,
+                                                  dynamics::Direction::either};
+    c = dynamics::kth_crossing_adaptive(start, 0.0, settings.crossing, search,
+                                        dynamics::VariationalRates<>{}, stop);
+  } else {
+    const dynamics::CrossingSearch search{settings.step, settings.time_limit,
+                                          dynamics::Direction::either};
+    c = dynamics::kth_crossing(start, 0.0, settings.crossing, search,
+                               dynamics::Rk4<dynamics::VariationalRates<>>{}, stop);
+  }
   if (!c) {
     trouble = collided ? Trouble::collision : Trouble::no_crossing;
     return std::nullopt;
@@ -102,7 +118,9 @@ std::optional<Corrected> correct(double x0, double vy_guess, const Settings& set
     const double vx = half->crossing.state[2];
     if (!failure.any_vx || std::fabs(vx) < failure.best_vx) failure.best_vx = std::fabs(vx);
     failure.any_vx = true;
-    if (std::fabs(vx) <= settings.tolerance) {
+    double next;
+    numeric::store(next, ext(vy0) - ext(vx) / ext(half->dvx_dvy0));  // vy0 - vx / (dvx/dvy0)
+    if (std::fabs(vx) <= settings.tolerance || below_floor(next, vy0, settings)) {
       const double t = half->crossing.t;
       return Corrected{x0,
                        vy0,
@@ -117,8 +135,6 @@ std::optional<Corrected> correct(double x0, double vy_guess, const Settings& set
       failure.trouble = Trouble::slow;
       return std::nullopt;
     }
-    double next;
-    numeric::store(next, ext(vy0) - ext(vx) / ext(half->dvx_dvy0));  // vy0 - vx / (dvx/dvy0)
     if (!std::isfinite(next) || std::fabs(next) > 100.0) {
       failure.trouble = Trouble::diverging;
       return std::nullopt;

@@ -35,7 +35,9 @@ std::string usage_text() {
          "  --mu MU              the smaller body's mass fraction, 0 to 0.5 (no days)\n"
          "  --family N           N more orbits along the family, by pseudo-arclength\n"
          "  --ds S               the family's step in (x0, vy0); S > 0 moves x0 up first\n"
-         "  --step H             RK4's step [time units] (1e-05)\n"
+         "  --method dop853|rk4  the integrator (dop853)\n"
+         "  --ode-tolerance TOL  DOP853's tolerance, relative and absolute (1e-13)\n"
+         "  --step H             RK4's fixed step [time units] (1e-05)\n"
          "  --tolerance E        Newton stops at |vx| <= E at the crossing (1e-12)\n"
          "  --iterations N       Newton's corrections at most (25)\n"
          "  --time-limit T       no half period beyond T [time units] (100)\n"
@@ -95,7 +97,8 @@ enum Long {
   csv,
   report,
   picture,
-  version
+  method,
+  ode_tolerance,
 };
 
 constexpr option long_options[] = {
@@ -112,6 +115,8 @@ constexpr option long_options[] = {
     {"tolerance", required_argument, nullptr, tolerance},
     {"iterations", required_argument, nullptr, iterations},
     {"time-limit", required_argument, nullptr, time_limit},
+    {"method", required_argument, nullptr, method},
+    {"ode-tolerance", required_argument, nullptr, ode_tolerance},
     {"csv", required_argument, nullptr, csv},
     {"report", required_argument, nullptr, report},
     {"picture", required_argument, nullptr, picture},
@@ -206,6 +211,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
         break;
       case iterations:
         wrong = read_count(value, 1, 1000, options.settings.most_iterations);
+        break;
+      case method:
+        if (value == "dop853") {
+          options.settings.method = Method::dop853;
+        } else if (value == "rk4") {
+          options.settings.method = Method::rk4;
+        } else {
+          wrong = "must be dop853 or rk4";
+        }
+        break;
+      case ode_tolerance:
+        wrong = read_positive(value, options.settings.ode_tolerance);
         break;
       case time_limit:
         wrong = read_positive(value, options.settings.time_limit);

@@ -1,19 +1,29 @@
 #include "periodic/run.hpp"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "common/number_text.hpp"
 #include "common/output_file.hpp"
 #include "equilibria/equilibria.hpp"
 #include "numeric/ext.hpp"
 #include "numeric/fault.hpp"
+#include "orbit/orbit.hpp"
 #include "periodic/family.hpp"
 #include "periodic/lyapunov.hpp"
+#include "periodic/picture.hpp"
 #include "periodic/stability.hpp"
 #include "periodic/text.hpp"
+#include "render/render.hpp"
 #include "systems/systems.hpp"
 
 namespace periodic {
@@ -49,10 +59,79 @@ bool write_file(const std::string& what, const std::string& path, const std::str
   return false;
 }
 
+// One period of the orbit as the report of selvorin-orbit's run: N steps of
+// h = T / N, N the whole number of steps of 1e-4 or less that make T (and
+// at least 10,000), a trace row every N / 1000 steps.
+int write_report(const Options& options, const Corrected& orbit) {
+  selvorin::RunNumbers numbers;
+  numbers.mu = options.mu;
+  numbers.start_x = orbit.x0;
+  numbers.start_y = 0.0;
+  numbers.start_vx = 0.0;
+  numbers.start_vy = orbit.vy0;
+  const double steps = std::fmax(10000.0, std::ceil(orbit.period / 1e-4));
+  numbers.steps = static_cast<std::int64_t>(steps);
+  numeric::store(numbers.step, numeric::ext(orbit.period) / numeric::ext(steps));  // T / N
+  numbers.every = numbers.steps / 1000;
+  numbers.return_after = numbers.steps / 10;
+  orbit::Options run;
+  run.run = numbers;
+  run.report = *options.report;
+  std::fflush(stdout);
+  return orbit::run(run);
+}
+
+// The family's picture, in the format its name asks for.
+int write_picture(const Options& options, const std::vector<Member>& members,
+                  const systems::System* system) {
+  Scene scene;
+  scene.mu = options.mu;
+  if (system != nullptr) {
+    scene.primary = std::string(system->primary);
+    scene.secondary = std::string(system->secondary);
+    scene.primary_radius = system->primary_radius / system->distance;
+    scene.secondary_radius = system->secondary_radius / system->distance;
+  } else {
+    scene.primary = "primary";
+    scene.secondary = "secondary";
+  }
+  for (const equilibria::Point& p : equilibria::points(options.mu))
+    scene.points.push_back({p.name, {p.x, p.y}});
+  char mu_text[32];
+  *common::format_general(mu_text, mu_text + sizeof mu_text - 1, options.mu, 6).ptr = '\0';
+  scene.title = (members.size() == 1 ? std::string("A periodic orbit")
+                                     : std::to_string(members.size()) + " periodic orbits") +
+                " in the rotating frame, mu = " + std::string(mu_text) +
+                (system != nullptr ? " (" + std::string(system->name) + ")" : "");
+  std::vector<DrawnOrbit> drawn;
+  for (const Member& m : members) {
+    drawn.push_back({orbit_path(m.orbit, options.settings), m.orbit.jacobi, m.stability.nu,
+                     m.stability.stable});
+  }
+  const render::Format format = render::format_of_name(*options.picture);
+  // The drawing is no part of the run's arithmetic: its layout, and the
+  // renderer's libraries (libxml2 divides by zero on purpose as it starts),
+  // go on with the traps held.
+  std::fenv_t held;
+  std::feholdexcept(&held);
+  const render::Rendered picture = render::render(family_picture(drawn, scene), format);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(&held);
+  if (!picture.error.empty()) {
+    complain("cannot draw the picture " + *options.picture + ": " + picture.error);
+    return status_cannot_write;
+  }
+  return write_file("picture", *options.picture, picture.bytes) ? 0 : status_cannot_write;
+}
+
 }  // namespace
 
 int run(const Options& options) {
   numeric::arm_fault_traps();
+#if defined(_WIN32)
+  // Line ends as written (LF), on standard output too: the same bytes.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   set_mass_fractions(options.mu);
   const Settings& settings = options.settings;
   const systems::System* system = options.system.empty() ? nullptr : systems::find(options.system);
@@ -118,6 +197,8 @@ int run(const Options& options) {
     for (const Member& m : members) csv += csv_row(m.orbit, m.stability);
     if (!write_file("CSV", *options.csv, csv)) status = status_cannot_write;
   }
+  if (options.picture && write_picture(options, members, system) != 0) status = status_cannot_write;
+  if (options.report && write_report(options, *orbit) != 0) status = status_cannot_write;
   if (std::fflush(stdout) != 0 && errno != EPIPE) {
     complain(std::string("cannot write to standard output: ") + std::strerror(errno));
     return status_cannot_write;

@@ -159,20 +159,20 @@ class Layouter {
   // past the last row.
   bool on_day(double day, Point& where, Point& along) const {
     const double step = day / days_per_time_unit * std::fabs(steps_per_unit_);
-    TracePoint before{0, run_.start_x, run_.start_y};
-    for (const TracePoint& row : report_.trace) {
-      if (row.step >= step) {
-        const double f = (step - before.step) / (row.step - before.step);
-        const Point a = at(before.x, before.y), b = at(row.x, row.y);
-        where = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
-        if (length == 0) return false;
-        along = {(b.x - a.x) / length, (b.y - a.y) / length};
-        return true;
-      }
-      before = row;
-    }
-    return false;
+    // The first row at or past the step: the rows' steps grow.
+    const auto found = std::partition_point(report_.trace.begin(), report_.trace.end(),
+                                            [&](const TracePoint& row) { return row.step < step; });
+    if (found == report_.trace.end()) return false;
+    const TracePoint& row = *found;
+    const TracePoint before =
+        found == report_.trace.begin() ? TracePoint{0, run_.start_x, run_.start_y} : found[-1];
+    const double f = (step - before.step) / (row.step - before.step);
+    const Point a = at(before.x, before.y), b = at(row.x, row.y);
+    where = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) return false;
+    along = {(b.x - a.x) / length, (b.y - a.y) / length};
+    return true;
   }
 
   int days_per_tick() const {

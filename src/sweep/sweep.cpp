@@ -71,7 +71,7 @@ int run(const Options& options, Processes& processes) {
   common::StreamFile csv;
   if (first) {
     if (options.csv == "-") {
-      csv.attach(stdout);
+      csv.attach(1);  // standard output
     } else if (!csv.open(options.csv.c_str())) {
       std::fprintf(stderr, "selvorin-sweep: cannot create the CSV %s: %s\n", options.csv.c_str(),
                    std::strerror(csv.error()));

@@ -23,7 +23,7 @@ readme_command() {
     going { line = $0; more = sub(/\\$/, "", line); printf "%s ", line; if (!more) exit }' \
     <(sed 's/^ *//' "$source/README.md")
 }
-read -r -a orbit_line <<<"$(readme_command './build/src/orbit/selvorin-orbit --mu')"
+read -r -a orbit_line <<<"$(readme_command './build/src/orbit/selvorin-orbit --system')"
 read -r -a plot_line <<<"$(readme_command './build/src/plot/selvorin-plot arenstorf.txt')"
 check "the README gives Arenstorf's commands" test ${#orbit_line[@]} -gt 1 -a ${#plot_line[@]} -gt 1
 mkdir "$work/arenstorf"

@@ -122,6 +122,11 @@ done <<'EOF_TABLE'
 --mu moon|--mu 'moon': not a number
 --mu nan|--mu 'nan': not a finite number
 --start 1,2,3|--start '1,2,3': needs four numbers X,Y,VX,VY, found 3
+--system venus|--system 'venus': no such system (--list-systems shows them)
+--system|--system needs a value
+--radii 1,2,3|--radii '1,2,3': needs two radii R1,R2
+--radii 1,-2|--radii '1,-2': R2 '-2' is below 0
+--mu 0.1 --radii 0.6,0.5|--radii 0.6,0.5: the bodies would overlap
 --start 1,2,3,4,5|--start '1,2,3,4,5': needs four numbers X,Y,VX,VY, found 5
 --start 1,2,,4|--start '1,2,,4': VX '' is not a number
 --start 1,inf,3,4|--start '1,inf,3,4': Y 'inf' is not a finite number
@@ -212,12 +217,75 @@ start at the Earth's centre|-$mu,0,0,0|start_earth
 start far out|2e153,0,0,0|start_far
 EOF_TABLE
 
+# The searches' minima are points of the run: the least distance over the
+# steps each looks at, worked out here from the run's own CSV (every step),
+# far from the Earth and from the start as near them.
+# start | the point measured from (x,y) | the first step looked at | what
+while IFS='|' read -r start from first what; do
+  dir=$work/minima
+  rm -rf "$dir"
+  mkdir "$dir"
+  run "$dir" "$program" "--start=$start" --steps 2000 --every 1 -o r.txt --csv c.csv
+  check "$what: status 0" test "$status" -eq 0
+  block=$(tr -d '\r' <"$dir/r.txt" | sed -n "/^Closest approach to $what/,/^real distance/p")
+  got=$(sed -n 's/^normalized time.* : *\([-0-9.]*\)$/\1/p; s/^normalized distance.* : *\([-0-9.]*\)$/\1/p' \
+    <<<"$block" | tr '\n' ' ')
+  want=$(awk -F, -v from="$from" -v first="$first" 'BEGIN { split(from, p, ":") }
+    NR > 1 && $1 >= first { d = sqrt(($3 - p[1]) ^ 2 + ($4 - p[2]) ^ 2)
+      if (best == "" || d < best) { best = d; at = $2 } }
+    END { printf "%.5f %.5f ", at, best }' "$dir/c.csv")
+  check "$start, closest approach to $what: $got, from the CSV $want" test "$got" = "$want"
+done <<EOF_TABLE
+15,0,0,0|-$mu:0|1|Earth
+-0.0121,0,0,0|-$mu:0|1|Earth
+0.03787143723,0,0,14|0.03787143723:0|201|original position
+EOF_TABLE
+run "$work/minima" "$program" --steps 20000 -o long.txt
+check "--steps 20000: the return search after a tenth of the steps" \
+  has "$work/minima/long.txt" "20000 steps, return search after step 2000"
+
+# Other systems: --list-systems shows the table; a run in another system
+# names its bodies and gives its units; a pair of its own (--mu alone) has
+# the lines in normalized units only, and --mu with --system keeps the
+# system's names and units.
+mkdir "$work/systems"
+run "$work/systems" "$program" --list-systems
+check "--list-systems: status 0" test "$status" -eq 0
+check "--list-systems: seven systems with their sources" \
+  test "$(grep -c '^[a-z-]*: .* and .*, mu ' "$work/systems/out"),$(grep -c '^    source: ' \
+    "$work/systems/out")" = "7,7"
+check "--list-systems: sun-jupiter" has "$work/systems/out" \
+  "sun-jupiter: Sun and Jupiter, mu 0.0009538811519345121, 778,479,000 km apart"
+run "$work/systems" "$program" --system sun-jupiter --steps 100 -o jupiter.txt
+check "--system sun-jupiter: status 0" test "$status" -eq 0
+tr -d '\r' <"$work/systems/jupiter.txt" >"$work/systems/jupiter"
+check "--system sun-jupiter: the system line" test "$(sed -n 3p "$work/systems/jupiter")" = \
+  "system sun-jupiter: Sun and Jupiter, 1 distance unit = 778479000 km, 1 time unit = 689.5529557355717 days, radii 695700 and 69911 km"
+check "--system sun-jupiter: its mass fraction" has "$work/systems/jupiter" \
+  "mass fraction mu = 0.0009538811519345121, "
+check "--system sun-jupiter: the Sun by name" has "$work/systems/jupiter" \
+  "Distance to surface of Sun (R=695700 km) at periapsis:"
+check "--system sun-jupiter: no miles" test "$(grep -c 'miles\|Earth\|Moon' "$work/systems/jupiter")" -eq 0
+run "$work/systems" "$program" --mu 0.1 --steps 100 -o own.txt
+tr -d '\r' <"$work/systems/own.txt" >"$work/systems/own"
+check "--mu alone: a pair of its own" test "$(sed -n 3p "$work/systems/own")" = \
+  "system: primary and secondary, normalized units, no radii"
+check "--mu alone: no line in real units" \
+  test "$(grep -c 'real \|days\|miles\|surface' "$work/systems/own")" -eq 0
+check "--mu alone: the normalized lines in the built-in columns" test \
+  "$(grep '^normalized' "$work/systems/own" | awk '{ print length($0) }' | tr '\n' ' ')" = \
+  "59 71 59 71 "
+run "$work/systems" "$program" --system earth-moon --mu 0.1 --steps 100 -o em.txt
+check "--system earth-moon --mu: no system line, miles" test \
+  "$(sed -n 3p "$work/systems/em.txt" | cut -c1-19),$(grep -c ' miles' "$work/systems/em.txt")" = \
+  "mass fraction mu = ,6"
+
 # The periodic orbit of Arenstorf (Hairer, Norsett and Wanner), one period T
 # at T/100,000 a step: after half the period the closest return is within a
 # mile of the start (as the README says), at T x 4.35 days.
 period=17.0652165601579625588917206249
 mkdir "$work/arenstorf"
-run "$work/arenstorf" "$program" --mu 0.012277471 \
+run "$work/arenstorf" "$program" --system earth-moon --mu 0.012277471 \
   --start 0.994,0,0,-2.00158510637908252240537862224 \
   --step "$(awk -v t=$period 'BEGIN { printf "%.17g", t / 100000 }')" --steps 100000 --every 100 \
   --return-after 50000 -o arenstorf.txt

@@ -152,7 +152,7 @@ def refine(start, h, ya, yb):
     tau = ref.r53(ref.r64(chord * h))
     if not (low < tau <= high):
         tau = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
-    previous = before_previous = Fraction(-1)
+    previous = Fraction(-1)  # the tau before this one
     for _ in range(16):
         X = list(start)
         ref.rk_step(X, tau)
@@ -163,14 +163,17 @@ def refine(start, h, ya, yb):
             low = tau
         else:
             high = tau
-        before_previous, previous = previous, tau
         nxt = tau
         if vy != 0:
             nxt = ref.r53(ref.r64(tau - ref.div(y, vy)))
-        if not (low < nxt < high):
-            nxt = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
-        if nxt == previous or nxt == before_previous:
+        # settled: to the last place, or between two neighbours
+        if nxt == tau or nxt == previous:
             break
+        if not (low <= nxt <= high):
+            nxt = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
+        if nxt == tau:
+            break
+        previous = tau
         tau = nxt
     return tau, X
 
