@@ -235,6 +235,11 @@
       option.title = m[2];
       select.appendChild(option);
     });
+    // No system: --mu alone, a pair of its own in normalized units.
+    var none = document.createElement('option');
+    none.value = '';
+    none.textContent = 'none: the mass fraction alone, normalized units';
+    select.appendChild(none);
   }
 
   function fill(values) {
@@ -270,6 +275,9 @@
 
   // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
   function fillFromAddress(params) {
+    // As on the command line, a mass fraction or radii without a system
+    // are a pair of their own.
+    if (!params.has('system') && (params.has('mu') || params.has('radii'))) $('system').value = '';
     OPTIONS.forEach(function (p) {
       if (!params.has(p)) return;
       var value = params.get(p);
@@ -320,7 +328,12 @@
         return;
       }
       var value = $(name).value;
-      if (inUse(name) && value !== '' && value !== defaults[name]) args.push('--' + name + '=' + value);
+      // The built-in system is said where its mass fraction or radii are
+      // given: without it they make a pair of their own.
+      var needed = name === 'system' && ($('mu').value !== '' || $('radii').value !== '');
+      if (inUse(name) && value !== '' && (value !== defaults[name] || needed)) {
+        args.push('--' + name + '=' + value);
+      }
     });
     return args;
   }

@@ -147,26 +147,34 @@ test('the built-in run, served on 127.0.0.1: the reference report, the native CS
   await noErrors(page);
 });
 
-test('another start by URL, backwards in time: the native bytes, and its link runs it again', async () => {
-  const params = {mu: '0.01215058560962404', start: '0.8,0,0,0.5', step: '-0.002', steps: '2500',
-                  every: '5'};
-  const query = new URLSearchParams({...params, run: '1'}).toString();
-  const page = await open(`${origin}/index.html?${query}`);
-  await page.waitFor(finished);
-  const got = await shown(page);
-  assert.equal(got.state, 'done', got.error);
-  const want = native(Object.entries(params).map(([k, v]) => `--${k}=${v}`));
-  assert.equal(want.status, 0, want.stderr);
-  sameBytes(got.report, want.report, 'the report');
-  sameBytes(got.csv, want.csv, 'the CSV');
-  sameBytes(got.svg, want.svg, 'the rotating picture');
-  sameBytes(got.inertial, want.inertial, 'the inertial picture');
-  await noErrors(page);
+test('other runs by URL: the native bytes, and the link each offers runs it again', async () => {
+  const runs = [
+    // Another start, backwards in time, a mass fraction of its own.
+    {mu: '0.01215058560962404', start: '0.8,0,0,0.5', step: '-0.002', steps: '2500', every: '5'},
+    // Another system, where the program has them.
+    {system: 'sun-jupiter', start: '0.5,0,0,0.9', steps: '3000', every: '20'},
+  ];
+  const help = execFileSync(orbit, ['--help']).toString();
+  for (const params of runs) {
+    if (params.system && !help.includes('--system')) continue;
+    const query = new URLSearchParams({...params, run: '1'}).toString();
+    const page = await open(`${origin}/index.html?${query}`);
+    await page.waitFor(finished);
+    const got = await shown(page);
+    assert.equal(got.state, 'done', got.error);
+    const want = native(Object.entries(params).map(([k, v]) => `--${k}=${v}`));
+    assert.equal(want.status, 0, want.stderr);
+    sameBytes(got.report, want.report, `${query}: the report`);
+    sameBytes(got.csv, want.csv, `${query}: the CSV`);
+    sameBytes(got.svg, want.svg, `${query}: the rotating picture`);
+    sameBytes(got.inertial, want.inertial, `${query}: the inertial picture`);
+    await noErrors(page);
 
-  const again = await open(got.link);
-  await again.waitFor(finished);
-  sameBytes((await shown(again)).report, want.report, 'the report of the link');
-  await noErrors(again);
+    const again = await open(got.link);
+    await again.waitFor(finished);
+    sameBytes((await shown(again)).report, want.report, `${query}: the report of the link`);
+    await noErrors(again);
+  }
 });
 
 test('the README\'s link runs Arenstorf\'s orbit: the report of its selvorin-orbit command', async () => {
@@ -303,7 +311,9 @@ test('the form shows a field where selvorin-orbit --help lists its option, of th
   if (listed('--list-systems')) {
     const list = execFileSync(orbit, ['--list-systems']).toString();
     const names = [...list.matchAll(/^([a-z0-9-]+):/gm)].map((m) => m[1]);
-    assert.deepEqual(await page.evaluate("[...document.getElementById('system').options].map((o) => o.value)"), names);
+    // And none: the mass fraction alone.
+    assert.deepEqual(await page.evaluate("[...document.getElementById('system').options].map((o) => o.value)"),
+                     [...names, '']);
   }
   await noErrors(page);
 });
