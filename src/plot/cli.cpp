@@ -1,6 +1,7 @@
 #include "plot/cli.hpp"
 
 #include <cmath>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
