@@ -25,6 +25,10 @@ emulation, the same rounding as the run's) the other neighbour of it.
   with x making it a double whose nearest halfway point lies 2 units of
   the increment above it (0.8 of the bound); halving the bound's K term
   settles it to that double, where the chain rounds up.
+- the perigee search: two positions near the Earth, the second's square of
+  the distance a few units below the first's and its root one unit below,
+  but its square in double, before the search lowers it, not below the
+  first's: a search that did not lower it would leave the second out.
 
 Prints the cases as rows of C++ tables (hexadecimal floating point), with
 the offset of each from its halfway point in bounds, for the tests:
@@ -163,6 +167,44 @@ def weighted_check(k1, k2, k3, k4, h, rng):
     return x, chain, hi, d, bound, mutant
 
 
+# ---------------------------------------------------------------------------
+# The searches' lowered square
+# ---------------------------------------------------------------------------
+
+def earth_squares(x, y):
+    """The perigee search's square of the distance to the Earth, as the run
+    works it out, its root, and the same square in double unlowered."""
+    mu = ref.MU
+    a = ref.r53(ref.r64(x + mu))
+    chain = ref.r53(ref.r64(ref.sqr(a) + ref.sqr(y)))
+    root = ref.r53(ref.sqrt64(chain))
+    f = dbl(x + mu)
+    in_double = dbl(dbl(f * f) + dbl(y * y))
+    return chain, root, in_double
+
+
+def search_case(rng):
+    """Two positions, the second closer to the Earth by a square a few units
+    smaller and a root one unit smaller, whose square in double, unlowered,
+    is not below the first's: the perigee search must take the second."""
+    radius = F(rng.randint(2**40, 2**41), 2**44)  # 0.06 to 0.13
+    x1 = dbl(radius * F(rng.randint(-1000, 1000), 1000) - ref.MU)
+    # a point on the circle: y from the square root of what x leaves
+    rest = radius**2 - (x1 + ref.MU) ** 2
+    if rest <= 0:
+        return None
+    y1 = dbl(F(round(float(rest) ** 0.5 * 2**60), 2**60))
+    s1, root1, _ = earth_squares(x1, y1)
+    for _ in range(400):
+        x2 = x1 + rng.randint(-64, 64) * F(1, 2**60)
+        y2 = y1 + rng.randint(-64, 64) * F(1, 2**60)
+        x2, y2 = dbl(x2), dbl(y2)
+        s2, root2, in_double2 = earth_squares(x2, y2)
+        if s2 < s1 and root2 < root1 and in_double2 >= s1:
+            return (x1, y1, x2, y2, s2, root2)
+    return None
+
+
 def main():
     rng = random.Random(2029)
     print("// fvect: {mu, x, y, vx, vy, ax, ay}, ax the chain's; the estimate's")
@@ -193,6 +235,15 @@ def main():
         print("    {%s, %s, %s, %s, %s, %s, %s},  // %.3f, %.3f" % (
             hexf(k1), hexf(k2), hexf(k3), hexf(k4), hexf(h), hexf(x), hexf(chain),
             float(d / bound), float(d / mutant)))
+    ref.configure(mu=ref.CONSTANTS["earth_moon_mu"])
+    print("// the perigee search: {x1, y1, x2, y2, the square and the distance at the second}")
+    found = 0
+    while found < 4:
+        got = search_case(rng)
+        if got is None:
+            continue
+        found += 1
+        print("    {%s}," % ", ".join(hexf(v) for v in got))
     return 0
 
 
