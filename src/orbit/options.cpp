@@ -30,14 +30,13 @@ std::string usage_text() {
   const std::string start = shortest(built_in.start_x) + "," + shortest(built_in.start_y) + "," +
                             shortest(built_in.start_vx) + "," + shortest(built_in.start_vy);
   const std::string after = std::to_string(built_in.return_after);
-  return std::string("Usage: selvorin-orbit [OPTION]...\n"
-         "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
-         "from the start, mass fraction, step and length given, and writes the report\n"
-         "(and the state as CSV). With no option it is the built-in run.\n"
-         "\n") +
-         systems::help_lines() +
-         "  --start X,Y,VX,VY    the start at t = 0 (" +
-         start +
+  return std::string(
+             "Usage: selvorin-orbit [OPTION]...\n"
+             "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+             "from the start, mass fraction, step and length given, and writes the report\n"
+             "(and the state as CSV). With no option it is the built-in run.\n"
+             "\n") +
+         systems::help_lines() + "  --start X,Y,VX,VY    the start at t = 0 (" + start +
          ")\n"
          "  --step H             the step in time units, not 0; below 0 the run goes\n"
          "                       backwards in time (" +
@@ -51,7 +50,8 @@ std::string usage_text() {
          ", or N if less)\n"
          "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
          "                       (N/10, " +
-         after + " for the built-in run)\n"
+         after +
+         " for the built-in run)\n"
          "  -o FILE              the report (default: standard output)\n"
          "  --csv FILE           also the state as CSV (-: standard output)\n"
          "  -h, --help           show this help and end\n"
