@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -257,7 +258,11 @@ int draw(const Options& options) {
                               : options.out == "-"
                                   ? common::write_to_descriptor(STDOUT_FILENO, picture.bytes)
                                   : common::write_whole(options.out, picture.bytes);
-  if (!failure.empty()) {
+  // A reader that closed its pipe early (as `| head` does) wanted no more,
+  // whatever the picture's size: a small one fits in the pipe before the
+  // reader goes, a large one meets the closed pipe; the same either way.
+  const bool reader_gone = failure == std::strerror(EPIPE);
+  if (!failure.empty() && !reader_gone) {
     complain("cannot write the picture " + out_name + ": " + failure);
     return status_cannot_write;
   }
