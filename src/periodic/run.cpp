@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -128,6 +129,11 @@ int write_picture(const Options& options, const std::vector<Member>& members,
 
 int run(const Options& options) {
   numeric::arm_fault_traps();
+#if defined(SIGPIPE)
+  // A reader gone from a pipe (| head) is a failed write (EPIPE), not the
+  // end: the files asked for are written all the same.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
 #if defined(_WIN32)
   // Line ends as written (LF), on standard output too: the same bytes.
   _setmode(_fileno(stdout), _O_BINARY);

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # selvorin-periodic as a user runs it: the same bytes as the golden family,
 # its files, its refusals and its pages.
-#   periodic_test.sh PATH/TO/selvorin-periodic VERSION TESTDATA MAN_DIR
+#   periodic_test.sh PATH/TO/selvorin-periodic VERSION TESTDATA MAN_DIR [README]
+# With the README (natively), its picture in docs/ is what its command draws.
 set -u
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+readme=""
+if [ $# -eq 5 ]; then
+  readme=$5
+  set -- "${@:1:4}"
+fi
 arguments periodic version testdata man_dir -- "$@"
 
 start() {
@@ -106,5 +112,15 @@ start "$periodic" --help
 for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z0-9-]*' <<<"$out" | tr -d ','); do
   check "$option in the page" grep -qF -- "${option//-/\\-}" "$man_dir/selvorin-periodic.1"
 done
+
+# The README's family command draws docs/periodic-l1.svg, byte for byte.
+if [ -n "$readme" ]; then
+  read -r -a line <<<"$(grep -m1 '^ *./build/src/periodic/selvorin-periodic --around' "$readme")"
+  check "the README gives the family's command" test ${#line[@]} -gt 1
+  start "$periodic" "${line[@]:1}"
+  check "the README's command: status 0" test "$status" -eq 0
+  check "docs/periodic-l1.svg is the README command's picture" \
+    cmp "$work/l1.svg" "$(dirname "$readme")/docs/periodic-l1.svg"
+fi
 
 finish
