@@ -224,6 +224,30 @@ mu-0.3.txt|--mu 0.3
 mu-0.csv|--mu=0 --csv
 pluto-charon.txt|--system=pluto-charon
 CASES
+# The zero-velocity curves traced from 2 Omega in the run's arithmetic: the
+# picture the same bytes as docs/points.svg.
+if (cd "$work" && "$run_with" "$points" --picture points.svg </dev/null >/dev/null 2>&1) &&
+  cmp -s "$work/points.svg" "$root/docs/points.svg"; then
+  say "selvorin-points --picture: byte-identical to docs/points.svg"
+else
+  say "FAIL: selvorin-points --picture differs from docs/points.svg"
+  status=1
+fi
+# selvorin-orbit's CSV of runs whose numbers span many magnitudes (a start
+# of 5.9e37, a step of 1e-9, sizes from 7e-300 to 1e150, backwards by
+# 1e-160; testdata/orbit) against the exact reference, bit for bit, each
+# number in the shortest form Python's '%g' gives: the same text here as on
+# every machine. Through the launcher the tests use under an emulator.
+orbit=$build/project/launchers/selvorin-orbit
+[ -x "$orbit" ] || orbit=$build/project/src/orbit/selvorin-orbit$exe
+if python3 "$root/tests/programs/orbit_reference_check.py" "$orbit" "$root/testdata/orbit" \
+  >"$scratch/orbit-check.txt" 2>&1; then
+  say "selvorin-orbit's report and CSV are the exact reference's (testdata/orbit)"
+else
+  say "FAIL: selvorin-orbit's report or CSV differ from testdata/orbit"
+  tail -20 "$scratch/orbit-check.txt"
+  status=1
+fi
 # selvorin-periodic's orbits, the same bytes as natively
 # (testdata/periodic/README.md); on Windows each line ends in LF too.
 periodic=$build/project/src/periodic/selvorin-periodic$exe

@@ -4,6 +4,7 @@
 // out) is read as far as it goes, with a warning.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,10 @@ using selvorin::steps_per_time_unit;                     // steps of 0.001 time 
 // far below the largest double. Rows beyond it are refused, naming the line.
 constexpr double largest_coordinate = 1e300;
 
+// The most trace rows a picture is drawn from: a report of more is refused
+// at the row past it (its memory, and the picture's, grow with the rows).
+constexpr std::int64_t most_rows = 4'000'000;
+
 // One trace row: the position after a step of the run.
 struct TracePoint {
   int step;  // step number, 10, 20, ... 10000; its time is step / 1000 [time units]
@@ -62,6 +67,13 @@ struct Summary {
   ApproachFigures closest_return;  // closest return to the start, distance to the start
 };
 
+// The Jacobi constant over a run other than the built-in one.
+struct Energy {
+  double start = 0;          // at t = 0
+  double end = 0;            // after the last step
+  double largest_drift = 0;  // |C - C(0)| at most, over the steps
+};
+
 // A report as read back.
 struct ParsedReport {
   // The run's numbers: mass fraction, start, step, length, trace interval
@@ -69,6 +81,7 @@ struct ParsedReport {
   selvorin::RunNumbers run;
   std::vector<TracePoint> trace;      // in step order, 1 to run.steps / run.every rows
   std::optional<Summary> summary;     // absent when the report is cut short
+  std::optional<Energy> energy;       // where the report gives it
   std::vector<std::string> warnings;  // "NAME:LINE: what", for standard error
 };
 

@@ -27,7 +27,7 @@ std::string system_names() {
 }  // namespace
 
 std::string usage_text() {
-  return "Usage: selvorin-points [--system NAME] [--mu MU] [--csv]\n"
+  return "Usage: selvorin-points [--system NAME] [--mu MU] [--csv] [--picture FILE]\n"
          "Prints the five equilibrium points of the rotating frame (L1 between the\n"
          "bodies, L2 beyond the smaller, L3 beyond the larger, L4 and L5 at the\n"
          "triangles' corners): each one's x and y, its Jacobi constant and its distance\n"
@@ -41,13 +41,19 @@ std::string usage_text() {
          "                   that system's names and units, without it bodies named\n"
          "                   primary and secondary in normalized units\n"
          "  --csv            the points as CSV instead of the table\n"
+         "  --picture FILE   also draw the zero-velocity curves at the points' Jacobi\n"
+         "                   constants: SVG, or PNG or PDF for a name ending in .png or\n"
+         "                   .pdf (a file: - is refused, the points go to standard\n"
+         "                   output)\n"
+         "  --format FMT     svg, png or pdf, whatever the picture's name ends in\n"
          "  -h, --help       show this help and end\n"
          "  --version        show the version and end\n"
          "\n"
          "Numbers are read exactly, as a C or Python program reads them.\n"
          "\n"
-         "Exit status: 0 the points are written; 1 the command line is wrong or\n"
-         "standard output cannot be written.\n";
+         "Exit status: 0 the points (and the picture) are written; 1 the command line\n"
+         "is wrong or standard output cannot be written; 2 the picture cannot be\n"
+         "written (the points are printed; an older picture is left as it was).\n";
 }
 
 namespace {
@@ -73,14 +79,16 @@ Bodies bodies_of(const systems::System& s) {
           std::string(s.length_unit), s.distance};
 }
 
-enum Long { system = 256, mu, csv, picture, format, version };
+enum Long { system = 256, mu, csv, picture, format };
 
 constexpr option long_options[] = {
     {"system", required_argument, nullptr, system},
     {"mu", required_argument, nullptr, mu},
     {"csv", no_argument, nullptr, csv},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version},
+    {"picture", required_argument, nullptr, picture},
+    {"format", required_argument, nullptr, format},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
 
@@ -91,20 +99,12 @@ std::optional<Options> parse_options(int argc, char** argv) {
   const systems::System* chosen = &systems::earth_moon();
   bool system_given = false;
   std::optional<double> mass_fraction;
-  opterr = 0;
-  optind = 1;
-  int index = -1;
-  for (int code; (code = common::next_option(argc, argv, ":h", long_options, &index)) != -1;
-       index = -1) {
+  common::OptionReader reader(argc, argv, ":h", long_options);
+  for (int code; (code = reader.next()) != -1;) {
     const std::string value = optarg != nullptr ? optarg : "";
+    const int index = reader.index();
     const std::string name = index >= 0 ? std::string("--") + long_options[index].name : "";
     switch (code) {
-      case 'h':
-        options.help = true;
-        break;
-      case version:
-        options.version = true;
-        break;
       case csv:
         options.csv = true;
         break;
@@ -164,6 +164,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain("unexpected argument '" + std::string(argv[optind]) + "'");
     return std::nullopt;
   }
+  options.help = reader.help;
+  options.version = reader.version;
   if (options.help || options.version) return options;
   if (options.format && options.picture.empty()) {
     complain("--format is for the picture: give --picture FILE");

@@ -717,11 +717,11 @@ def content(program, whole, others, work):
 # Runs of other kinds, as selvorin-orbit's options: (report name, options).
 OTHER_RUNS = [
     ("far_from_the_earth.txt", ["--start", "2.5,0,0,-1.868"]),
-    ("arenstorf.txt", ["--mu", "0.012277471", "--start", "0.994,0,0,-2.00158510637908252240537862224",
+    ("arenstorf.txt", ["--system", "earth-moon", "--mu", "0.012277471", "--start", "0.994,0,0,-2.00158510637908252240537862224",
                        "--step", "0.000170652165601579625588917206249", "--steps", "100000",
                        "--every", "100", "--return-after", "50000"]),
     ("many_passes.txt", ["--start", "0.4,0,0,0.1"]),
-    ("backwards.txt", ["--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
+    ("backwards.txt", ["--system", "earth-moon", "--on-impact", "continue", "--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
                        "--steps", "1500", "--every", "7", "--return-after", "300"]),
 ]
 

@@ -116,8 +116,8 @@ TEST(SoftExtDoubles, SquaresOfRoundedValuesMatchTheX87) {
                       : hardware(Case{Op::product, {0, rounded.value.sig}, {0, rounded.value.sig}});
     Outcome got;
     const numeric::soft_ext z =
-        numeric::soft::square_of_rounded(numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig),
-                                         [&got](numeric::Fault kind) { got.fault = kind; });
+        numeric::soft::squared_rounded_sum(numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig),
+                                           [&got](numeric::Fault kind) { got.fault = kind; });
     if (!got.fault) got.value = {z.sign_exp(), z.sig()};
     if (!(got == want) && wrong++ < 5) ADD_FAILURE() << "square of " << format_line(c, want);
   });
@@ -490,9 +490,9 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
           {
             const testing_support::DoubleUnitTraps traps;
             if (half) {
-              numeric::soft::store_sum_scaled_product<-1>(got.value, k, h, x, record(got));
+              numeric::soft::store_sum_half_product(got.value, k, h, x, record(got));
             } else {
-              numeric::soft::store_sum_scaled_product<0>(got.value, k, h, x, record(got));
+              numeric::soft::store_sum_product(got.value, k, h, x, record(got));
             }
           }
           const Update want = hardware_stage(k, h, x, half);
@@ -516,13 +516,13 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
             const double k = k1_of(p, h);
             {
               const testing_support::DoubleUnitTraps traps;
-              numeric::soft::store_sum_scaled_product<-1>(got.value, bad, h, x, note);
+              numeric::soft::store_sum_half_product(got.value, bad, h, x, note);
             }
             EXPECT_EQ(fault, numeric::Fault::invalid) << "k " << bad;
             fault.reset();
             {
               const testing_support::DoubleUnitTraps traps;
-              numeric::soft::store_sum_scaled_product<0>(got.value, k, h, bad, note);
+              numeric::soft::store_sum_product(got.value, k, h, bad, note);
             }
             EXPECT_EQ(fault, numeric::Fault::invalid) << "x " << bad;
           }
