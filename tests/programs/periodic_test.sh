@@ -53,10 +53,10 @@ rm -f "$work"/fam.* "$work/one.txt"
 start "$periodic" --x0 1.2 --vy -1.049 --time-limit 0.5
 check "no crossing: status 4" test "$status" -eq 4
 check "no crossing: says so" contains "$err" \
-  "the 1st crossing of the x-axis does not come before t = 0.5 (after 0 iterations, at vy0 = -1.049)"
+  "the 1st crossing of the x-axis does not come before t = 0.5; after 0 iterations, at vy0 = -1.049"
 start "$periodic" --x0 1.2 --vy -1.1 --crossing 3 --iterations 1
 check "too few iterations: status 4" test "$status" -eq 4
-check "too few iterations: the least |vx|" contains "$err" "after 1 iteration, at vy0 = "
+check "too few iterations: after how many" contains "$err" "; after 1 iteration, at vy0 = "
 check "too few iterations: the least |vx|" contains "$err" "the least |vx| reached was "
 
 # program arguments | status | standard output holds | standard error holds
@@ -86,9 +86,10 @@ done <<'EOF_TABLE'
 --x0 1.2 --vy -1 --step -1|1||selvorin-periodic: --step '-1': must be above 0
 --x0 1.2 --vy -1 --method euler|1||selvorin-periodic: --method 'euler': must be dop853 or rk4
 --x0 1.2 --vy -1 --ode-tolerance 0|1||selvorin-periodic: --ode-tolerance '0': must be above 0
---x0 1.2 --vy -1 --mu 0.7|1||selvorin-periodic: --mu '0.7': must lie above 0, up to 0.5
---x0 1.2 --vy -1 --system venus|1||selvorin-periodic: --system 'venus': no such system
---x0 1.2 --vy -1 --system earth-moon --mu 0.1|1||selvorin-periodic: --mu and --system both give the mass fraction
+--x0 1.2 --vy -1 --mu 0.7|1||selvorin-periodic: --mu '0.7': must lie from 0 to 0.5
+--x0 1.2 --vy -1 --system venus|1||selvorin-periodic: --system 'venus': no such system (--list-systems shows them)
+--x0 1.2 --vy -1 --radii 1|1||selvorin-periodic: --radii '1': needs two radii R1,R2
+--list-systems|0|earth-moon: Earth and Moon, mu 0.01212856276531231|
 --x0 1.2 --vy -1 --family 3|1||selvorin-periodic: --family needs --ds S
 --x0 1.2 --vy -1 --ds 0|1||selvorin-periodic: --ds '0': must not be 0
 --around L4|1||selvorin-periodic: --around 'L4': must be L1, L2 or L3
@@ -99,6 +100,16 @@ done <<'EOF_TABLE'
 --x0 1 --vy 1 --bogus|1||selvorin-periodic: unknown option '--bogus'
 --version=2|1||selvorin-periodic: option '--version' takes no value (--version=2)
 EOF_TABLE
+
+# A body's surface ends an orbit: with the system's radii the fall from
+# rest 0.3 from the Earth's centre hits the Earth; with radii of 0.05 given
+# for a pair of its own, the primary.
+start "$periodic" --x0 0.28787143723468769 --vy 0
+check "into the Earth: status 4" test "$status" -eq 4
+check "into the Earth: says so" contains "$err" "the orbit hits the Earth (within "
+start "$periodic" --mu 0.0121 --radii 0.05,0.05 --x0 0.2879 --vy 0
+check "into the primary: status 4" test "$status" -eq 4
+check "into the primary: says so" contains "$err" "the orbit hits the primary (within 0.05 of its centre)"
 
 # A file that cannot be written: the message names it, status 2, the orbit
 # printed before.
