@@ -11,6 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/number_text.hpp"
@@ -60,6 +63,35 @@ bool write_file(const std::string& what, const std::string& path, const std::str
   return false;
 }
 
+// The files asked for, tried before the work: each found and opened as it
+// will be written (emptying nothing, and left as it was), and no two of
+// them one file. False after a message naming the file.
+bool files_can_be_written(const Options& options) {
+  const std::pair<const char*, const std::optional<std::string>*> files[] = {
+      {"CSV", &options.csv}, {"report", &options.report}, {"picture", &options.picture}};
+  std::vector<std::pair<const char*, std::unique_ptr<common::WholeFile>>> tried;
+  for (const auto& [what, path] : files) {
+    if (!*path || **path == "-") continue;
+    auto file = std::make_unique<common::WholeFile>();
+    std::string why = file->resolve(**path);
+    if (why.empty()) why = file->open();
+    if (!why.empty()) {
+      complain(std::string("cannot write the ") + what + " " + **path + ": " + why);
+      return false;
+    }
+    for (const auto& [other, earlier] : tried) {
+      if (file->same_file(*earlier)) {
+        complain(std::string("the ") + other + " and the " + what + " are one file, " + **path +
+                 ": give two names");
+        return false;
+      }
+    }
+    tried.emplace_back(what, std::move(file));
+  }
+  for (auto& entry : tried) entry.second->abandon();
+  return true;
+}
+
 // One period of the orbit as the report of selvorin-orbit's run: N steps of
 // h = T / N, N the whole number of steps of 1e-4 or less that make T (and
 // at least 10,000), a trace row every N / 1000 steps.
@@ -77,6 +109,7 @@ int write_report(const Options& options, const Corrected& orbit) {
   numbers.return_after = numbers.steps / 10;
   orbit::Options run;
   run.run = numbers;
+  run.system = options.system;
   run.report = *options.report;
   std::fflush(stdout);
   return orbit::run(run);
@@ -136,6 +169,7 @@ int run(const Options& options) {
 #endif
   const double mu = options.system.system.mu;
   set_mass_fractions(mu);
+  if (!files_can_be_written(options)) return status_cannot_write;
   const Settings& settings = options.settings;
   const double days = options.system.normalized ? 0.0 : options.system.system.days_per_time_unit;
 

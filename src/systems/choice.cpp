@@ -89,7 +89,7 @@ std::string grouped(double value) {
   const std::size_t sign = text.starts_with('-') ? 1 : 0;
   std::size_t point = text.find('.');
   if (point == std::string::npos) point = text.size();
-  for (std::size_t at = point; at > sign + 3; at -= 3) text.insert(at - 3, ",");
+  for (std::size_t at = point; at > sign + 3; at -= 3) text.insert(at - 3, 1, ',');
   return text;
 }
 

@@ -116,7 +116,19 @@ check "into the primary: says so" contains "$err" "the orbit hits the primary (w
 start "$periodic" "${l1[@]}" --csv "$work/no/such/folder/f.csv"
 check "an unwritable CSV: status 2" test "$status" -eq 2
 check "an unwritable CSV: names it" contains "$err" "cannot write the CSV $work/no/such/folder/f.csv"
-check "an unwritable CSV: the orbit printed" contains "$out" "$(sed -n 2p "$testdata/periodic/l1-family.txt")"
+check "an unwritable CSV: nothing printed" test -z "$out"
+
+# Files tried before the work: a report in a missing folder, or two
+# options naming one file, refused at once with nothing written.
+start "$periodic" "${l1[@]}" --report "$work/no/such/folder/r.txt"
+check "an unwritable report: status 2" test "$status" -eq 2
+check "an unwritable report: names it" contains "$err" \
+  "selvorin-periodic: cannot write the report $work/no/such/folder/r.txt"
+check "an unwritable report: nothing printed" test -z "$out"
+start "$periodic" "${l1[@]}" --csv same.txt --report same.txt
+check "one file twice: status 2" test "$status" -eq 2
+check "one file twice: says so" contains "$err" "the CSV and the report are one file, same.txt"
+check "one file twice: nothing written" test ! -e "$work/same.txt"
 
 # Every option that --help lists has its entry in the manual page.
 start "$periodic" --help
