@@ -232,6 +232,27 @@ def check_section(sweep, orbit, scratch):
                   (start, r[3], ",".join(r), float(t), float(x), float(vx)))
 
 
+def check_pictures(sweep, scratch):
+    """The pictures hold what the CSV holds: a dot for each crossing, a
+    cell for each start (cells of a colour side by side as one)."""
+    import xml.etree.ElementTree as ET
+    ns = "{http://www.w3.org/2000/svg}"
+    csv, svg = os.path.join(scratch, "p.csv"), os.path.join(scratch, "p.svg")
+    subprocess.run([sweep, "section", "--jacobi", "3.17", "--x0", "0.3:0.6:4", "--until", "30",
+                    "--csv", csv, "--picture", svg], check=True)
+    with open(csv) as f:
+        crossings = len(f.read().splitlines()) - 1
+    dots = ET.parse(svg).getroot().findall(".//%scircle" % ns)
+    check(crossings > 10 and len(dots) == crossings,
+          "section picture: %d dots for %d crossings" % (len(dots), crossings))
+    subprocess.run([sweep, "map", "--x0", "0.7:1.3:9", "--vy0", "-1:1:7", "--until", "3",
+                    "--csv", csv, "--picture", svg], check=True)
+    root = ET.parse(svg).getroot()
+    cells = [r for r in root.findall(".//%sg/%srect" % (ns, ns))]
+    width = sum(float(r.get("width")) - 0.3 for r in cells)
+    check(abs(width - 7 * 640) < 0.5, "map picture: its rows of cells span the plot: %r" % width)
+
+
 def main():
     sweep, orbit, systems_cpp = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as scratch:
@@ -244,6 +265,7 @@ def main():
                          "jacobi map")
         check("forbidden" in seen and "bound" in seen, "the C map: " + str(sorted(seen)))
         check_section(sweep, orbit, scratch)
+        check_pictures(sweep, scratch)
     return summary()
 
 
