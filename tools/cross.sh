@@ -255,5 +255,21 @@ done <<'CASES'
 l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
 built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
 CASES
+# selvorin-sweep's maps and section, the same bytes as natively
+# (testdata/sweep/README.md), on one thread and on three.
+sweep=$build/project/src/sweep/selvorin-sweep$exe
+while read -r file args; do
+  for jobs in 1 3; do
+    # shellcheck disable=SC2086
+    if (cd "$work" && "$run_with" "$sweep" $args --jobs "$jobs" --csv sweep.csv </dev/null \
+      >sweep.out 2>sweep.err) && cmp -s "$work/sweep.csv" "$root/testdata/sweep/$file"; then
+      say "selvorin-sweep $args --jobs $jobs: byte-identical to testdata/sweep/$file"
+    else
+      say "FAIL: selvorin-sweep $args --jobs $jobs differs from testdata/sweep/$file"
+      status=1
+    fi
+  done
+done < <(sed -n 's/^    selvorin-sweep \(.*\) --csv \([a-z-]*\.csv\)$/\2 \1/p' \
+  "$root/testdata/sweep/README.md")
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"
