@@ -284,5 +284,21 @@ sun-jupiter|0|--system sun-jupiter --start 0.5,0,0,0.9 --steps 3000 --every 30
 into-the-moon|4|--start 0.95,0,0,0
 mu-0.3|0|--mu 0.3 --radii 0.05,0.05 --start 0.2,0.1,0,0.5 --steps 2000 --every 20
 CASES
+# selvorin-sweep's maps and section, the same bytes as natively
+# (testdata/sweep/README.md), on one thread and on three.
+sweep=$build/project/src/sweep/selvorin-sweep$exe
+while read -r file args; do
+  for jobs in 1 3; do
+    # shellcheck disable=SC2086
+    if (cd "$work" && "$run_with" "$sweep" $args --jobs "$jobs" --csv sweep.csv </dev/null \
+      >sweep.out 2>sweep.err) && cmp -s "$work/sweep.csv" "$root/testdata/sweep/$file"; then
+      say "selvorin-sweep $args --jobs $jobs: byte-identical to testdata/sweep/$file"
+    else
+      say "FAIL: selvorin-sweep $args --jobs $jobs differs from testdata/sweep/$file"
+      status=1
+    fi
+  done
+done < <(sed -n 's/^    selvorin-sweep \(.*\) --csv \([a-z-]*\.csv\)$/\2 \1/p' \
+  "$root/testdata/sweep/README.md")
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"
