@@ -529,7 +529,9 @@
     var hints = hintsFrom(help);
     FIELDS.forEach(function (f) {
       var option = $(f).dataset.option.slice(2);
-      if ($(f).tagName === 'INPUT' && hints[option]) $(f).placeholder = hints[option];
+      // (Not where the words are about other options: the radii's unit.)
+      var hint = hints[option];
+      if ($(f).tagName === 'INPUT' && hint && hint.indexOf('--') < 0) $(f).placeholder = hint;
     });
     fill(defaults);
     var params = new URLSearchParams(location.search);
