@@ -496,6 +496,8 @@
     } else if (answer.kind === 'ran') {
       idle();
       if (answer.status !== 0) {
+        $('progress').value = 0;
+        $('progress-text').textContent = answer.status === 1 ? 'not run' : 'ended early';
         showError(answer.messages.length > 0 ? answer.messages
                                               : ['selvorin-orbit ended with status ' + answer.status]);
         return;
