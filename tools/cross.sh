@@ -224,6 +224,15 @@ mu-0.3.txt|--mu 0.3
 mu-0.csv|--mu=0 --csv
 pluto-charon.txt|--system=pluto-charon
 CASES
+# The zero-velocity curves traced from 2 Omega in the run's arithmetic: the
+# picture the same bytes as docs/points.svg.
+if (cd "$work" && "$run_with" "$points" --picture points.svg </dev/null >/dev/null 2>&1) &&
+  cmp -s "$work/points.svg" "$root/docs/points.svg"; then
+  say "selvorin-points --picture: byte-identical to docs/points.svg"
+else
+  say "FAIL: selvorin-points --picture differs from docs/points.svg"
+  status=1
+fi
 # selvorin-orbit's CSV of runs whose numbers span many magnitudes (a start
 # of 5.9e37, a step of 1e-9, sizes from 7e-300 to 1e150, backwards by
 # 1e-160; testdata/orbit) against the exact reference, bit for bit, each

@@ -98,30 +98,30 @@ std::to_chars_result general_from_scientific(char* first, char* last, char* end)
   int exponent = 0;
   for (const char* c = mark + 2; c != end; ++c) exponent = exponent * 10 + (*c - '0');
   if (mark[1] == '-') exponent = -exponent;
-  // The digits, without the point.
-  char digits[20];
-  int n = 0;
-  for (const char* c = start; c != mark; ++c) {
-    if (*c != '.') digits[n++] = *c;
-  }
+  // "d" or "d.ddd": n digits, the first before the point.
+  const int n = mark - start > 1 ? static_cast<int>(mark - start) - 1 : 1;
   if (exponent < -4 || exponent >= n) return {end, std::errc()};  // scientific as it is
-  char* out = start;
-  if (exponent < 0) {
-    // 0.000ddd: 1 + 1 + (-exponent - 1) + n characters
-    const std::ptrdiff_t size = 1 - exponent + n;
-    if (size > last - start) return {last, std::errc::value_too_large};
-    *out++ = '0';
-    *out++ = '.';
-    for (int k = 1; k < -exponent; ++k) *out++ = '0';
-  } else {
-    // ddd[.ddd]: the point after exponent + 1 digits, none where all are whole
-    for (int k = 0; k <= exponent; ++k) *out++ = digits[k];
-    if (exponent + 1 < n) *out++ = '.';
-    for (int k = exponent + 1; k < n; ++k) *out++ = digits[k];
-    return {out, std::errc()};
+  if (exponent >= 0) {
+    // d.dddd -> dd.ddd: the `exponent` digits after the point move before
+    // it; the rest stay where they are.
+    std::memmove(start + 1, start + 2, static_cast<std::size_t>(exponent));
+    if (exponent + 1 < n) {
+      start[exponent + 1] = '.';
+      return {start + n + 1, std::errc()};
+    }
+    return {start + n, std::errc()};
   }
-  for (int k = 0; k < n; ++k) *out++ = digits[k];
-  return {out, std::errc()};
+  // d.ddd -> 0.000dddd, -exponent - 1 zeros after the point.
+  const int zeros = -exponent - 1;
+  const std::ptrdiff_t size = 2 + zeros + n;
+  if (size > last - start) return {last, std::errc::value_too_large};
+  const char lead = start[0];
+  if (n > 1) std::memmove(start + 3 + zeros, start + 2, static_cast<std::size_t>(n - 1));
+  start[2 + zeros] = lead;
+  start[0] = '0';
+  start[1] = '.';
+  std::memset(start + 2, '0', static_cast<std::size_t>(zeros));
+  return {start + size, std::errc()};
 }
 #endif
 

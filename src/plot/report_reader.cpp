@@ -164,12 +164,20 @@ std::string expected_form(const form::SummaryLine& form) {
   return in_quotes(text);
 }
 
+// The run's whole length and its trace interval in days are finite, so
+// that every time the picture shows or places by is a number (a step of
+// 1e308 over 10 steps, or of 1e300 over 2^31 - 1, is not).
+bool finite_times(const selvorin::RunNumbers& run) {
+  const double length = std::fabs(run.step) * static_cast<double>(run.steps);  // [time units]
+  return std::isfinite(length * selvorin::days_per_time_unit);
+}
+
 // The numbers of a run line a picture can be drawn from.
 bool drawable(const selvorin::RunNumbers& run) {
   return run.mu >= 0 && run.mu <= 0.5 && std::isfinite(run.start_x) && std::isfinite(run.start_y) &&
          std::isfinite(run.start_vx) && std::isfinite(run.start_vy) && std::isfinite(run.step) &&
          run.step != 0 && run.steps >= 1 && run.steps <= INT_MAX && run.every >= 1 &&
-         run.every <= run.steps && run.return_after >= 0;
+         run.every <= run.steps && run.return_after >= 0 && finite_times(run);
 }
 
 // The report's lines one at a time, without their line ends, from a text in
@@ -350,7 +358,8 @@ class Parser {
       fail(number() - 3,
            "the run line and the step and interval after it give no run that "
            "can be drawn (mu from 0 to 0.5, finite numbers, a step not 0, from 1 "
-           "to 2147483647 steps, an interval from 1 to the steps)");
+           "to 2147483647 steps, an interval from 1 to the steps, a length in days "
+           "within the largest double)");
     }
   }
 
@@ -426,12 +435,43 @@ class Parser {
              "malformed summary line " + quoted(line_) + ": expected " + expected_form(form));
       }
     }
+    report_.summary = std::move(found);
     while (advance()) {
+      if (trim(line_) == form::energy_title && !report_.energy) {
+        energy();
+        continue;
+      }
       if (!trim(line_).empty()) {
         fail(number(), "unexpected text after the summary: " + quoted(line_));
       }
     }
-    report_.summary = std::move(found);
+  }
+
+  // The Jacobi constant's lines after the summary (form::energy_lines).
+  void energy() {
+    const std::vector<std::string> form_lines = form::energy_lines(0, 0, 0, 0);
+    Energy found;
+    double* figures[] = {nullptr, nullptr, &found.start, &found.end, &found.largest_drift};
+    for (std::size_t k = 1; k < form_lines.size(); ++k) {
+      if (!advance()) fail(number(), "the report ends inside its Jacobi constant's lines");
+      const std::string_view want = form_lines[k];
+      const std::size_t colon = want.find(" : ");
+      const std::string_view line = trim(line_);
+      if (colon == std::string_view::npos) {
+        if (line != want) fail(number(), "expected " + quoted(want) + ", found " + quoted(line_));
+        continue;
+      }
+      std::string_view number_text = line.substr(std::min(line.size(), colon + 3));
+      number_text = number_text.substr(0, number_text.find(' '));
+      const auto [end, error] = common::read_double(
+          number_text.data(), number_text.data() + number_text.size(), *figures[k]);
+      if (!line.starts_with(want.substr(0, colon + 3)) || error != std::errc() ||
+          end != number_text.data() + number_text.size()) {
+        fail(number(), "malformed line of the Jacobi constant " + quoted(line_) + ": expected " +
+                           quoted(want.substr(0, colon + 3)) + " and a number");
+      }
+    }
+    report_.energy = found;
   }
 
   void warn(int line_number, const std::string& what) {

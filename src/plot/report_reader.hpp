@@ -67,6 +67,13 @@ struct Summary {
   ApproachFigures closest_return;  // closest return to the start, distance to the start
 };
 
+// The Jacobi constant over a run other than the built-in one.
+struct Energy {
+  double start = 0;          // at t = 0
+  double end = 0;            // after the last step
+  double largest_drift = 0;  // |C - C(0)| at most, over the steps
+};
+
 // A report as read back.
 struct ParsedReport {
   // The run's numbers: mass fraction, start, step, length, trace interval
@@ -74,6 +81,7 @@ struct ParsedReport {
   selvorin::RunNumbers run;
   std::vector<TracePoint> trace;      // in step order, 1 to run.steps / run.every rows
   std::optional<Summary> summary;     // absent when the report is cut short
+  std::optional<Energy> energy;       // where the report gives it
   std::vector<std::string> warnings;  // "NAME:LINE: what", for standard error
 };
 

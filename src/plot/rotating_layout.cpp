@@ -42,13 +42,18 @@ constexpr double least_marker = 12;  // [px]
 
 class Layouter {
  public:
-  Layouter(const ParsedReport& report, const std::string& source_name)
-      : report_(report), run_(report.run), steps_per_unit_(1 / report.run.step) {
+  Layouter(const ParsedReport& report, const std::string& source_name,
+           const ZeroVelocityChoice& zero_velocity)
+      : report_(report),
+        run_(report.run),
+        steps_per_unit_(1 / report.run.step),
+        zero_velocity_choice_(zero_velocity) {
     out_.source = shown_name(source_name);
   }
 
   RotatingLayout run() {
     fit();
+    out_.zero_velocity = lay_out_zero_velocity(report_, out_.frame, zero_velocity_choice_);
     trajectory();
     day_ticks();
     bodies();
@@ -267,7 +272,8 @@ class Layouter {
     // those first, and the better of the two kept.
     const Scene before = scene_;
     const std::size_t earlier = out_.labels.size();
-    for (const Wanted& l : wanted) label(l);
+    points_in_scene_ = false;
+    for (const Wanted& l : wanted) label_clear_of_the_points(l);
     if (unplaced_.empty()) return;
     const Scene first_scene = scene_;
     const std::vector<PlacedLabel> first_labels = out_.labels;
@@ -278,7 +284,8 @@ class Layouter {
     out_.labels.resize(earlier);
     unplaced_.clear();
     shortened_.clear();
-    for (const Wanted& l : wanted) label(l);
+    points_in_scene_ = false;
+    for (const Wanted& l : wanted) label_clear_of_the_points(l);
     if (unplaced_.size() >= first_unplaced.size()) {
       scene_ = first_scene;
       out_.labels = first_labels;
@@ -296,6 +303,43 @@ class Layouter {
 
   // A label in full, or where it finds no room in short, or none: the
   // legend tells what the plot has no room for.
+  // label(l), kept clear of the equilibrium points' marks; but where that
+  // would cut the perigee's or the return's label short, that label in
+  // full over a point (the figures come first) and the points kept clear
+  // of the labels after it.
+  void label_clear_of_the_points(const Wanted& l) {
+    if (!out_.zero_velocity) return label(l);
+    const bool summary = l.id == "perigee-label" || l.id == "closest-return-label";
+    if (points_in_scene_ || !summary) {
+      block_points();
+      return label(l);
+    }
+    const Scene scene = scene_;
+    const std::vector<PlacedLabel> labels = out_.labels;
+    const std::vector<std::string> unplaced = unplaced_, shortened = shortened_;
+    block_points();
+    label(l);
+    if (placed(l.id) && shortened_.size() == shortened.size()) return;
+    scene_ = scene;
+    out_.labels = labels;
+    unplaced_ = unplaced;
+    shortened_ = shortened;
+    points_in_scene_ = false;
+    label(l);
+  }
+
+  // Each equilibrium point's mark in the scene, once (its name, small, may
+  // lie under a label where the picture is crowded).
+  void block_points() {
+    if (points_in_scene_) return;
+    points_in_scene_ = true;
+    const zero_velocity::Map& map = out_.zero_velocity->map;
+    for (const equilibria::Point& p : out_.zero_velocity->points) {
+      if (p.x < map.xmin || p.x > map.xmax || p.y < map.ymin || p.y > map.ymax) continue;
+      block(scene_, Mark{{map.px(p.x), map.py(p.y)}, 5});
+    }
+  }
+
   void label(const Wanted& l) {
     if (label(l.mark, l.id, l.lines)) return;
     if (!l.short_lines.empty() && label(l.mark, l.id, l.short_lines)) {
@@ -579,6 +623,18 @@ class Layouter {
                 decimal_text(std::fabs(days_of(static_cast<double>(run_.return_after))), 2) +
                 " days");
     }
+    if (const auto& zv = out_.zero_velocity) {
+      const std::string c = zero_velocity_c(*zv);
+      if (zv->curve) {
+        entry(Icon::zero_velocity, "Zero-velocity curve, C = " + c,
+              std::string("shaded: out of reach, 2\u03a9 < C") +
+                  (zv->from_start ? " (C the start's)" : ""));
+      }
+      if (zv->points_in_view > 0) {
+        entry(Icon::equilibrium, "Equilibrium points L1\u2013L5",
+              "a body at rest there stays at rest");
+      }
+    }
     // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;
     legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306);
@@ -617,10 +673,37 @@ class Layouter {
                 s.closest_return.miles.text + " miles from the start.");
     }
     if (passes_.size() > most_passes_shown || passes_untold_) add_notes(passes_note());
+    if (const auto& zv = out_.zero_velocity) add_notes(zero_velocity_note(*zv));
     legend.notes_y = y + 4 + note_line;
     y = y + 4 + note_line * static_cast<double>(legend.notes.size()) + 12;
     legend.panel.h = y - panel.y;
     out_.height = std::max(out_.height, y + margin_bottom / 2);
+  }
+
+  // C for people, five decimals; the curve's data-jacobi has it exactly.
+  static std::string zero_velocity_c(const ZeroVelocityLayer& zv) {
+    return decimal_text(zv.jacobi, 5);
+  }
+
+  // What the zero-velocity curve says, or why none is drawn.
+  std::string zero_velocity_note(const ZeroVelocityLayer& zv) const {
+    const std::string c =
+        (zv.from_start ? "The start's Jacobi constant C = " : "C = ") + zero_velocity_c(zv);
+    if (zv.below_every_point) {
+      return c + " is below every equilibrium point's (L4's and L5's " +
+             decimal_text(zv.points[3].jacobi, 5) +
+             "): the whole plane is open to the craft, no zero-velocity curve.";
+    }
+    if (!zero_velocity_choice_.regions) return c + "; its zero-velocity curve is not drawn.";
+    if (!zv.curve) return c + ": its zero-velocity curve lies outside the picture.";
+    if (zv.jacobi <= zv.points[0].jacobi) {
+      const std::string open = zv.jacobi <= zv.points[2].jacobi   ? "L1, L2 and L3"
+                               : zv.jacobi <= zv.points[1].jacobi ? "L1 and L2"
+                                                                  : "L1";
+      return c + ": the way is open through " + open + ".";
+    }
+    return c + " is above L1's " + decimal_text(zv.points[0].jacobi, 5) +
+           ": the craft cannot pass L1.";
   }
 
   // The legend's notes gain `text`, broken into lines that fit the panel.
@@ -667,6 +750,8 @@ class Layouter {
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
   double steps_per_unit_;  // 1 / h [steps per time unit]
+  ZeroVelocityChoice zero_velocity_choice_;
+  bool points_in_scene_ = false;  // the equilibrium points' marks keep labels off
   int days_per_tick_ = 1;
   std::vector<std::string> unplaced_;   // the labels without a free place
   std::vector<std::string> shortened_;  // those placed with their first line only
@@ -681,8 +766,9 @@ class Layouter {
 
 }  // namespace
 
-RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name) {
-  return Layouter(report, source_name).run();
+RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
+                                const ZeroVelocityChoice& zero_velocity) {
+  return Layouter(report, source_name, zero_velocity).run();
 }
 
 }  // namespace plot

@@ -337,7 +337,7 @@ std::vector<OwnedSummaryLine> summary_lines_for(const systems::Choice& choice) {
     figure("real distance : ", Figure::surface_miles, unit);
   }
   for (int k = 0; k < 3; ++k) figure("", Figure::none, "");
-  underlined("Closest approach to original position:", '=', 0);
+  underlined(std::string(return_title), '=', 0);
   figure(time_line, Figure::return_time, "");
   if (!choice.normalized) figure("real time : ", Figure::return_days, " days");
   underlined("Distance to original position at this time:", '-', 0);

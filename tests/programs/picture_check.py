@@ -721,7 +721,7 @@ OTHER_RUNS = [
                        "--step", "0.000170652165601579625588917206249", "--steps", "100000",
                        "--every", "100", "--return-after", "50000"]),
     ("many_passes.txt", ["--start", "0.4,0,0,0.1"]),
-    ("backwards.txt", ["--system", "earth-moon", "--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
+    ("backwards.txt", ["--system", "earth-moon", "--on-impact", "continue", "--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
                        "--steps", "1500", "--every", "7", "--return-after", "300"]),
 ]
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """selvorin-sweep against selvorin-orbit and an exact computation, bit for
-bit: each start of a small map run again by selvorin-orbit (--every 1), and
-from its CSV's states the distances, the escape and the impacts worked out in
-exact rationals rounded as the run rounds them (tools/reference); the same
-bytes on 1, 3 and 8 threads.
+bit: each start of small maps and a section run again by selvorin-orbit
+(--every 1), and from its CSV's states the distances, the escape, the
+impacts (radii from the table of systems) and the crossings refined inside
+their steps (the rule of dynamics/crossing.hpp) worked out in exact
+rationals rounded as the run rounds them (tools/reference); the same bytes
+on 1, 3 and 8 threads.
 
     sweep_check.py SWEEP ORBIT SYSTEMS_CPP
 """
@@ -103,7 +105,8 @@ def check_map(sweep, orbit, scratch, systems_cpp, args, label):
     mu, dist_units, r1, r2 = earth_moon(systems_cpp)
     mustar = ref.r53(ref.r64(1 - Fraction(mu)))
     mu_f = Fraction(mu)
-    limits = (square(Fraction(r1 / dist_units)), square(Fraction(r2 / dist_units)))
+    # The radii in distance units: the extended quotient, rounded to double.
+    limits = tuple(square(ref.r53(ref.div(Fraction(r), Fraction(dist_units)))) for r in (r1, r2))
     escape = square(Fraction(10.0))
     steps = int(args[args.index("--steps") + 1])
     outputs = []
@@ -152,7 +155,7 @@ def refine(start, h, ya, yb):
     tau = ref.r53(ref.r64(chord * h))
     if not (low < tau <= high):
         tau = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
-    previous = Fraction(-1)  # the tau before this one
+    previous = Fraction(-1)
     for _ in range(16):
         X = list(start)
         ref.rk_step(X, tau)
@@ -166,15 +169,13 @@ def refine(start, h, ya, yb):
         nxt = tau
         if vy != 0:
             nxt = ref.r53(ref.r64(tau - ref.div(y, vy)))
-        # settled: to the last place, or between two neighbours
-        if nxt == tau or nxt == previous:
+        if nxt == tau or nxt == previous:  # settled
             break
         if not (low <= nxt <= high):
             nxt = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
         if nxt == tau:
             break
-        previous = tau
-        tau = nxt
+        previous, tau = tau, nxt
     return tau, X
 
 
