@@ -89,15 +89,8 @@ std::string grouped(double value) {
   const std::size_t sign = text.starts_with('-') ? 1 : 0;
   std::size_t point = text.find('.');
   if (point == std::string::npos) point = text.size();
-  // The whole part's digits in groups of three from the point, built anew
-  // (insert in place trips GCC 12's -Wrestrict on i686).
-  std::string out = text.substr(0, sign);
-  for (std::size_t at = sign; at < point; ++at) {
-    if (at > sign && (point - at) % 3 == 0) out += ',';
-    out += text[at];
-  }
-  out += text.substr(point);
-  return out;
+  for (std::size_t at = point; at > sign + 3; at -= 3) text.insert(at - 3, ",");
+  return text;
 }
 
 std::string list_text() {
