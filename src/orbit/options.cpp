@@ -1,7 +1,6 @@
 #include "orbit/options.hpp"
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <charconv>
 #include <climits>
@@ -13,6 +12,9 @@
 
 #include "common/number_text.hpp"
 #include "common/options.hpp"
+#include "numeric/ext.hpp"
+#include "selvorin/fixed.hpp"
+#include "selvorin/impact.hpp"
 
 namespace orbit {
 
@@ -31,16 +33,13 @@ std::string usage_text() {
   const std::string start = shortest(built_in.start_x) + "," + shortest(built_in.start_y) + "," +
                             shortest(built_in.start_vx) + "," + shortest(built_in.start_vy);
   const std::string after = std::to_string(built_in.return_after);
-  return "Usage: selvorin-orbit [OPTION]...\n"
-         "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
-         "from the start, mass fraction, step and length given, and writes the report\n"
-         "(and the state as CSV). With no option it is the built-in run.\n"
-         "\n"
-         "  --mu MU              the Moon's mass fraction, 0 to 0.5 (" +
-         shortest(built_in.mu) +
-         ")\n"
-         "  --start X,Y,VX,VY    the start at t = 0 (" +
-         start +
+  return std::string(
+             "Usage: selvorin-orbit [OPTION]...\n"
+             "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+             "from the start, mass fraction, step and length given, and writes the report\n"
+             "(and the state as CSV). With no option it is the built-in run.\n"
+             "\n") +
+         systems::help_lines() + "  --start X,Y,VX,VY    the start at t = 0 (" + start +
          ")\n"
          "  --step H             the step in time units, not 0; below 0 the run goes\n"
          "                       backwards in time (" +
@@ -53,9 +52,13 @@ std::string usage_text() {
          std::to_string(built_in.every) +
          ", or N if less)\n"
          "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
-         "                       (" +
-         after + ", or N/10 when N is " + after +
-         " or less)\n"
+         "                       (N/10, " +
+         after +
+         " for the built-in run)\n"
+         "  --on-impact WHAT     stop (the default): a start inside a body is a wrong\n"
+         "                       command line, and a step that ends inside one ends\n"
+         "                       the run there; continue: step on as if no body had\n"
+         "                       a size\n"
          "  -o FILE              the report (default: standard output)\n"
          "  --csv FILE           also the state as CSV (-: standard output)\n"
          "  -h, --help           show this help and end\n"
@@ -65,7 +68,11 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
          "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
-         "arithmetic fault ended the run.\n";
+         "arithmetic fault ended the run; 4 the run ended inside a body (an impact).\n"
+         "\n"
+         "Other runs than the built-in one give the Jacobi constant at the start and\n"
+         "the end, and its largest drift; a drift above a thousandth of it (at least\n"
+         "0.001) is warned of on standard error.\n";
 }
 
 namespace {
@@ -74,15 +81,9 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-orbit: %s\n", what.c_str());
 }
 
-// A number of the command line, read exactly; a plus sign is allowed.
-// Empty when it is one, else what is wrong.
+// A number of the command line, read exactly.
 std::string read_number(std::string_view text, double& value) {
-  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
-  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
-  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
-  if (!std::isfinite(value)) return "not a finite number";
-  return "";
+  return common::read_number_option(text, value);
 }
 
 // A whole number from `least` to `most`.
@@ -98,18 +99,6 @@ std::string read_count(std::string_view text, std::int64_t least, std::int64_t m
   return "";
 }
 
-// Whether two names are one file that the report and the CSV would
-// overwrite in turn (a device such as /dev/null takes both).
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  const bool a_exists = ::stat(a.c_str(), &sa) == 0;
-  if (a_exists && !S_ISREG(sa.st_mode)) return false;
-  if (a == b) return true;
-  return a_exists && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // A file name of standard output itself ("-", /dev/stdout, /dev/fd/1):
 // opening the name again would start a file the shell opened for appending
 // afresh, and would hide that the report and the CSV share one stream.
@@ -120,29 +109,23 @@ std::string output_name(const std::string& name) {
   return name;
 }
 
-// Whether the file at `path` is the regular file standard output writes
-// (a shell's "> FILE"), which a report and a CSV there would overwrite in turn.
-bool is_standard_output(const std::string& path) {
-  struct stat out {};
-  struct stat file {};
-  return ::fstat(1, &out) == 0 && S_ISREG(out.st_mode) && ::stat(path.c_str(), &file) == 0 &&
-         out.st_dev == file.st_dev && out.st_ino == file.st_ino;
-}
+enum Long { start = 256, on_impact, step, steps, every, return_after, csv };
 
-enum Long { mu = 256, start, step, steps, every, return_after, csv };
-
-constexpr option long_options[] = {
-    {"mu", required_argument, nullptr, mu},
+constexpr option own_options[] = {
     {"start", required_argument, nullptr, start},
     {"step", required_argument, nullptr, step},
     {"steps", required_argument, nullptr, steps},
     {"every", required_argument, nullptr, every},
     {"return-after", required_argument, nullptr, return_after},
     {"csv", required_argument, nullptr, csv},
+    {"on-impact", required_argument, nullptr, on_impact},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
 };
+
+// The program's options and those of the system.
+const std::vector<option> long_options = systems::with_system_options(own_options);
 
 // The option's name as the user wrote it, for messages.
 std::string name_of(int code) {
@@ -153,6 +136,34 @@ std::string name_of(int code) {
   return "?";
 }
 
+// A length of the system as the messages give it: "6.79794 miles", or
+// "0.00003 distance units" in normalized units.
+std::string length_text(double d, const systems::Choice& choice) {
+  std::string text;
+  selvorin::append_fixed5(
+      text, choice.normalized ? d : numeric::to_double(numeric::ext(d) * choice.system.distance),
+      0);
+  return text + " " + std::string(choice.system.length_unit);
+}
+
+// Whether the start lies outside both bodies; if not, the message.
+bool start_outside(const Options& options) {
+  const systems::Choice& choice = options.system;
+  const selvorin::RunNumbers& run = options.run;
+  set_mass_fractions(run.mu);
+  const selvorin::Inside body = selvorin::inside(
+      run.start_x, run.start_y, {choice.primary_radius(), choice.secondary_radius()});
+  if (body == selvorin::Inside::none) return true;
+  const bool secondary = body == selvorin::Inside::secondary;
+  const systems::System& s = choice.system;
+  const double radius = secondary ? s.secondary_radius : s.primary_radius;  // [length unit]
+  complain("--start: inside " + std::string(secondary ? s.secondary : s.primary) + ", " +
+           length_text(selvorin::distance_to(body, run.start_x, run.start_y), choice) +
+           " from its centre, within its radius of " + systems::grouped(radius) + " " +
+           std::string(s.length_unit) + " (--on-impact continue runs it all the same)");
+  return false;
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -160,7 +171,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
   selvorin::RunNumbers& run = options.run;
   // What was given, and with which text, to be checked together below.
   bool every_given = false, after_given = false;
-  common::OptionReader reader(argc, argv, ":ho:", long_options);
+  systems::ChoiceOptions system;
+  common::OptionReader reader(argc, argv, ":ho:", long_options.data());
   int code;
   while ((code = reader.next()) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
@@ -172,9 +184,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
       case csv:
         options.csv = output_name(value);
         break;
-      case mu:
-        wrong = read_number(value, run.mu);
-        if (wrong.empty() && !(run.mu >= 0 && run.mu <= 0.5)) wrong = "must lie from 0 to 0.5";
+      case systems::system_option:
+      case systems::mu_option:
+      case systems::radii_option:
+      case systems::list_option:
+        wrong = system.take(code, value);
         break;
       case step:
         wrong = read_number(value, run.step);
@@ -203,6 +217,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
       }
       case steps:
         wrong = read_count(value, 1, INT_MAX, run.steps);
+        break;
+      case on_impact:
+        if (value == "stop" || value == "continue") {
+          options.stop_on_impact = value == "stop";
+        } else {
+          wrong = "must be stop or continue";
+        }
         break;
       case every:
         every_given = true;
@@ -236,12 +257,22 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;
   }
-  if (options.help || options.version) return options;
+  options.list_systems = system.list();
+  if (options.help || options.version || options.list_systems) return options;
+  std::string wrong;
+  const std::optional<systems::Choice> chosen = system.choice(wrong);
+  if (!chosen) {
+    complain(wrong);
+    return std::nullopt;
+  }
+  options.system = *chosen;
+  run.mu = chosen->system.mu;
+  if (options.stop_on_impact && !start_outside(options)) return std::nullopt;
   // The counts against each other, once all are known. The defaults give
-  // way to a short run: a row every step at most, a return search over its
-  // last nine tenths.
+  // way to a short run: a row every step at most; the return search looks at
+  // the last nine tenths of any run.
   if (!every_given && run.every > run.steps) run.every = run.steps;
-  if (!after_given && run.return_after >= run.steps) run.return_after = run.steps / 10;
+  if (!after_given) run.return_after = run.steps / 10;
   if (run.every > run.steps) {
     complain("--every " + std::to_string(run.every) + ": more than the " +
              std::to_string(run.steps) +
@@ -263,19 +294,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain(
         "the report and the CSV cannot both go to standard output: give -o FILE or --csv FILE");
     return std::nullopt;
-  }
-  if (options.csv && *options.csv != standard_output && options.report != standard_output &&
-      same_file(options.report, *options.csv)) {
-    complain("-o and --csv name the same file " + options.report + "; give two names");
-    return std::nullopt;
-  }
-  if (options.csv && (options.report == standard_output) != (*options.csv == standard_output)) {
-    const std::string& file = options.report == standard_output ? *options.csv : options.report;
-    if (is_standard_output(file)) {
-      complain(file + " is standard output too, where the " +
-               (options.report == standard_output ? "report" : "CSV") + " goes; give two files");
-      return std::nullopt;
-    }
   }
   return options;
 }

@@ -60,4 +60,44 @@ TEST(Labels, ALabelAlreadyPlacedIsAvoided) {
   EXPECT_FALSE(overlap(first, second));
 }
 
+// The grid finds every point inside a rectangle, whatever cells it spans:
+// on a cell's edge, negative, far outside any picture, a rectangle wider
+// than the filled cells.
+TEST(Labels, TheGridFindsEveryPointInside) {
+  plot::Scene scene;
+  for (int i = -40; i <= 40; ++i) {
+    for (int j = -40; j <= 40; ++j) scene.points.push_back({i * 4.0, j * 4.0 + 0.5});
+  }
+  scene.points.push_back({1e300, -1e300});
+  scene.points.push_back({-3e12, 7});
+  scene.grid.follow(scene.points);
+  const Rect rects[] = {{0, 0, 16, 16},         {-16, -16, 16, 16},
+                        {-17.5, 3, 40.25, 0.5}, {15.999, 15.999, 0, 0},
+                        {-160, -160, 320, 320}, {1e299, -2e300, 1e300, 2e300},
+                        {-4e12, 0, 1e12, 10},   {-1e308, -1e308, 1.5e308, 1.5e308}};
+  for (const Rect& r : rects) {
+    EXPECT_EQ(scene.grid.count_inside(r), covered(r, scene.points))
+        << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+}
+
+// The grid follows the scene: points appended after a label was placed are
+// avoided by the next, and a scene put back to an earlier copy is itself again.
+TEST(Labels, TheGridFollowsTheScenesPoints) {
+  plot::Scene scene;
+  scene.area = {0, 0, 400, 300};
+  const Point mark{200, 150};
+  const Rect first = plot::place_label(scene, mark, 120, 40);
+  const plot::Scene before = scene;
+  plot::add_segment(scene, {first.x, first.y + first.h / 2},
+                    {first.x + first.w, first.y + first.h / 2}, 3);
+  const Rect second = plot::place_label(scene, mark, 120, 40);
+  EXPECT_EQ(covered(second, scene.points), 0);
+  EXPECT_NE(second.x * 1000 + second.y, first.x * 1000 + first.y);
+  scene = before;
+  const Rect again = plot::place_label(scene, mark, 120, 40);
+  EXPECT_EQ(again.x, first.x);
+  EXPECT_EQ(again.y, first.y);
+}
+
 }  // namespace

@@ -22,19 +22,28 @@ class ReportWriter {
   // Creates or empties the file. False when it cannot be created; error()
   // then tells why.
   bool open(const char* path) { return file_.open(path); }
-  // Writes to a stream already open (standard output), which close() flushes
-  // but leaves open.
-  void attach(std::FILE* stream) { file_.attach(stream); }
+  // Writes to a descriptor already open (common::StreamFile::attach), which
+  // close() flushes but leaves open.
+  void attach(int fd) { file_.attach(fd); }
 
   void header(const RunNumbers& run = RunNumbers());
+  // The header of a run in the system `choice`.
+  void header(const RunNumbers& run, const systems::Choice& choice);
   // "%5d   %15.5f   %15.5f" with the step number and the position.
   void trace_row(std::int64_t i, double x, double y);
   // The two searches of a run of step h [time units].
   template <class Step>
   void summary(const SearchesOver<Step>& searches, double h = step_size);
+  // The same in the system's names and units.
+  template <class Step>
+  void summary(const SearchesOver<Step>& searches, double h, const systems::Choice& choice);
+  // A line of its own (report_form.hpp's forms), "\n" ends as CR LF.
+  void line(std::string_view text);
   // Closes the file. False when any write or the close failed.
   bool close() { return file_.close(); }
 
+  // True until a write fails.
+  bool ok() const { return file_.ok(); }
   // errno of the first failure, 0 when none.
   int error() const { return file_.error(); }
 
@@ -49,5 +58,8 @@ class ReportWriter {
 // step h [time units].
 template <class Step>
 std::string summary_text(const SearchesOver<Step>& searches, double h = step_size);
+template <class Step>
+std::string summary_text(const SearchesOver<Step>& searches, double h,
+                         const systems::Choice& choice);
 
 }  // namespace selvorin

@@ -91,10 +91,25 @@ TEST(Searches, ReturnSearchStartsAfterStepOneThousand) {
   Searches s;
   update_searches(s, 1000, at(1.2, 0.0));  // back at the start, but too early
   EXPECT_EQ(s.minclos, 0);
-  EXPECT_EQ(s.closmag, 10.0);
+  EXPECT_EQ(s.closmag, std::numeric_limits<double>::infinity());  // no step looked at
   update_searches(s, 1001, at(1.25, 0.0));
   EXPECT_EQ(s.minclos, 1001);
   EXPECT_EQ(s.closmag, numeric::to_double(numeric::ext(1.25) - 1.2));
+}
+
+// Far from both points, farther than any placeholder: each search's result is
+// the least distance of the steps it looked at, never a value of its own.
+TEST(Searches, TheMinimumIsAPointOfTheRun) {
+  selvorin::set_mass_fractions();
+  struct Case {
+    double x, y;
+  } far[] = {{15, 0}, {-11, 0}, {-20, 1}, {13.2, 5}, {30, 30}};
+  Searches s;
+  for (std::int16_t i = 1; i <= 5; ++i) update_searches(s, i, at(far[i - 1].x, far[i - 1].y), 2);
+  EXPECT_EQ(s.mintime, 2);  // |-11 + mu|
+  EXPECT_EQ(s.minmag, 10.98787143723468769);
+  EXPECT_EQ(s.minclos, 4);  // after step 2 only: sqrt(12^2 + 5^2)
+  EXPECT_EQ(s.closmag, 13.0);
 }
 
 }  // namespace
