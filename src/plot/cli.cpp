@@ -1,7 +1,7 @@
 #include "plot/cli.hpp"
 
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
