@@ -2,6 +2,7 @@
 
 #include "common/number_text.hpp"
 #include "numeric/ext.hpp"
+#include "systems/choice.hpp"
 
 namespace points {
 
@@ -81,7 +82,7 @@ std::string csv_text(const Bodies& bodies, const std::array<equilibria::Point, 5
   for (const equilibria::Point& p : all) {
     text += std::string(p.name) + "," + shortest(p.x) + "," + shortest(p.y) + "," +
             shortest(p.jacobi) + "," + nearer_name(bodies, p) + "," +
-            shortest(distance_in_length_unit(bodies, p)) + "," + unit + "\n";
+            systems::plain(distance_in_length_unit(bodies, p)) + "," + unit + "\n";
   }
   return text;
 }
