@@ -22,7 +22,7 @@ class RunPrecision {
   }
   ~RunPrecision() { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_)); }
 #else
-  RunPrecision() = default;
+  RunPrecision() {}
 #endif
   RunPrecision(const RunPrecision&) = delete;
   RunPrecision& operator=(const RunPrecision&) = delete;
