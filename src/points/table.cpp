@@ -55,7 +55,7 @@ std::string table_text(const Bodies& bodies, const std::array<equilibria::Point,
   text += "Rotating frame: " + bodies.primary + " at x = -mu, " + bodies.secondary +
           " at x = 1 - mu; 1 distance unit = " +
           (normalized(bodies) ? std::string("their distance")
-                              : fixed(bodies.distance, 0) + " " + bodies.length_unit) +
+                              : systems::grouped(bodies.distance) + " " + bodies.length_unit) +
           ".\n";
   text +=
       "C: the Jacobi constant of a body at rest there, x^2 + y^2 + 2 (1 - mu)/r1 + 2 mu/r2.\n\n";
