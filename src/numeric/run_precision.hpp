@@ -21,6 +21,10 @@ class RunPrecision {
     platform::set_x87_control_word();
   }
   ~RunPrecision() { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_)); }
+#else
+  // Nothing to set; written out, so that a scope's variable counts as used.
+  RunPrecision() {}
+  ~RunPrecision() {}
 #endif
   RunPrecision(const RunPrecision&) = delete;
   RunPrecision& operator=(const RunPrecision&) = delete;
