@@ -22,9 +22,7 @@ class RunPrecision {
   }
   ~RunPrecision() { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_)); }
 #else
-  // Nothing to set; written out, so that a scope's variable counts as used.
   RunPrecision() {}
-  ~RunPrecision() {}
 #endif
   RunPrecision(const RunPrecision&) = delete;
   RunPrecision& operator=(const RunPrecision&) = delete;
