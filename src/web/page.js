@@ -496,6 +496,8 @@
     } else if (answer.kind === 'ran') {
       idle();
       if (answer.status !== 0) {
+        $('progress').value = 0;
+        $('progress-text').textContent = answer.status === 1 ? 'not run' : 'ended early';
         showError(answer.messages.length > 0 ? answer.messages
                                               : ['selvorin-orbit ended with status ' + answer.status]);
         return;
@@ -529,7 +531,9 @@
     var hints = hintsFrom(help);
     FIELDS.forEach(function (f) {
       var option = $(f).dataset.option.slice(2);
-      if ($(f).tagName === 'INPUT' && hints[option]) $(f).placeholder = hints[option];
+      // (Not where the words are about other options: the radii's unit.)
+      var hint = hints[option];
+      if ($(f).tagName === 'INPUT' && hint && hint.indexOf('--') < 0) $(f).placeholder = hint;
     });
     fill(defaults);
     var params = new URLSearchParams(location.search);

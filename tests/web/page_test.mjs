@@ -60,13 +60,13 @@ after(async () => {
 });
 
 // The native programs' files for the same options, in a folder of their own.
-function native(args) {
+function native(args, plotArgs = []) {
   const dir = mkdtempSync(join(scratch, 'run-'));
   const ran = spawnSync(orbit, [...args, '-o', 'selvorin.txt', '--csv', 'orbit.csv'], {cwd: dir});
   const out = {status: ran.status, stderr: ran.stderr.toString()};
   if (ran.status !== 0) return out;
   // A picture selvorin-plot refuses to draw is none.
-  spawnSync(plot, ['selvorin.txt', '-o', 'selvorin.svg'], {cwd: dir});
+  spawnSync(plot, ['selvorin.txt', ...plotArgs, '-o', 'selvorin.svg'], {cwd: dir});
   spawnSync(plot, ['selvorin.txt', '--frame', 'inertial', '-o', 'selvorin-inertial.svg'], {cwd: dir});
   for (const [key, name] of [['report', 'selvorin.txt'], ['csv', 'orbit.csv'],
                              ['svg', 'selvorin.svg'], ['inertial', 'selvorin-inertial.svg']]) {
@@ -263,6 +263,25 @@ test('by the keyboard alone: a field typed, Enter runs it, the frame toggled by 
   const inertial = await page.evaluate(inline);
   assert.notEqual(inertial, rotating, 'the toggle shows the other picture');
   assert.ok(inertial.includes('nertial'), 'the inertial frame\'s picture');
+  await noErrors(page);
+});
+
+test('the regions toggle: the picture drawn again without them, as selvorin-plot --no-regions', {
+  skip: !execFileSync(plot, ['--help']).toString().includes('--no-regions'),
+}, async () => {
+  // Round the Earth, its Jacobi constant above L1's: a region in the picture.
+  const args = ['--start=0.0878714372346877,0,0,3.0430422161254653', '--steps=3000'];
+  const page = await open(`${origin}/index.html?start=0.0878714372346877,0,0,3.0430422161254653&steps=3000&run=1`);
+  await page.waitFor(finished);
+  const inline = "document.querySelector('#picture svg').outerHTML";
+  assert.ok((await page.evaluate(inline)).includes('class="zero-velocity"'));
+  sameBytes((await shown(page)).svg, native(args).svg, 'the picture with the regions');
+  const before = await page.evaluate("document.getElementById('download-svg').href");
+  await page.evaluate("document.getElementById('regions').focus()");
+  await page.key(' ', 'Space', 32);
+  await page.waitFor(`document.getElementById('download-svg').href !== '${before}'`);
+  sameBytes((await shown(page)).svg, native(args, ['--no-regions']).svg, 'the picture without them');
+  assert.ok(!(await page.evaluate(inline)).includes('class="zero-velocity"'));
   await noErrors(page);
 });
 
