@@ -75,9 +75,6 @@
       });
   }
 
-  // The run: selvorin-orbit with the page's argv, then selvorin-plot on its
-  // report in both frames. Progress from selvorin-orbit's own progress line
-  // ("\rselvorin-orbit: step I of N"), which it writes on a terminal.
   // selvorin-plot's picture of a report in the rotating frame, with the
   // page's options for it.
   function draw(report, plotArgs) {
@@ -90,6 +87,9 @@
       });
   }
 
+  // The run: selvorin-orbit with the page's argv, then selvorin-plot on its
+  // report in both frames. Progress from selvorin-orbit's own progress line
+  // ("\rselvorin-orbit: step I of N"), which it writes on a terminal.
   function run(args, plotArgs) {
     var line = [];
     var onError = function (b) {
