@@ -88,7 +88,9 @@ TEST(Corrector, RefusesWhatHasNoOrbit) {
   settings.time_limit = 100;
   settings.collision_distance = 0.05;
   EXPECT_FALSE(periodic::correct(0.3 - mu, 0.0, settings, failure).has_value());
-  EXPECT_EQ(failure.trouble, periodic::Trouble::collision);
+  EXPECT_EQ(failure.trouble, periodic::Trouble::hits_primary);
+  EXPECT_EQ(periodic::describe(failure.trouble, settings),
+            "the orbit hits the primary (within 0.05 of its centre)");
   // One iteration is not enough from a guess 0.05 off; the least |vx| is
   // kept for the message.
   settings = periodic::Settings{};

@@ -92,15 +92,18 @@ std::string csv_row(const Corrected& orbit, const Stability& st) {
 }
 
 std::string table_header() {
-  return "    n                   x0                  vy0               period"
-         "               jacobi                   nu  stability\n";
+  return "    n                     x0                    vy0                 period"
+         "                 jacobi                     nu  stability\n";
 }
 
 std::string table_row(int n, const Corrected& orbit, const Stability& st) {
-  return right(std::to_string(n), 5) + right(shortest(orbit.x0), 21) +
-         right(shortest(orbit.vy0), 21) + right(shortest(orbit.period), 21) +
-         right(shortest(orbit.jacobi), 21) + right(shortest(st.nu), 21) +
-         (st.stable ? "  stable" : "  unstable") + "\n";
+  std::string row = right(std::to_string(n), 5);
+  for (const double field : {orbit.x0, orbit.vy0, orbit.period, orbit.jacobi, st.nu}) {
+    row += "  ";
+    row += right(shortest(field), 21);
+  }
+  row += st.stable ? "  stable\n" : "  unstable\n";
+  return row;
 }
 
 }  // namespace periodic

@@ -1,5 +1,6 @@
 #include "plot/cli.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>

@@ -33,6 +33,7 @@ constexpr const char* earth_colour = "#2f80d1";
 constexpr const char* moon_colour = "#8c8c8c";
 constexpr const char* start_colour = "#1a9641";
 constexpr const char* perigee_colour = "#d7301f";
+constexpr const char* impact_colour = "#8b0000";
 constexpr const char* return_colour = "#f08c00";
 constexpr const char* end_colour = "#3c3c3c";
 constexpr const char* day_colour = "#7a2e8e";
@@ -187,7 +188,10 @@ class Emitter {
     rect(w_, area, {}, {{"fill", "none"}, {"stroke", "#444444"}});
     w_.end("g");
     svg::text(w_, (left + right) / 2, bottom + 46, "axis-title",
-              "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
+              l_.length_unit == "distance units"
+                  ? std::string("x  [distance units]")
+                  : "x  [distance units, 1 unit = " + miles_text(l_.unit_length) + " " +
+                        l_.length_unit + "]",
               {{"text-anchor", "middle"}});
     const double tx = left - l_.y_title_offset;
     const double ty = (top + bottom) / 2;
@@ -296,6 +300,15 @@ class Emitter {
       circle(w_, "closest-return-mark", l_.closest->at, l_.closest->radius,
              {{"fill", return_colour}, {"stroke", "#5c3500"}, {"stroke-width", "1"}});
     }
+    if (l_.impact) {
+      // A cross where the run ended inside a body.
+      const Point c = l_.impact->at;
+      const double r = l_.impact->radius;
+      w_.start("g", {{"id", "impact-mark"}});
+      line(w_, c.x - r, c.y - r, c.x + r, c.y + r, impact_colour, {{"stroke-width", "3"}});
+      line(w_, c.x - r, c.y + r, c.x + r, c.y - r, impact_colour, {{"stroke-width", "3"}});
+      w_.end("g");
+    }
   }
 
   // A label of the plot: its leader, then its box and lines, the first bold.
@@ -338,7 +351,8 @@ class Emitter {
   void inset(const Inset& inset) {
     const Rect& sq = inset.square;
     char heading[96];
-    std::snprintf(heading, sizeof heading, "Near the Earth, enlarged %.*f times",
+    const std::string body = l_.primary == "Earth" ? "the Earth" : l_.primary;
+    std::snprintf(heading, sizeof heading, "Near %s, enlarged %.*f times", body.c_str(),
                   inset.zoom < 10 ? 1 : 0, inset.zoom);
     // What it shows [distance units]: xmin xmax ymin ymax.
     const Bounds& r = inset.region;
@@ -358,7 +372,7 @@ class Emitter {
            {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
     for (const InsetPass& pass : inset.passes) inset_pass(pass);
     if (inset.earth.radius >= 16) {
-      svg::text(w_, inset.earth.at.x, inset.earth.at.y + 5, "label bold", "Earth",
+      svg::text(w_, inset.earth.at.x, inset.earth.at.y + 5, "label bold", l_.primary,
                 {{"text-anchor", "middle"}, {"style", "fill:#ffffff"}});
     }
     if (inset.perigee) {
@@ -374,8 +388,8 @@ class Emitter {
                         {"width", inset.bar_length},
                         {"height", "6"},
                         {"fill", "#333333"}});
-    svg::text(w_, x + inset.bar_length + 10, y + 7, "note", with_commas(inset.bar_miles) + " miles",
-              {{"id", "inset-scale-text"}});
+    svg::text(w_, x + inset.bar_length + 10, y + 7, "note",
+              with_commas(inset.bar_miles) + " " + l_.length_unit, {{"id", "inset-scale-text"}});
     svg::text(w_, x, y + 30, "note",
               "Dots: the report's positions, one every " + l_.row_days + " days");
     svg::text(w_, x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
@@ -533,7 +547,8 @@ class Emitter {
               {{"text-anchor", "middle"}});
     svg::text(w_, x + length, bar_y + 24, "note", miles_text(legend.bar_miles),
               {{"text-anchor", "middle"}});
-    svg::text(w_, x + length + 12, bar_y + 7.5, "legend", "miles", {{"id", "scale-bar-unit"}});
+    svg::text(w_, x + length + 12, bar_y + 7.5, "legend", l_.length_unit,
+              {{"id", "scale-bar-unit"}});
     w_.end("g");
   }
 

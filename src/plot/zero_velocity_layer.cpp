@@ -16,9 +16,12 @@ std::optional<ZeroVelocityLayer> lay_out_zero_velocity(const ParsedReport& repor
     const numeric::RunPrecision run_precision;  // the run's arithmetic, the x87's as it has it
     layer.points = equilibria::points(run.mu);
     layer.from_start = !choice.jacobi;
-    layer.jacobi = choice.jacobi ? *choice.jacobi
-                                 : equilibria::jacobi_constant(run.mu, run.start_x, run.start_y,
-                                                               run.start_vx, run.start_vy);
+    // The start's C as the report gives it (a run other than the built-in
+    // one), else worked out from the report's start.
+    layer.jacobi = choice.jacobi   ? *choice.jacobi
+                   : report.energy ? report.energy->start
+                                   : equilibria::jacobi_constant(run.mu, run.start_x, run.start_y,
+                                                                 run.start_vx, run.start_vy);
   }
   for (const equilibria::Point& p : layer.points) {
     if (p.x >= r.xmin && p.x <= r.xmax && p.y >= r.ymin && p.y <= r.ymax) ++layer.points_in_view;

@@ -1,8 +1,8 @@
 // What the rotating frame's picture shows of the map of the problem: the
-// zero-velocity curve of the orbit's Jacobi constant (the start's, or
-// --jacobi's) with the region the craft cannot reach shaded, and the five
-// equilibrium points. The inertial frame shows neither: the points and the
-// curves turn with the bodies.
+// zero-velocity curve of the orbit's Jacobi constant (the start's as the
+// report gives it, or worked out from its start; or --jacobi's) with the region the craft cannot
+// reach shaded, and the five equilibrium points. The inertial frame shows neither: the points and
+// the curves turn with the bodies.
 #pragma once
 
 #include <array>

@@ -10,6 +10,7 @@
 #include "common/number_text.hpp"
 #include "common/options.hpp"
 #include "numeric/ext.hpp"
+#include "render/render.hpp"
 #include "systems/choice.hpp"
 
 namespace sweep {
@@ -306,6 +307,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
     const std::string& p = *options.picture;
     if (!(p.ends_with(".svg") || p.ends_with(".png"))) {
       complain("--picture '" + p + "': the name must end in .svg or .png");
+      return std::nullopt;
+    }
+    // Refused now, not after the sweep.
+    if (p.ends_with(".png") && !render::available()) {
+      complain("--picture '" + p + "': " + render::unavailable_reason());
       return std::nullopt;
     }
   }

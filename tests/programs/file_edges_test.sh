@@ -172,8 +172,12 @@ EOF
 dir=$work/closed-pipe
 mkdir "$dir"
 cp "$report" "$dir/selvorin.txt"
+# A build without librsvg and cairo refuses a PNG: those cases are left out.
+png=yes
+(cd "$dir" && "$plot" --format png -o /dev/null 2>/dev/null) || png=
 # arguments | reader
 while IFS='|' read -r args reader; do
+  [ -z "$png" ] && [[ $args == *png* ]] && continue
   # shellcheck disable=SC2086
   (cd "$dir" && "$plot" $args -o - 2>err | $reader >/dev/null; exit "${PIPESTATUS[0]}")
   status=$?
