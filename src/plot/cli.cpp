@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: selvorin-plot [REPORT] [-o OUT] [--format svg|png|pdf]\n"
-    "                     [--frame rotating|inertial]\n"
+    "                     [--frame rotating|inertial] [--view X0,X1,Y0,Y1 | --around BODY]\n"
     "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
     "  REPORT             the report to read (default: selvorin.txt)\n"
@@ -32,6 +32,9 @@ constexpr const char* usage_text =
     "  --format FMT       svg, png or pdf, whatever the name's ending\n"
     "  --frame FRAME      rotating (the default): turning with the Moon; inertial:\n"
     "                     not turning, the path as it runs in space\n"
+    "  --view X0,X1,Y0,Y1 draw that window of the rotating frame [distance units]\n"
+    "  --around BODY      a window about a body of the report (its name, or primary\n"
+    "                     or secondary) that holds the whole path near it\n"
     "  -h, --help         show this help and end\n"
     "  --version          show the version and end\n"
     "Options may follow the report; -- ends them.\n"
@@ -54,6 +57,7 @@ struct Options {
   std::string out = "selvorin.svg";
   render::Format format = render::Format::svg;  // by the name, or --format
   PictureFrame frame = PictureFrame::rotating;
+  View view;  // --view or --around
   bool help = false;
   bool version = false;
 };
@@ -64,21 +68,57 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-plot: %s\n", what.c_str());
 }
 
+// The ending of a picture's name after its last dot ("gif"), empty where
+// the last part of the name has none (or only a leading one).
+std::string ending_of(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  return std::string(last.substr(dot + 1));
+}
+
 // The format: --format's, else the name's ending. Without -o, the default
-// name takes the format's ending.
-Options with_format(Options options, bool have_out, std::optional<render::Format> format) {
+// name takes the format's ending. A name whose ending is no format the
+// program knows is refused without --format: it would get an SVG under a
+// name that says otherwise.
+std::optional<Options> with_format(Options options, bool have_out,
+                                   std::optional<render::Format> format) {
+  std::string ending = ending_of(options.out);
+  for (char& c : ending) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (!format && options.out != "-" && !ending.empty() && !render::parse_format(ending)) {
+    complain("-o " + options.out + ": the ending ." + ending_of(options.out) +
+             " is no picture format of this program (svg, png, pdf); give --format to write "
+             "one under that name");
+    return std::nullopt;
+  }
   options.format = format.value_or(render::format_of_name(options.out));
   if (!have_out && options.format == render::Format::png) options.out = "selvorin.png";
   if (!have_out && options.format == render::Format::pdf) options.out = "selvorin.pdf";
   return options;
 }
 
+// --view's window: four finite numbers, each pair rising.
+std::optional<Bounds> read_window(std::string_view text) {
+  double v[4];
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t comma = k < 3 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos) return std::nullopt;
+    if (!common::read_number_option(text.substr(0, comma), v[k]).empty()) return std::nullopt;
+    text.remove_prefix(std::min(text.size(), comma + 1));
+  }
+  if (!(v[0] < v[1] && v[2] < v[3])) return std::nullopt;
+  return Bounds{v[0], v[1], v[2], v[3]};
+}
+
 // The long options; those without a short form take values past a char's.
-enum : int { option_format = 256, option_frame };
+enum : int { option_format = 256, option_frame, option_view, option_around };
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, option_format},
     {"frame", required_argument, nullptr, option_frame},
+    {"view", required_argument, nullptr, option_view},
+    {"around", required_argument, nullptr, option_around},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
@@ -133,6 +173,24 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         have_frame = true;
         break;
+      case option_view:
+      case option_around:
+        if (options.view.window || !options.view.around.empty()) {
+          complain("give one of --view and --around, once");
+          return std::nullopt;
+        }
+        if (got == option_around) {
+          options.view.around = optarg;
+          if (options.view.around.empty()) {
+            complain("--around needs the name of a body");
+            return std::nullopt;
+          }
+        } else if (!(options.view.window = read_window(optarg))) {
+          complain("--view '" + std::string(optarg) +
+                   "': four numbers X0,X1,Y0,Y1 with X0 < X1 and Y0 < Y1 [distance units]");
+          return std::nullopt;
+        }
+        break;
       case ':':
         if (const std::optional<std::string> complaint =
                 common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
@@ -153,6 +211,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
   }
   options.help = reader.help;
   options.version = reader.version;
+  if (options.frame == PictureFrame::inertial &&
+      (options.view.window || !options.view.around.empty())) {
+    complain("--view and --around draw the rotating frame, not the inertial one");
+    return std::nullopt;
+  }
   if (argc - optind > 1) {
     complain("more than one report given: '" + std::string(argv[optind]) + "' and '" +
              argv[optind + 1] + "'");
@@ -209,8 +272,15 @@ int draw(const Options& options) {
     complain("the picture " + options.out + " would replace the report; choose another name");
     return status_usage;
   }
-  const render::Rendered picture =
-      render::render(draw_picture(report, options.report, options.frame), options.format);
+  if (!options.view.around.empty() && !view_region(report, options.view)) {
+    const systems::System& s = report.system.system;
+    complain("--around '" + options.view.around + "': the report's bodies are " +
+             std::string(s.primary) + " and " + std::string(s.secondary) +
+             " (or primary and secondary)");
+    return status_usage;
+  }
+  const render::Rendered picture = render::render(
+      draw_picture(report, options.report, options.frame, options.view), options.format);
   const bool on_console = to_standard_output(options.out);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
   const std::string failure = !picture.error.empty() ? picture.error

@@ -98,10 +98,12 @@ class Emitter {
   std::string write(const RotatingLayout& rotating) {
     head(rotating.enlarge_within);
     axes();
+    clip_start();
     trajectory();
     day_ticks();
     bodies();
     marks();
+    clip_end();
     if (rotating.inset) {
       rect(w_, rotating.inset->marker, {{"id", "inset-marker"}},
            {{"fill", "none"},
@@ -137,6 +139,19 @@ class Emitter {
   }
 
  private:
+  // In a view, what is drawn inside the plot is cut at its edge.
+  void clip_start() {
+    if (!l_.clipped) return;
+    const Frame& f = l_.frame;
+    w_.start("clipPath", {{"id", "plot-clip"}});
+    w_.element("rect", {{"x", f.left}, {"y", f.top}, {"width", f.width()}, {"height", f.height()}});
+    w_.end("clipPath");
+    w_.start("g", {{"id", "plot-view"}, {"clip-path", "url(#plot-clip)"}});
+  }
+  void clip_end() {
+    if (l_.clipped) w_.end("g");
+  }
+
   // With how near the Earth a pass gets the enlargement [distance units],
   // where it does, for a reader of the layout's rules.
   void head(double enlarge_within) {
@@ -533,9 +548,9 @@ std::string write_out(Layout layout) {
 }  // namespace
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame) {
+                         PictureFrame frame, const View& view) {
   if (frame == PictureFrame::inertial) return write_out(lay_out_inertial(report, source_name));
-  return write_out(lay_out_rotating(report, source_name));
+  return write_out(lay_out_rotating(report, source_name, view));
 }
 
 }  // namespace plot

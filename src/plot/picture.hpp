@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plot/report_reader.hpp"
+#include "plot/rotating_layout.hpp"
 
 namespace plot {
 
@@ -13,8 +14,9 @@ namespace plot {
 // about the centre of mass.
 enum class PictureFrame { rotating, inertial };
 
-// The whole SVG document. `source_name` names the report in the subtitle.
+// The whole SVG document. `source_name` names the report in the subtitle;
+// `view` a window of the rotating frame.
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame = PictureFrame::rotating);
+                         PictureFrame frame = PictureFrame::rotating, const View& view = {});
 
 }  // namespace plot

@@ -110,6 +110,7 @@ struct PictureLayout {
   std::string length_unit = "miles";
   double unit_length = 238000;  // [length unit per distance unit]
   std::optional<Mark> impact;   // where the run ended inside a body
+  bool clipped = false;         // the path and marks cut at the plot's edge (a view)
 };
 
 }  // namespace plot
