@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <getopt.h>
 #include <sys/stat.h>
@@ -16,17 +17,22 @@
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
 #include "render/render.hpp"
+#include "svg/number.hpp"
 
 namespace plot {
 
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: selvorin-plot [REPORT] [-o OUT] [--format svg|png|pdf]\n"
+    "Usage: selvorin-plot [REPORT]... [-o OUT] [--format svg|png|pdf] [--label NAME]...\n"
     "                     [--frame rotating|inertial] [--view X0,X1,Y0,Y1 | --around BODY]\n"
     "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
-    "  REPORT             the report to read (default: selvorin.txt)\n"
+    "  REPORT             the report to read (default: selvorin.txt); several\n"
+    "                     reports of one system are drawn together, each path in\n"
+    "                     its own colour, the first's marks and labels\n"
+    "  --label NAME       the legend's name of the next report's path (default:\n"
+    "                     the file's name), once for each report at most\n"
     "  -o, --output OUT   the picture to write (default: selvorin.svg; -: standard\n"
     "                     output); a name ending in .png or .pdf asks for that format\n"
     "  --format FMT       svg, png or pdf, whatever the name's ending\n"
@@ -54,6 +60,8 @@ constexpr const char* usage_text =
 
 struct Options {
   std::string report = "selvorin.txt";
+  std::vector<std::string> more;    // further reports, drawn over the first
+  std::vector<std::string> labels;  // --label, in the reports' order
   std::string out = "selvorin.svg";
   render::Format format = render::Format::svg;  // by the name, or --format
   PictureFrame frame = PictureFrame::rotating;
@@ -112,13 +120,14 @@ std::optional<Bounds> read_window(std::string_view text) {
 }
 
 // The long options; those without a short form take values past a char's.
-enum : int { option_format = 256, option_frame, option_view, option_around };
+enum : int { option_format = 256, option_frame, option_view, option_around, option_label };
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, option_format},
     {"frame", required_argument, nullptr, option_frame},
     {"view", required_argument, nullptr, option_view},
     {"around", required_argument, nullptr, option_around},
+    {"label", required_argument, nullptr, option_label},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
@@ -173,6 +182,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         have_frame = true;
         break;
+      case option_label:
+        options.labels.emplace_back(optarg);
+        break;
       case option_view:
       case option_around:
         if (options.view.window || !options.view.around.empty()) {
@@ -216,12 +228,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain("--view and --around draw the rotating frame, not the inertial one");
     return std::nullopt;
   }
-  if (argc - optind > 1) {
-    complain("more than one report given: '" + std::string(argv[optind]) + "' and '" +
-             argv[optind + 1] + "'");
+  if (optind < argc) options.report = argv[optind];
+  for (int k = optind + 1; k < argc; ++k) options.more.emplace_back(argv[k]);
+  const std::size_t reports = 1 + options.more.size();
+  if (options.labels.size() > reports) {
+    complain(std::to_string(options.labels.size()) + " labels (--label) for " +
+             std::to_string(reports) + (reports == 1 ? " report" : " reports"));
     return std::nullopt;
   }
-  if (optind < argc) options.report = argv[optind];
+  if (!options.more.empty() && options.frame == PictureFrame::inertial) {
+    complain("several reports are drawn together in the rotating frame, not the inertial one");
+    return std::nullopt;
+  }
   return with_format(options, have_out, format);
 }
 
@@ -279,8 +297,45 @@ int draw(const Options& options) {
              " (or primary and secondary)");
     return status_usage;
   }
-  const render::Rendered picture = render::render(
-      draw_picture(report, options.report, options.frame, options.view), options.format);
+  // The further reports, each of the first's system and mass fraction.
+  std::vector<ParsedReport> more;
+  for (const std::string& name : options.more) {
+    try {
+      more.push_back(read_report(name));
+    } catch (const ReportError& error) {
+      complain(error.what());
+      return error.status();
+    }
+    for (const std::string& warning : more.back().warnings) complain("warning: " + warning);
+    const ParsedReport& other = more.back();
+    const auto system_name = [](const ParsedReport& r) {
+      return r.system.normalized ? std::string("a pair of its own")
+                                 : std::string(r.system.system.name);
+    };
+    if (system_name(other) != system_name(report) || other.run.mu != report.run.mu) {
+      complain(options.report + " and " + name + " are runs of different systems (" +
+               system_name(report) + ", mu " + svg::printed("%.17g", report.run.mu) + "; " +
+               system_name(other) + ", mu " + svg::printed("%.17g", other.run.mu) +
+               "): one picture draws one system");
+      return status_usage;
+    }
+    if (options.out != "-" && same_file(name, options.out)) {
+      complain("the picture " + options.out + " would replace the report " + name +
+               "; choose another name");
+      return status_usage;
+    }
+  }
+  const auto label_of = [&](std::size_t k, const std::string& name) {
+    return k < options.labels.size() ? options.labels[k] : name;
+  };
+  std::vector<Overlay> others;
+  for (std::size_t k = 0; k < more.size(); ++k) {
+    others.push_back({&more[k], label_of(k + 1, options.more[k])});
+  }
+  const render::Rendered picture =
+      render::render(draw_picture(report, options.report, options.frame, options.view, others,
+                                  label_of(0, options.report)),
+                     options.format);
   const bool on_console = to_standard_output(options.out);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
   const std::string failure = !picture.error.empty() ? picture.error

@@ -99,6 +99,7 @@ class Emitter {
     head(rotating.enlarge_within);
     axes();
     clip_start();
+    other_paths();
     trajectory();
     day_ticks();
     bodies();
@@ -139,6 +140,24 @@ class Emitter {
   }
 
  private:
+  // The other reports' paths, each in its colour, under the first's.
+  void other_paths() {
+    for (std::size_t k = 0; k < l_.others.size(); ++k) {
+      const OtherPath& other = l_.others[k];
+      if (other.path.size() < 2) continue;
+      std::string d = "M " + num(other.path[0].x) + "," + num(other.path[0].y) + " L";
+      for (std::size_t j = 1; j < other.path.size(); ++j) {
+        d += " " + num(other.path[j].x) + "," + num(other.path[j].y);
+      }
+      w_.element("path", {{"id", "trajectory-" + std::to_string(k + 2)},
+                          {"d", d},
+                          {"fill", "none"},
+                          {"stroke", other.colour},
+                          {"stroke-width", "1.6"},
+                          {"stroke-linejoin", "round"}});
+    }
+  }
+
   // In a view, what is drawn inside the plot is cut at its edge.
   void clip_start() {
     if (!l_.clipped) return;
@@ -429,7 +448,7 @@ class Emitter {
     rect(w_, panel, {}, {{"rx", "6"}, {"fill", "#f7f8fa"}, {"stroke", "#c4c8ce"}});
     svg::text(w_, panel.x + 14, panel.y + 22, "legend bold", "Legend");
     for (const LegendEntry& e : legend.entries) {
-      icon(e.icon, legend.icon_x, e.y);
+      icon(e.icon, legend.icon_x, e.y, e.colour);
       svg::text(w_, panel.x + 46, e.y + 5, "legend", e.name);
       if (!e.note.empty()) svg::text(w_, panel.x + 46, e.y + 22, "note", e.note);
     }
@@ -442,7 +461,7 @@ class Emitter {
     w_.end("g");
   }
 
-  void icon(LegendEntry::Icon icon, double x, double y) {
+  void icon(LegendEntry::Icon icon, double x, double y, const std::string& colour = "") {
     const auto disc = [&](double r, std::string_view colour) {
       w_.element("circle", {{"cx", x}, {"cy", y}, {"r", r}, {"fill", colour}});
     };
@@ -455,7 +474,8 @@ class Emitter {
     using Icon = LegendEntry::Icon;
     switch (icon) {
       case Icon::trajectory:
-        line(w_, x - 14, y, x + 14, y, path_colour, {{"stroke-width", "2"}});
+        line(w_, x - 14, y, x + 14, y, colour.empty() ? path_colour : colour.c_str(),
+             {{"stroke-width", "2"}});
         break;
       case Icon::direction:
         w_.element(
@@ -548,9 +568,10 @@ std::string write_out(Layout layout) {
 }  // namespace
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame, const View& view) {
+                         PictureFrame frame, const View& view, const std::vector<Overlay>& others,
+                         const std::string& first_label) {
   if (frame == PictureFrame::inertial) return write_out(lay_out_inertial(report, source_name));
-  return write_out(lay_out_rotating(report, source_name, view));
+  return write_out(lay_out_rotating(report, source_name, view, others, first_label));
 }
 
 }  // namespace plot

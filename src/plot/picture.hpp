@@ -16,7 +16,11 @@ enum class PictureFrame { rotating, inertial };
 
 // The whole SVG document. `source_name` names the report in the subtitle;
 // `view` a window of the rotating frame.
+// `others` further reports of the same system, drawn over the first in the
+// rotating frame, `first_label` the first's legend entry beside them.
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame = PictureFrame::rotating, const View& view = {});
+                         PictureFrame frame = PictureFrame::rotating, const View& view = {},
+                         const std::vector<Overlay>& others = {},
+                         const std::string& first_label = "");
 
 }  // namespace plot

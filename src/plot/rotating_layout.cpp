@@ -41,10 +41,21 @@ constexpr double inset_foot = 64;        // scale bar and note below it [px]
 constexpr double least_zoom = 2;
 constexpr double least_marker = 12;  // [px]
 
+// The other reports' paths, in turn: far apart from the first's blue and
+// from the marks' colours.
+constexpr const char* overlay_colours[] = {"#e08214", "#1b9e77", "#b2182b",
+                                           "#7570b3", "#66a61e", "#a6761d"};
+
 class Layouter {
  public:
-  Layouter(const ParsedReport& report, const std::string& source_name, std::optional<Bounds> window)
-      : report_(report), run_(report.run), steps_per_unit_(1 / report.run.step), window_(window) {
+  Layouter(const ParsedReport& report, const std::string& source_name, std::optional<Bounds> window,
+           const std::vector<Overlay>& others, const std::string& first_label)
+      : report_(report),
+        run_(report.run),
+        steps_per_unit_(1 / report.run.step),
+        window_(window),
+        others_(others),
+        first_label_(first_label) {
     out_.source = shown_name(source_name);
     const systems::Choice& c = report.system;
     primary_ = std::string(c.system.primary);
@@ -91,6 +102,10 @@ class Layouter {
     include_disc(b, run_.start_x, run_.start_y, 0);
     include_disc(b, -run_.mu, 0, r1_);
     include_disc(b, 1 - run_.mu, 0, r2_);
+    for (const Overlay& other : others_) {
+      for (const TracePoint& row : other.report->trace) include_disc(b, row.x, row.y, 0);
+      include_disc(b, other.report->run.start_x, other.report->run.start_y, 0);
+    }
     b = padded(b);
     if (window_) {
       b = *window_;
@@ -160,6 +175,20 @@ class Layouter {
   // ---- the trajectory ---------------------------------------------------------
 
   void trajectory() {
+    // The other reports' paths first, from their starts: the labels keep
+    // clear of them too.
+    for (std::size_t n = 0; n < others_.size(); ++n) {
+      const ParsedReport& other = *others_[n].report;
+      OtherPath drawn{{at(other.run.start_x, other.run.start_y)},
+                      overlay_colours[n % std::size(overlay_colours)],
+                      others_[n].label};
+      for (const TracePoint& row : other.trace) {
+        const Point p = at(row.x, row.y);
+        add_segment(scene_, drawn.path.back(), p, 3);
+        drawn.path.push_back(p);
+      }
+      out_.others.push_back(std::move(drawn));
+    }
     for (std::size_t k = 0; k < report_.trace.size(); ++k) {
       const Point p = at(report_.trace[k].x, report_.trace[k].y);
       if (k > 0) add_segment(scene_, out_.path.back(), p, 3);
@@ -623,8 +652,14 @@ class Layouter {
       y += note.empty() ? 28 : 44;
     };
     out_.row_days = row_days();
-    entry(Icon::trajectory, "Trajectory",
+    entry(Icon::trajectory, others_.empty() ? std::string("Trajectory") : first_label_,
           positions_text(report_.trace.size()) + ", one every " + out_.row_days + " " + time_word_);
+    for (const OtherPath& other : out_.others) {
+      legend.entries.push_back({Icon::trajectory, other.label,
+                                positions_text(other.path.size() - 1) + ", its own marks not drawn",
+                                y, other.colour});
+      y += 44;
+    }
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
       entry(Icon::day_ticks, "Time from the start",
@@ -761,6 +796,8 @@ class Layouter {
   const selvorin::RunNumbers& run_;
   double steps_per_unit_;         // 1 / h [steps per time unit]
   std::optional<Bounds> window_;  // the view's region [distance units]
+  const std::vector<Overlay>& others_;
+  std::string first_label_;
   // The report's system: names, units and radii.
   std::string primary_, secondary_, unit_, time_word_, apsis_, by_;
   bool normalized_ = false;
@@ -822,8 +859,9 @@ std::optional<Bounds> view_region(const ParsedReport& report, const View& view) 
 }
 
 RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
-                                const View& view) {
-  return Layouter(report, source_name, view_region(report, view)).run();
+                                const View& view, const std::vector<Overlay>& others,
+                                const std::string& first_label) {
+  return Layouter(report, source_name, view_region(report, view), others, first_label).run();
 }
 
 }  // namespace plot

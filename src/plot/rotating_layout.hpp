@@ -63,7 +63,17 @@ std::optional<Bounds> view_region(const ParsedReport& report, const View& view);
 // names the report in the subtitle. With a view, the plot shows its region
 // (its path cut at the plot's edge, the marks outside it unlabelled, no
 // enlargement).
+// Another report of the same system, drawn over the first with its label.
+struct Overlay {
+  const ParsedReport* report;
+  std::string label;
+};
+
+// With overlays, the first report's marks and labels as alone, each other
+// report's path in its own colour, and a legend entry for each path named
+// by its label (`first_label` for the first).
 RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
-                                const View& view = {});
+                                const View& view = {}, const std::vector<Overlay>& others = {},
+                                const std::string& first_label = "");
 
 }  // namespace plot

@@ -23,7 +23,7 @@ only() {
 mkdir "$work/help"
 run "$work/help" "$program" --help
 check "--help: status 0" test "$status" -eq 0
-check "--help: usage" has "$work/help/out" "Usage: selvorin-plot [REPORT] [-o OUT]"
+check "--help: usage" has "$work/help/out" "Usage: selvorin-plot [REPORT]... [-o OUT]"
 run "$work/help" "$program" -h
 check "-h: status 0 and usage" has "$work/help/out" "-o OUT"
 
@@ -55,9 +55,9 @@ while IFS='|' read -r args message; do
 done <<'EOF'
 -x|selvorin-plot: unknown option '-x'
 -o|selvorin-plot: -o needs the name of the picture to write
-a.txt b.txt|selvorin-plot: more than one report given: 'a.txt' and 'b.txt'
+a.txt b.txt --label 1 --label 2 --label 3|selvorin-plot: 3 labels (--label) for 2 reports
+a.txt b.txt --frame inertial|selvorin-plot: several reports are drawn together in the rotating frame
 -o a.svg -o b.svg|selvorin-plot: -o is given more than once
--- a.txt -o b.svg|selvorin-plot: more than one report given: 'a.txt' and '-o'
 EOF
 # An empty name, which the table above cannot hold.
 run "$work/usage" "$program" -o ''
@@ -258,6 +258,19 @@ done <<'EOF_TABLE'
 -o orbit.gif|-o orbit.gif: the ending .gif is no picture format of this program (svg, png, pdf); give --format
 EOF_TABLE
 check "-o orbit.gif: nothing written" test ! -e "$work/systems/orbit.gif"
+
+# Several reports of one system in one picture: each path in its colour with
+# its legend entry (--label, else the file's name); different systems refused.
+run "$work/systems" "$program" "$report" "$testdata/plot/far_from_the_earth.txt" --label built-in \
+  -o both.svg
+check "two reports: status 0" test "$status" -eq 0
+check "two reports: the second path" grep -q '<path id="trajectory-2"' "$work/systems/both.svg"
+check "two reports: the legend's names" test "$(grep -c '>built-in<\|>.*far_from_the_earth.txt<' \
+  "$work/systems/both.svg")" -ge 2
+run "$work/systems" "$program" "$report" "$systems/sun-jupiter.txt" -o mixed.svg
+check "two systems: status 1" test "$status" -eq 1
+check "two systems: refused" has "$work/systems/err" "are runs of different systems (earth-moon, "
+check "two systems: no picture" test ! -e "$work/systems/mixed.svg"
 run "$work/systems" "$program" "$report" -o orbit.gif --format svg
 check "-o orbit.gif --format svg: status 0" test "$status" -eq 0
 
