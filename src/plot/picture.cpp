@@ -543,9 +543,13 @@ class Emitter {
                         {"fill", "none"},
                         {"stroke", "#333333"}});
     svg::text(w_, x, bar_y + 24, "note", "0", {{"text-anchor", "middle"}});
-    svg::text(w_, x + length / 2, bar_y + 24, "note", miles_text(legend.bar_miles / 2),
+    // Whole miles or km; fractions of a distance unit as %g.
+    const auto bar_text = [&](double v) {
+      return l_.length_unit == "distance units" ? svg::printed("%g", v) : miles_text(v);
+    };
+    svg::text(w_, x + length / 2, bar_y + 24, "note", bar_text(legend.bar_miles / 2),
               {{"text-anchor", "middle"}});
-    svg::text(w_, x + length, bar_y + 24, "note", miles_text(legend.bar_miles),
+    svg::text(w_, x + length, bar_y + 24, "note", bar_text(legend.bar_miles),
               {{"text-anchor", "middle"}});
     svg::text(w_, x + length + 12, bar_y + 7.5, "legend", l_.length_unit,
               {{"id", "scale-bar-unit"}});

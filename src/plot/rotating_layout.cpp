@@ -666,9 +666,9 @@ class Layouter {
             day_ticks_note(days_per_tick_, days_per_label_));
     }
     entry(Icon::earth, primary_ + (r1_ > 0 ? ", true size" : ""),
-          r1_ > 0 ? "radius " + miles_text(r1_length_) + " " + unit_ : "no radius given");
+          r1_ > 0 ? "radius " + length_text(r1_length_) + " " + unit_ : "no radius given");
     entry(Icon::moon, secondary_ + (r2_ > 0 ? ", true size, ringed" : ", ringed"),
-          r2_ > 0 ? "radius " + miles_text(r2_length_) + " " + unit_ : "no radius given");
+          r2_ > 0 ? "radius " + length_text(r2_length_) + " " + unit_ : "no radius given");
     entry(Icon::start, "Start",
           "x = " + shortest_text(run_.start_x) + ", y = " + shortest_text(run_.start_y) +
               " at time 0");
@@ -684,7 +684,10 @@ class Layouter {
     }
     // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;
-    legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
+    // In normalized units the bar may be a fraction of a unit: counted in
+    // thousandths, then told in units.
+    legend.bar_miles = normalized_ ? bar_miles(out_.frame.scale, panel.w - 90, 1e306, 1000) / 1000
+                                   : bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
     legend.bar_length = legend.bar_miles / per_unit_ * out_.frame.scale;
     y = legend.scale_y + 30 + 36;
     char mass[96];
@@ -711,6 +714,12 @@ class Layouter {
       legend.notes.push_back("trace position nearest the time in the summary.");
     } else {
       legend.notes.push_back(rest);
+    }
+    if (!earth_moon) {
+      // Other names and units: the same words, broken where they fit.
+      std::string text;
+      for (const std::string& line : legend.notes) text += (text.empty() ? "" : " ") + line;
+      legend.notes = svg::wrapped(text, panel.w - 28, note_size);
     }
     // What the plot had no free place for.
     if (report_.summary && !in_full("perigee-label")) {
@@ -790,6 +799,11 @@ class Layouter {
     char text[32];
     std::snprintf(text, sizeof text, "%g", std::fabs(days_of(static_cast<double>(run_.every))));
     return text;
+  }
+
+  // A length of the legend: "4,000" in miles or km, "0.05" in distance units.
+  std::string length_text(double value) const {
+    return normalized_ ? shortest_text(value) : miles_text(value);
   }
 
   const ParsedReport& report_;
