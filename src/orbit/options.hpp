@@ -13,6 +13,7 @@ namespace orbit {
 constexpr int status_usage = 1;         // the command line is wrong
 constexpr int status_cannot_write = 2;  // the report or the CSV cannot be written
 // 3: an arithmetic fault ended the run, as selvorin's.
+constexpr int status_step_too_small = 4;  // DOP853's step fell below the time's resolution
 
 constexpr const char* standard_output = "-";
 
@@ -20,6 +21,7 @@ struct Options {
   selvorin::RunNumbers run;              // the built-in run unless told otherwise
   std::string report = standard_output;  // -o FILE
   std::optional<std::string> csv;        // --csv FILE
+  bool step_size_column = false;         // --csv-step-size: the CSV's column h (DOP853)
   bool help = false;
   bool version = false;
 };

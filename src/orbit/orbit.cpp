@@ -15,6 +15,7 @@
 #include <string>
 
 #include "numeric/fault.hpp"
+#include "orbit/adaptive_run.hpp"
 #include "orbit/csv.hpp"
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
@@ -107,6 +108,14 @@ bool can_write_both(const Options& options) {
   return true;
 }
 
+// Closes the report and the CSV: status_cannot_write where a write or a
+// close failed, after its message, else `status`.
+int closed(const Options& options, selvorin::ReportWriter& report, CsvWriter& csv, int status) {
+  const bool report_failed = !report.close() && failed("report", options.report, report.error());
+  const bool csv_failed = options.csv && !csv.close() && failed("CSV", *options.csv, csv.error());
+  return report_failed || csv_failed ? status_cannot_write : status;
+}
+
 }  // namespace
 
 int run(const Options& options) {
@@ -142,6 +151,10 @@ int run(const Options& options) {
     }
   }
 
+  if (numbers.method == selvorin::Method::dop853) {
+    return closed(options, report, csv, run_adaptive(options, report, csv));
+  }
+
   matrix X{};
   X.M[1] = 0.0;               // t [time units]
   X.M[2] = numbers.start_x;   // x [distance units]
@@ -171,9 +184,7 @@ int run(const Options& options) {
   report.summary(searches, numbers.step);
   progress.end();
 
-  const bool report_failed = !report.close() && failed("report", options.report, report.error());
-  const bool csv_failed = options.csv && !csv.close() && failed("CSV", *options.csv, csv.error());
-  return report_failed || csv_failed ? status_cannot_write : 0;
+  return closed(options, report, csv, 0);
 }
 
 }  // namespace orbit

@@ -83,5 +83,8 @@ template std::string summary_text(const Searches&, double);
 template std::string summary_text(const SearchesOver<int>&, double);
 template void ReportWriter::summary(const Searches&, double);
 template void ReportWriter::summary(const SearchesOver<int>&, double);
+// An adaptive run's searches keep times, not step numbers, with h = 1.
+template std::string summary_text(const SearchesOver<double>&, double);
+template void ReportWriter::summary(const SearchesOver<double>&, double);
 
 }  // namespace selvorin
