@@ -47,16 +47,17 @@ double approach_rate(const State& s, double cx, double cy) {
 // squared distance has a minimum inside: the fraction theta of the step is
 // bisected on the sign of the rate of the dense output's state, the bracket
 // [lo, hi] starting at [0, 1] with rate(lo) < 0 <= rate(hi) and halved at
-// (lo + hi) / 2 rounded to double until no double lies between its ends.
-// Both ends go into `thetas`; nothing where there is no such minimum.
+// (lo + hi) / 2 rounded to double, 24 times (to 2^-24 of the step, where
+// the squared distance is flat far below the report's last digit). Both ends
+// go into `thetas`; nothing where there is no such minimum.
 void minimum_inside(Stepper& stepper, const System& system,
                     const dynamics::AcceptedStep<State>& step, double cx, double cy,
                     std::vector<double>& thetas) {
   if (!(approach_rate(step.x_old, cx, cy) < 0 && approach_rate(step.x_new, cx, cy) >= 0)) return;
+  constexpr int halvings = 24;
   double lo = 0, hi = 1;
-  for (;;) {
+  for (int k = 0; k < halvings; ++k) {
     const double middle = numeric::to_double(numeric::sum(lo, hi) * 0.5);
-    if (middle == lo || middle == hi) break;
     State at;
     stepper.dense_output(system, middle, at);
     (approach_rate(at, cx, cy) < 0 ? lo : hi) = middle;

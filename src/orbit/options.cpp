@@ -62,7 +62,7 @@ std::string usage_text() {
          "                       --every)\n"
          "  --tol TOL            dop853: the tolerance, relative and absolute, 1e-15 to 1\n"
          "                       (1e-12)\n"
-         "  --until T            dop853: the end in time units, above 0 (10)\n"
+         "  --until T            dop853: the end in time units, above 0 to 1e300 (10)\n"
          "  --every-time D       dop853: a trace row every D time units, up to T (0.01);\n"
          "                       --return-after M counts these rows (N/10 of the N)\n"
          "  --csv-step-size      dop853: the CSV's last column h, the size of the step\n"
@@ -309,7 +309,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
         given.dop853_only.push_back(code);
         given.until = value;
         wrong = read_number(value, run.until);
-        if (wrong.empty() && !(run.until > 0)) wrong = "the end must lie after the start, above 0";
+        // At most 1e300, so that no step's end (t + 1.01 h) can pass the largest double.
+        if (wrong.empty() && !(run.until > 0 && run.until <= 1e300))
+          wrong = "the end must lie after the start, above 0, and at most 1e300";
         break;
       case every_time:
         given.dop853_only.push_back(code);

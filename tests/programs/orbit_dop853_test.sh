@@ -87,6 +87,7 @@ done <<'REFUSED'
 --method dopri|--method 'dopri': must be rk4 or dop853
 --method dop853 --tol 1e-16|--tol '1e-16': must lie from 1e-15 to 1
 --method dop853 --until -1|--until '-1': the end must lie after the start, above 0
+--method dop853 --until 1e301|--until '1e301': the end must lie after the start, above 0, and at most 1e300
 --method dop853 --until 1 --every-time 2|--every-time 2: more than --until 1
 --method dop853 --every-time 0|--every-time '0': must be above 0
 REFUSED
