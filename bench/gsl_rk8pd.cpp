@@ -21,7 +21,7 @@ int rates(double, const double s[], double d[], void* parameters) {
   const double mu = *static_cast<double*>(parameters);
   const double mustar = 1 - mu;
   const double x = s[0], y = s[1], vx = s[2], vy = s[3];
-  const double r1 = std::sqrt((x + mu) * (x + mu) + y * y);      // to the Earth
+  const double r1 = std::sqrt((x + mu) * (x + mu) + y * y);          // to the Earth
   const double r2 = std::sqrt((x - mustar) * (x - mustar) + y * y);  // to the Moon
   const double p1 = mustar / (r1 * r1 * r1), p2 = mu / (r2 * r2 * r2);
   d[0] = vx;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selvorin_gsl_rk8pd: %s\n", gsl_strerror(status));
     return 2;
   }
-  std::printf("t %.17g x %.17g y %.17g vx %.17g vy %.17g steps %lu gap %.3e\n", t, s[0], s[1],
-              s[2], s[3], steps, std::hypot(s[0] - start[0], s[1] - start[1]));
+  std::printf("t %.17g x %.17g y %.17g vx %.17g vy %.17g steps %lu gap %.3e\n", t, s[0], s[1], s[2],
+              s[3], steps, std::hypot(s[0] - start[0], s[1] - start[1]));
   return 0;
 }

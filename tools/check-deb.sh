@@ -63,7 +63,7 @@ dpkg-deb -c "$deb" >"$scratch/listing"
 has_file() {  # has_file MODE PATH: an entry of the listing
   grep -q "^$1 root/root .* \./$2\$" "$scratch/listing" || { echo "  no $1 ./$2"; return 1; }
 }
-for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points; do
   check "/usr/bin/$program" has_file -rwxr-xr-x "usr/bin/$program"
   check "/usr/share/man/man1/$program.1.gz" has_file -rw-r--r-- "usr/share/man/man1/$program.1.gz"
 done
@@ -103,7 +103,7 @@ check "changelog: the latest entry is $version-$release" \
 # The hardening of each program: position-independent, full RELRO (the
 # relocations read-only, bound at start), a stack protector, the checked
 # forms of libc's formatting functions (each program formats numbers).
-for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points; do
   check "$program: position-independent" \
     grep -q 'Type: *DYN' <<<"$(readelf -h "$bin/$program")"
   check "$program: RELRO" grep -q GNU_RELRO <<<"$(readelf -lW "$bin/$program")"
@@ -133,6 +133,10 @@ check "installed selvorin-accuracy --version" \
   test "$("$bin/selvorin-accuracy" --version)" = "selvorin-accuracy $version"
 check "installed selvorin-orbit --version" \
   test "$("$bin/selvorin-orbit" --version)" = "selvorin-orbit $version"
+check "installed selvorin-points --version" \
+  test "$("$bin/selvorin-points" --version)" = "selvorin-points $version"
+check "installed selvorin-points: the table equals testdata/points/earth-moon.txt" \
+  cmp <("$bin/selvorin-points") "$root/testdata/points/earth-moon.txt"
 (cd "$scratch/run" && "$bin/selvorin-plot" >/dev/null)
 check "installed selvorin-plot draws the report" test $? -eq 0 -a -s "$scratch/run/selvorin.svg"
 # Built with the hardening, the same bytes: the README's picture is this

@@ -4,9 +4,11 @@
 # target's emulator (qemu-user for Linux, Wine for Windows, Node.js for
 # WebAssembly), then the program, its report compared byte for byte with
 # testdata/reference/selvorin.txt and its console with the golden one (CR LF
-# on Windows).
+# on Windows), and selvorin-points's tables with testdata/points.
 #
 #   tools/cross.sh TARGET [BUILD_DIR]     (default: build-TARGET)
+#   tools/cross.sh web [BUILD_DIR]        the web page, BUILD_DIR/site/
+#                                         (default: build-web; tests/web)
 #
 # TARGET          compiler                 long double      the run computes in
 # i686            g++-i686-linux-gnu       x87              the x87
@@ -31,6 +33,27 @@ root=$PWD
 usage() { sed -n '/^#   tools/,/^# wasm/p' "$0" | sed 's/^# \{0,1\}//' >&2; }
 
 target=${1:-}
+if [ "$target" = web ]; then
+  # The web page: selvorin-orbit and selvorin-plot built with Emscripten
+  # as the page's modules, and index.html made from them (src/web). Its
+  # tests run in a browser (tests/web/run.sh).
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  for tool in emcmake em++ node cmake; do
+    command -v "$tool" >/dev/null || { echo "cross web: $tool is missing (Debian: emscripten, nodejs)" >&2; exit 1; }
+  done
+  build=${2:-build-web}
+  mkdir -p "$build"
+  build=$(cd "$build" && pwd)
+  jobs=$(nproc)
+  [ "$jobs" -le 6 ] || jobs=6
+  emcmake cmake -S . -B "$build/project" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
+    -DSELVORIN_WEB=ON -DSELVORIN_WERROR=ON -DSELVORIN_TESTS=OFF -DSELVORIN_BENCHMARKS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+    -DSELVORIN_SITE_DIR="$build/site" >/dev/null
+  cmake --build "$build/project" -j "$jobs" --target site
+  echo "cross web: the page is $build/site/index.html"
+  exit 0
+fi
 soft=OFF
 windows=0
 wasm=0
@@ -182,5 +205,24 @@ else
   cmp "$work/console.txt" "$work/console.want" || true
   status=1
 fi
+# The equilibrium points, table and CSV, the same bytes as natively.
+points=$build/project/src/points/selvorin-points$exe
+while IFS='|' read -r file args; do
+  # shellcheck disable=SC2086
+  if (cd "$work" && "$run_with" "$points" $args </dev/null >points.out 2>points.err) &&
+    cmp -s "$work/points.out" "$root/testdata/points/$file"; then
+    say "selvorin-points $args: byte-identical to testdata/points/$file"
+  else
+    say "FAIL: selvorin-points $args differs from testdata/points/$file"
+    status=1
+  fi
+done <<'CASES'
+earth-moon.txt|
+sun-jupiter.csv|--system sun-jupiter --csv
+earth-moon-jpl.csv|--system earth-moon --mu 0.01215058560962404 --csv
+mu-0.3.txt|--mu 0.3
+mu-0.csv|--mu=0 --csv
+pluto-charon.txt|--system=pluto-charon
+CASES
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

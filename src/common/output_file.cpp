@@ -228,23 +228,16 @@ Destination destination(const std::string& path) {
   return refused(std::strerror(ELOOP));
 }
 
-std::string write_in_place(const std::string& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  // A regular file written in place starts empty.
-  struct stat st {};
-  const bool written = ::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0) &&
-                       write_all(fd, content);
-  const int write_error = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written) return std::strerror(write_error);
-  return closed ? "" : std::strerror(errno);
-}
+// ---- the temporary files and the signals that may end the program ----------
 
-// ---- the temporary file and the signals that may end the program -----------
-
-// The temporary file's name while it exists, for the signal handler.
-std::atomic<const char*> pending_temporary{nullptr};
+// The temporary files that exist, with their destinations, for the signal
+// handler and the fault path: a program streams two files at most, the slots
+// leave room.
+struct Pending {
+  std::atomic<const char*> temporary{nullptr};
+  std::atomic<const char*> destination{nullptr};
+};
+Pending pending[4];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -256,34 +249,92 @@ sigset_t ending_set() {
   return set;
 }
 
-// Removes the temporary file, then ends the program as the signal would have;
-// async-signal-safe calls only.
+// Removes the temporary files, then ends the program as the signal would
+// have; async-signal-safe calls only.
 extern "C" void remove_temporary_and_end(int signal_number) {
-  const char* name = pending_temporary.exchange(nullptr);
-  if (name != nullptr) ::unlink(name);
+  for (Pending& slot : pending) {
+    const char* name = slot.temporary.exchange(nullptr);
+    if (name != nullptr) ::unlink(name);
+  }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
+// The handlers of the ending signals while any temporary file exists, and
+// the ones they replaced (a signal that was ignored stays ignored). Called
+// with the ending signals blocked.
+class EndingHandlers {
+ public:
+  static void hold() {
+    if (holders_++ > 0) return;
+    struct sigaction handler {};
+    handler.sa_handler = remove_temporary_and_end;
+    sigemptyset(&handler.sa_mask);
+    for (std::size_t k = 0; k < std::size(ending_signals); ++k) {
+      ::sigaction(ending_signals[k], nullptr, &previous_[k]);
+      if (previous_[k].sa_handler != SIG_IGN) ::sigaction(ending_signals[k], &handler, nullptr);
+    }
+  }
+  static void release() {
+    if (--holders_ > 0) return;
+    for (std::size_t k = 0; k < std::size(ending_signals); ++k) {
+      ::sigaction(ending_signals[k], &previous_[k], nullptr);
+    }
+  }
+
+ private:
+  static inline int holders_ = 0;
+  static inline struct sigaction previous_[std::size(ending_signals)]{};
+};
+
+// Runs `step` with the ending signals held back; one that came meanwhile
+// arrives after it.
+template <class Step>
+void with_signals_held(Step step) {
+  const sigset_t ending = ending_set();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &ending, &before);
+  step();
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // ".NAME.XXXXXX" beside the destination (NAME cut short if need be). While
 // it exists, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove it before they end
-// the program (a signal that was ignored stays ignored).
+// the program, and an arithmetic fault renames it over the destination
+// (keep_unfinished_files).
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& destination) : name_(temporary_name(destination)) {
-    const sigset_t ending = ending_set();
-    sigset_t before;
+  TemporaryFile(std::string temporary, std::string destination)
+      : name_(std::move(temporary)), destination_(std::move(destination)) {
     // No signal between creating the file and recording its name.
-    ::sigprocmask(SIG_BLOCK, &ending, &before);
-    fd_ = ::mkstemp(name_.data());
-    error_ = errno;
-    if (fd_ >= 0) catch_signals();
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    with_signals_held([this] {
+      for (Pending& candidate : pending) {
+        if (candidate.temporary.load() == nullptr && candidate.destination.load() == nullptr) {
+          slot_ = &candidate;
+          break;
+        }
+      }
+      if (slot_ == nullptr) {
+        error_ = EMFILE;
+        return;
+      }
+      fd_ = ::mkstemp(name_.data());
+      error_ = errno;
+      if (fd_ < 0) {
+        slot_ = nullptr;
+        return;
+      }
+      slot_->destination.store(destination_.c_str());
+      slot_->temporary.store(name_.c_str());
+      EndingHandlers::hold();
+    });
   }
+
+  static std::string name_beside(const std::string& path) { return temporary_name(path); }
 
   ~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (caught_) end([this] { ::unlink(name_.c_str()); });
+    if (slot_ != nullptr) end([this] { ::unlink(name_.c_str()); });
   }
 
   TemporaryFile(const TemporaryFile&) = delete;
@@ -299,12 +350,13 @@ class TemporaryFile {
     return ::close(fd) == 0;
   }
 
-  // Renames the file to `path`, or removes it when that fails (errno says why).
-  bool rename_to(const std::string& path) {
+  // Renames the file to its destination, or removes it when that fails
+  // (errno says why).
+  bool rename() {
     bool renamed = false;
     int error = 0;
     end([&] {
-      renamed = std::rename(name_.c_str(), path.c_str()) == 0;
+      renamed = std::rename(name_.c_str(), destination_.c_str()) == 0;
       error = errno;
       if (!renamed) ::unlink(name_.c_str());
     });
@@ -327,39 +379,24 @@ class TemporaryFile {
     return (folder / name).string();
   }
 
-  void catch_signals() {
-    pending_temporary.store(name_.c_str());
-    struct sigaction handler {};
-    handler.sa_handler = remove_temporary_and_end;
-    sigemptyset(&handler.sa_mask);
-    for (std::size_t k = 0; k < std::size(ending_signals); ++k) {
-      ::sigaction(ending_signals[k], nullptr, &previous_[k]);
-      if (previous_[k].sa_handler != SIG_IGN) ::sigaction(ending_signals[k], &handler, nullptr);
-    }
-    caught_ = true;
-  }
-
-  // Runs `last` with the signals held back, then gives them their old
-  // handlers again; one that came meanwhile arrives after that.
+  // Runs `last` with the signals held back, then frees the slot and gives
+  // the signals their old handlers again where no other file holds them.
   template <class Last>
   void end(Last last) {
-    const sigset_t ending = ending_set();
-    sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &ending, &before);
-    last();
-    pending_temporary.store(nullptr);
-    for (std::size_t k = 0; k < std::size(ending_signals); ++k) {
-      ::sigaction(ending_signals[k], &previous_[k], nullptr);
-    }
-    caught_ = false;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    with_signals_held([&] {
+      last();
+      slot_->temporary.store(nullptr);
+      slot_->destination.store(nullptr);
+      slot_ = nullptr;
+      EndingHandlers::release();
+    });
   }
 
   std::string name_;
+  std::string destination_;
   int fd_ = -1;
   int error_ = 0;
-  bool caught_ = false;  // the handlers are in place
-  struct sigaction previous_[std::size(ending_signals)]{};
+  Pending* slot_ = nullptr;  // while the file exists
 };
 
 // Why no temporary file could be made beside `path` (which `existed`).
@@ -373,30 +410,181 @@ std::string temporary_failure(const std::string& path, bool existed, int error) 
   return std::strerror(error);
 }
 
-std::string replace_whole(const Destination& to, std::string_view content,
-                          const std::function<void(const std::string&)>& on_temporary) {
-  TemporaryFile temporary(to.path);
-  if (temporary.fd() < 0) return temporary_failure(to.path, to.existed, temporary.error());
-  // The owner and group of the file it replaces, where this user may set
-  // them (root any; an owner a group they belong to); otherwise the
-  // user's own. Before the mode: a change of owner clears set-id bits.
-  if (to.existed && ::fchown(temporary.fd(), to.owner, to.group) != 0) {
-    // The group alone; where even that fails, the user's own stays.
-    [[maybe_unused]] const int group_set =
-        ::fchown(temporary.fd(), static_cast<uid_t>(-1), to.group);
+// What names one file: its device and inode where it exists, otherwise the
+// name a new file would get (its folder's links resolved).
+struct Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t type = 0;
+  std::string new_name;
+};
+
+Identity identity_of_descriptor(int fd) {
+  Identity id;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.type = st.st_mode & S_IFMT;
   }
-  const bool written = ::fchmod(temporary.fd(), to.mode) == 0 &&
-                       write_all(temporary.fd(), content) && ::fsync(temporary.fd()) == 0;
-  const int write_error = errno;
-  const bool closed = temporary.close();
-  const int close_error = errno;
-  if (!written || !closed) return std::strerror(!written ? write_error : close_error);
-  if (on_temporary) on_temporary(temporary.name());
-  if (!temporary.rename_to(to.path)) return std::strerror(errno);
-  return "";
+  return id;
+}
+
+Identity identity_of_path(const std::string& path) {
+  Identity id;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.type = st.st_mode & S_IFMT;
+    return id;
+  }
+  std::error_code error;
+  id.new_name = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error).string();
+  if (error) id.new_name = path;
+  return id;
 }
 
 }  // namespace
+
+// ---- a file written in pieces ----------------------------------------------
+
+struct WholeFile::Parts {
+  Destination to;
+  bool resolved = false;
+  std::optional<TemporaryFile> temporary;  // Kind::replace, once open
+  int fd = -1;                             // the descriptor written
+  bool own_fd = false;                     // opened here (in place), closed here
+};
+
+WholeFile::WholeFile() : parts_(std::make_unique<Parts>()) {}
+
+WholeFile::~WholeFile() { abandon(); }
+
+std::string WholeFile::resolve(const std::string& path) {
+  parts_->to = destination(path);
+  parts_->resolved = true;
+  return parts_->to.kind == Destination::Kind::refused ? parts_->to.refusal : "";
+}
+
+void WholeFile::resolve_descriptor(int fd) {
+  parts_->to = Destination();
+  parts_->to.kind = Destination::Kind::descriptor;
+  parts_->to.fd = fd;
+  parts_->resolved = true;
+}
+
+bool WholeFile::same_file(const WholeFile& other) const {
+  const Destination& a = parts_->to;
+  const Destination& b = other.parts_->to;
+  if (a.kind == Destination::Kind::refused || b.kind == Destination::Kind::refused) return false;
+  const bool a_fd = a.kind == Destination::Kind::descriptor;
+  const bool b_fd = b.kind == Destination::Kind::descriptor;
+  if (a_fd && b_fd && a.fd == b.fd) return true;
+  const Identity ia = a_fd ? identity_of_descriptor(a.fd) : identity_of_path(a.path);
+  const Identity ib = b_fd ? identity_of_descriptor(b.fd) : identity_of_path(b.path);
+  if (ia.exists != ib.exists) return false;
+  if (!ia.exists) return ia.new_name == ib.new_name;
+  // A device takes what each writes, as /dev/null does.
+  const bool device = ia.type == S_IFCHR || ia.type == S_IFBLK;
+  return !device && ia.device == ib.device && ia.inode == ib.inode;
+}
+
+std::string WholeFile::open() {
+  Parts& p = *parts_;
+  switch (p.to.kind) {
+    case Destination::Kind::refused:
+      return p.to.refusal;
+    case Destination::Kind::descriptor:
+      p.fd = p.to.fd;
+      return "";
+    case Destination::Kind::in_place:
+      // Not emptied yet: start() does that, once every file is open.
+      p.fd = ::open(p.to.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (p.fd < 0) return std::strerror(errno);
+      p.own_fd = true;
+      return "";
+    case Destination::Kind::replace:
+      break;
+  }
+  p.temporary.emplace(TemporaryFile::name_beside(p.to.path), p.to.path);
+  const int fd = p.temporary->fd();
+  if (fd < 0) {
+    const int error = p.temporary->error();
+    p.temporary.reset();
+    return temporary_failure(p.to.path, p.to.existed, error);
+  }
+  // The owner and group of the file it replaces, where this user may set
+  // them (root any; an owner a group they belong to); otherwise the
+  // user's own. Before the mode: a change of owner clears set-id bits.
+  if (p.to.existed && ::fchown(fd, p.to.owner, p.to.group) != 0) {
+    // The group alone; where even that fails, the user's own stays.
+    [[maybe_unused]] const int group_set = ::fchown(fd, static_cast<uid_t>(-1), p.to.group);
+  }
+  if (::fchmod(fd, p.to.mode) != 0) {
+    const int error = errno;
+    p.temporary.reset();
+    return std::strerror(error);
+  }
+  p.fd = fd;
+  return "";
+}
+
+std::string WholeFile::start() {
+  Parts& p = *parts_;
+  if (p.to.kind != Destination::Kind::in_place || p.fd < 0) return "";
+  // A regular file written in place starts empty.
+  struct stat st {};
+  if (::fstat(p.fd, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(p.fd, 0) != 0)) {
+    return std::strerror(errno);
+  }
+  return "";
+}
+
+int WholeFile::fd() const { return parts_->fd; }
+
+std::string WholeFile::finish(const std::function<void(const std::string&)>& on_temporary) {
+  Parts& p = *parts_;
+  const int fd = p.fd;
+  p.fd = -1;
+  if (p.own_fd) {
+    p.own_fd = false;
+    return ::close(fd) == 0 ? "" : std::strerror(errno);
+  }
+  if (!p.temporary) return "";
+  const bool synced = ::fsync(fd) == 0;
+  const int sync_error = errno;
+  const bool closed = p.temporary->close();
+  const int close_error = errno;
+  if (!synced || !closed) {
+    p.temporary.reset();
+    return std::strerror(!synced ? sync_error : close_error);
+  }
+  if (on_temporary) on_temporary(p.temporary->name());
+  const bool renamed = p.temporary->rename();
+  const int rename_error = errno;
+  p.temporary.reset();
+  return renamed ? "" : std::strerror(rename_error);
+}
+
+void WholeFile::abandon() {
+  Parts& p = *parts_;
+  if (p.own_fd) ::close(p.fd);
+  p.own_fd = false;
+  p.fd = -1;
+  p.temporary.reset();
+}
+
+void keep_unfinished_files() {
+  for (Pending& slot : pending) {
+    const char* name = slot.temporary.exchange(nullptr);
+    const char* destination = slot.destination.load();
+    if (name != nullptr && destination != nullptr) ::rename(name, destination);
+  }
+}
 
 std::string write_whole(const std::string& path, std::string_view content) {
   return write_whole(path, content, {});
@@ -404,18 +592,12 @@ std::string write_whole(const std::string& path, std::string_view content) {
 
 std::string write_whole(const std::string& path, std::string_view content,
                         const std::function<void(const std::string&)>& on_temporary) {
-  const Destination to = destination(path);
-  switch (to.kind) {
-    case Destination::Kind::refused:
-      return to.refusal;
-    case Destination::Kind::replace:
-      return replace_whole(to, content, on_temporary);
-    case Destination::Kind::in_place:
-      return write_in_place(to.path, content);
-    case Destination::Kind::descriptor:
-      return write_to_descriptor(to.fd, content);
-  }
-  return "";
+  WholeFile file;
+  if (std::string refusal = file.resolve(path); !refusal.empty()) return refusal;
+  if (std::string error = file.open(); !error.empty()) return error;
+  if (std::string error = file.start(); !error.empty()) return error;
+  if (!write_all(file.fd(), content)) return std::strerror(errno);
+  return file.finish(on_temporary);
 }
 
 std::string write_to_descriptor(int fd, std::string_view content) {

@@ -73,7 +73,129 @@ int create_temporary(const std::string& path, std::string& name) {
   return -1;
 }
 
+// The temporary files that exist, with their destinations, for the fault
+// path.
+struct Pending {
+  const char* volatile temporary = nullptr;
+  const char* volatile destination = nullptr;
+};
+Pending pending[4];
+
 }  // namespace
+
+struct WholeFile::Parts {
+  std::string path;         // the destination
+  int descriptor = -1;      // resolve_descriptor(): written as it stands
+  std::string temporary;    // once open
+  Pending* slot = nullptr;  // while the temporary file exists
+  int fd = -1;
+};
+
+WholeFile::WholeFile() : parts_(std::make_unique<Parts>()) {}
+
+WholeFile::~WholeFile() { abandon(); }
+
+std::string WholeFile::resolve(const std::string& path) {
+  parts_->path = path;
+  parts_->descriptor = -1;
+  return "";
+}
+
+void WholeFile::resolve_descriptor(int fd) {
+  parts_->path.clear();
+  parts_->descriptor = fd;
+}
+
+bool WholeFile::same_file(const WholeFile& other) const {
+  const Parts& a = *parts_;
+  const Parts& b = *other.parts_;
+  if (a.descriptor >= 0 || b.descriptor >= 0) return a.descriptor == b.descriptor;
+  std::error_code error;
+  if (std::filesystem::exists(a.path, error) && std::filesystem::exists(b.path, error)) {
+    return std::filesystem::equivalent(a.path, b.path, error);
+  }
+  const auto name = [](const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(path), ignored);
+  };
+  return name(a.path) == name(b.path);
+}
+
+std::string WholeFile::open() {
+  Parts& p = *parts_;
+  if (p.descriptor >= 0) {
+    p.fd = p.descriptor;
+    ::_setmode(p.fd, _O_BINARY);  // the file's own bytes, not the console's CR LF
+    return "";
+  }
+  for (Pending& candidate : pending) {
+    if (candidate.temporary == nullptr) {
+      p.slot = &candidate;
+      break;
+    }
+  }
+  if (p.slot == nullptr) return std::strerror(EMFILE);
+  p.fd = create_temporary(p.path, p.temporary);
+  if (p.fd < 0) {
+    p.slot = nullptr;
+    return std::strerror(errno);
+  }
+  p.slot->destination = p.path.c_str();
+  p.slot->temporary = p.temporary.c_str();
+  return "";
+}
+
+std::string WholeFile::start() { return ""; }
+
+int WholeFile::fd() const { return parts_->fd; }
+
+std::string WholeFile::finish(const std::function<void(const std::string&)>& on_temporary) {
+  Parts& p = *parts_;
+  if (p.slot == nullptr) {
+    p.fd = -1;
+    return "";
+  }
+  const bool written = ::_commit(p.fd) == 0;
+  const int write_error = errno;
+  const bool closed = ::_close(p.fd) == 0;
+  const int close_error = errno;
+  p.fd = -1;
+  std::string result;
+  if (!written || !closed) {
+    result = std::strerror(!written ? write_error : close_error);
+  } else {
+    if (on_temporary) on_temporary(p.temporary);
+    if (!::MoveFileExA(p.temporary.c_str(), p.path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      result = std::strerror(errno_of(::GetLastError()));
+    }
+  }
+  if (!result.empty()) ::_unlink(p.temporary.c_str());
+  p.slot->temporary = nullptr;
+  p.slot->destination = nullptr;
+  p.slot = nullptr;
+  return result;
+}
+
+void WholeFile::abandon() {
+  Parts& p = *parts_;
+  if (p.slot == nullptr) return;
+  if (p.fd >= 0) ::_close(p.fd);
+  p.fd = -1;
+  ::_unlink(p.temporary.c_str());
+  p.slot->temporary = nullptr;
+  p.slot->destination = nullptr;
+  p.slot = nullptr;
+}
+
+void keep_unfinished_files() {
+  for (Pending& slot : pending) {
+    const char* name = slot.temporary;
+    if (name == nullptr) continue;
+    slot.temporary = nullptr;
+    ::MoveFileExA(name, slot.destination, MOVEFILE_REPLACE_EXISTING);
+  }
+}
 
 std::string write_whole(const std::string& path, std::string_view content) {
   return write_whole(path, content, {});
@@ -81,25 +203,11 @@ std::string write_whole(const std::string& path, std::string_view content) {
 
 std::string write_whole(const std::string& path, std::string_view content,
                         const std::function<void(const std::string&)>& on_temporary) {
-  std::string temporary;
-  const int fd = create_temporary(path, temporary);
-  if (fd < 0) return std::strerror(errno);
-  const bool written = write_all(fd, content) && ::_commit(fd) == 0;
-  const int write_error = errno;
-  const bool closed = ::_close(fd) == 0;
-  const int close_error = errno;
-  if (!written || !closed) {
-    ::_unlink(temporary.c_str());
-    return std::strerror(!written ? write_error : close_error);
-  }
-  if (on_temporary) on_temporary(temporary);
-  if (!::MoveFileExA(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = errno_of(::GetLastError());
-    ::_unlink(temporary.c_str());
-    return std::strerror(error);
-  }
-  return "";
+  WholeFile file;
+  file.resolve(path);
+  if (std::string error = file.open(); !error.empty()) return error;
+  if (!write_all(file.fd(), content)) return std::strerror(errno);
+  return file.finish(on_temporary);
 }
 
 std::string write_to_descriptor(int fd, std::string_view content) {

@@ -55,6 +55,7 @@ bool moderate(double v) { return numeric::two::magnitude_within(v, 0x1p-80, 0x1p
   const auto settle = [](double& slot, two_double first, two_double pull_earth,
                          two_double pull_moon) {
     const two_double a = numeric::two::difference(first, pull_earth, pull_moon);
+    // Its constants: tools/bounds.py, "accelerations".
     const double bound = 0x1.004p-64 * (3 * std::fabs(first.hi) + 7 * std::fabs(pull_earth.hi) +
                                         6 * std::fabs(pull_moon.hi));
     slot = a.hi;

@@ -289,6 +289,7 @@ std::array<Point, 5> points(double mu) {
               to_double(near_primary ? p.r1 : p.r2),
               near_primary ? Body::primary : Body::secondary};
   }
+  if (mu == 0.5) all[0].nearer = Body::both;  // L1 midway between equal bodies
   // L4 and L5: the triangles' third corners, (1/2 - mu, +-sqrt(3)/2).
   const double x = to_double(T(0.5) - T(mu));
   const double y = to_double(square_root(T(3)) / T(2));

@@ -19,9 +19,12 @@ const char* fault_name(Fault kind) {
 namespace {
 // Read in a signal handler: a plain pointer, set before the run.
 const char* volatile fault_prelude = nullptr;
+void (*volatile fault_epilogue)() = nullptr;
 }  // namespace
 
 void set_fault_prelude(const char* text) { fault_prelude = text; }
+
+void set_fault_epilogue(void (*action)()) { fault_epilogue = action; }
 
 void die_of_fault(Fault kind) {
   if (fault_prelude != nullptr) platform::write_to_stderr(fault_prelude);
@@ -31,6 +34,7 @@ void die_of_fault(Fault kind) {
   platform::write_to_stderr(".");
   platform::write_to_stderr(platform::text_line_end);
   platform::write_to_stderr("Abnormal program termination\r\n");
+  if (fault_epilogue != nullptr) fault_epilogue();
   platform::end_at_once(3);
 }
 

@@ -23,6 +23,11 @@ const char* fault_name(Fault kind);
 // the message stands at the start of its line. `text` must outlive the run.
 void set_fault_prelude(const char* text);
 
+// What die_of_fault does after its message, before the end, or nothing (the
+// default): the program's files put where they belong as they stand.
+// `action` must be async-signal-safe.
+void set_fault_epilogue(void (*action)());
+
 // Makes the hardware report invalid operation, division by zero and overflow
 // as a fault that ends the program through die_of_fault. Call once at start,
 // before any output: where the C library cannot tell a terminal from a file

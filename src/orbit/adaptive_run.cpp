@@ -149,6 +149,8 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
           selvorin::update_searches(searches, t, as_matrix(t, at), after);
         }
         selvorin::update_searches(searches, step.t_new, as_matrix(step.t_new, step.x_new), after);
+        // Nothing more can come out: the failure is told without the rest.
+        return report.ok() || (options.csv && csv.ok());
       });
 
   if (outcome.end == dynamics::AdaptiveEnd::step_too_small) {

@@ -19,10 +19,9 @@ double jacobi_in_doubles(const matrix& X);
 
 class CsvWriter {
  public:
-  // Creates or empties the file; false, with error() set, when it cannot.
-  bool open(const char* path) { return file_.open(path); }
-  // Writes to a stream already open (standard output), which close() flushes.
-  void attach(std::FILE* stream) { file_.attach(stream); }
+  // Writes to a descriptor already open (common::StreamFile::attach), which
+  // close() flushes but leaves open.
+  void attach(int fd) { file_.attach(fd); }
 
   void header();
   void row(std::int64_t step, const matrix& X);
@@ -33,6 +32,7 @@ class CsvWriter {
   // False when a write or the close failed. After the first failed write
   // nothing more is written: the file ends where it broke.
   bool close() { return file_.close(); }
+  bool ok() const { return file_.ok(); }
   int error() const { return file_.error(); }
 
  private:

@@ -1,7 +1,6 @@
 #include "orbit/options.hpp"
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <charconv>
 #include <climits>
@@ -110,18 +109,6 @@ std::string read_count(std::string_view text, std::int64_t least, std::int64_t m
   return "";
 }
 
-// Whether two names are one file that the report and the CSV would
-// overwrite in turn (a device such as /dev/null takes both).
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  const bool a_exists = ::stat(a.c_str(), &sa) == 0;
-  if (a_exists && !S_ISREG(sa.st_mode)) return false;
-  if (a == b) return true;
-  return a_exists && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // A file name of standard output itself ("-", /dev/stdout, /dev/fd/1):
 // opening the name again would start a file the shell opened for appending
 // afresh, and would hide that the report and the CSV share one stream.
@@ -130,15 +117,6 @@ std::string output_name(const std::string& name) {
     if (name == same) return standard_output;
   }
   return name;
-}
-
-// Whether the file at `path` is the regular file standard output writes
-// (a shell's "> FILE"), which a report and a CSV there would overwrite in turn.
-bool is_standard_output(const std::string& path) {
-  struct stat out {};
-  struct stat file {};
-  return ::fstat(1, &out) == 0 && S_ISREG(out.st_mode) && ::stat(path.c_str(), &file) == 0 &&
-         out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
 
 enum Long {
@@ -388,19 +366,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain(
         "the report and the CSV cannot both go to standard output: give -o FILE or --csv FILE");
     return std::nullopt;
-  }
-  if (options.csv && *options.csv != standard_output && options.report != standard_output &&
-      same_file(options.report, *options.csv)) {
-    complain("-o and --csv name the same file " + options.report + "; give two names");
-    return std::nullopt;
-  }
-  if (options.csv && (options.report == standard_output) != (*options.csv == standard_output)) {
-    const std::string& file = options.report == standard_output ? *options.csv : options.report;
-    if (is_standard_output(file)) {
-      complain(file + " is standard output too, where the " +
-               (options.report == standard_output ? "report" : "CSV") + " goes; give two files");
-      return std::nullopt;
-    }
   }
   return options;
 }

@@ -1,6 +1,5 @@
 #include "orbit/orbit.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(_WIN32)
@@ -17,6 +16,7 @@
 #include "numeric/fault.hpp"
 #include "orbit/adaptive_run.hpp"
 #include "orbit/csv.hpp"
+#include "orbit/files.hpp"
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
 #include "selvorin/searches.hpp"
@@ -66,54 +66,19 @@ bool failed(const char* what, const std::string& path, int error) {
   return true;
 }
 
-// Tries a file of the run as appending would, which empties nothing: 0, or
-// why it cannot be written; `made` tells whether the trial made it. A file
-// there that is neither a regular file nor a folder (a device, a pipe) is not
-// tried: opening it empties nothing, and a pipe's reader would see its end.
-int try_writing(const std::string& path, bool& made) {
-  made = false;
-  struct stat there {};
-  const bool exists = ::stat(path.c_str(), &there) == 0;
-  if (exists && S_ISDIR(there.st_mode)) return EISDIR;
-  if (exists && !S_ISREG(there.st_mode)) return 0;
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) return errno != 0 ? errno : EIO;
-  std::fclose(file);
-  made = !exists;
-  return 0;
-}
-
-// Both files tried before either is emptied, so that a report that cannot
-// be written leaves an older CSV as it was, and the other way round; a file
-// the trial made is removed again when the other cannot be written.
-bool can_write_both(const Options& options) {
-  bool report_made = false;
-  bool csv_made = false;
-  if (options.report != standard_output) {
-    if (const int error = try_writing(options.report, report_made)) {
-      std::fprintf(stderr, "selvorin-orbit: cannot create the report %s: %s\n",
-                   options.report.c_str(), std::strerror(error));
-      return false;
-    }
-  }
-  if (options.csv && *options.csv != standard_output) {
-    if (const int error = try_writing(*options.csv, csv_made)) {
-      std::fprintf(stderr, "selvorin-orbit: cannot create the CSV %s: %s\n", options.csv->c_str(),
-                   std::strerror(error));
-      if (report_made) std::remove(options.report.c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
-// Closes the report and the CSV: status_cannot_write where a write or a
-// close failed, after its message, else `status`.
-int closed(const Options& options, selvorin::ReportWriter& report, CsvWriter& csv, int status) {
-  const bool report_failed = !report.close() && failed("report", options.report, report.error());
-  const bool csv_failed = options.csv && !csv.close() && failed("CSV", *options.csv, csv.error());
-  return report_failed || csv_failed ? status_cannot_write : status;
+// Closes the report and the CSV: each file whose text is whole is made the
+// file; one that broke is given up, and an older file of its name stays.
+// status_cannot_write where a write, a close or the making failed, after
+// its message, else `status`.
+int closed(const Options& options, RunFiles& files, selvorin::ReportWriter& report, CsvWriter& csv,
+           int status) {
+  const bool report_whole = report.close();
+  const bool csv_whole = !options.csv || csv.close();
+  const bool report_failed = !report_whole && failed("report", options.report, report.error());
+  const bool csv_failed = options.csv && !csv_whole && failed("CSV", *options.csv, csv.error());
+  const bool report_made = files.finish_report(report_whole);
+  const bool csv_made = files.finish_csv(csv_whole);
+  return report_failed || csv_failed || !report_made || !csv_made ? status_cannot_write : status;
 }
 
 }  // namespace
@@ -131,28 +96,15 @@ int run(const Options& options) {
   // The report's CR LF and the CSV's LF as they are, on standard output too.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  if (!can_write_both(options)) return status_cannot_write;
+  RunFiles files;
+  if (const int status = files.open(options); status != 0) return status;
   selvorin::ReportWriter report;
-  if (options.report == standard_output) {
-    report.attach(stdout);
-  } else if (!report.open(options.report.c_str())) {
-    std::fprintf(stderr, "selvorin-orbit: cannot create the report %s: %s\n",
-                 options.report.c_str(), std::strerror(report.error()));
-    return status_cannot_write;
-  }
+  report.attach(files.report_fd());
   CsvWriter csv;
-  if (options.csv) {
-    if (*options.csv == standard_output) {
-      csv.attach(stdout);
-    } else if (!csv.open(options.csv->c_str())) {
-      std::fprintf(stderr, "selvorin-orbit: cannot create the CSV %s: %s\n", options.csv->c_str(),
-                   std::strerror(csv.error()));
-      return status_cannot_write;
-    }
-  }
+  if (options.csv) csv.attach(files.csv_fd());
 
   if (numbers.method == selvorin::Method::dop853) {
-    return closed(options, report, csv, run_adaptive(options, report, csv));
+    return closed(options, files, report, csv, run_adaptive(options, report, csv));
   }
 
   matrix X{};
@@ -180,11 +132,13 @@ int run(const Options& options) {
       csv.row(i, X);
     }
     progress.at(i);
+    // Nothing more can come out: the failure is told without the rest.
+    if (!report.ok() && (!options.csv || !csv.ok())) break;
   }
   report.summary(searches, numbers.step);
   progress.end();
 
-  return closed(options, report, csv, 0);
+  return closed(options, files, report, csv, 0);
 }
 
 }  // namespace orbit

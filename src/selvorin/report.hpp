@@ -22,9 +22,9 @@ class ReportWriter {
   // Creates or empties the file. False when it cannot be created; error()
   // then tells why.
   bool open(const char* path) { return file_.open(path); }
-  // Writes to a stream already open (standard output), which close() flushes
-  // but leaves open.
-  void attach(std::FILE* stream) { file_.attach(stream); }
+  // Writes to a descriptor already open (common::StreamFile::attach), which
+  // close() flushes but leaves open.
+  void attach(int fd) { file_.attach(fd); }
 
   void header(const RunNumbers& run = RunNumbers());
   // "%5d   %15.5f   %15.5f" with the step number and the position.
@@ -35,6 +35,8 @@ class ReportWriter {
   // Closes the file. False when any write or the close failed.
   bool close() { return file_.close(); }
 
+  // True until a write fails.
+  bool ok() const { return file_.ok(); }
   // errno of the first failure, 0 when none.
   int error() const { return file_.error(); }
 

@@ -55,6 +55,7 @@ double square_below(double a, double b, double c, double d) {
   }
   const double first = a + b, second = c + d;
   const double square = first * first + second * second;
+  // Its constants: tools/bounds.py, "square below".
   return square >= 0x1p-900 ? square * (1 - 0x1p-46) : 0.0;
 }
 

@@ -32,7 +32,7 @@ for page in "$man_dir"/*.1; do
     done
   fi
 done
-for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points; do
   check "a page for $program" test -f "$man_dir/$program.1"
 done
 

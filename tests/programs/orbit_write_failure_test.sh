@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # selvorin-orbit's report and CSV when one write fails half way (strace makes
-# it fail with ENOSPC): that file ends where it broke, a prefix of the whole
-# file with nothing after the failed block; the other file is whole.
+# it fail with ENOSPC): a file is not replaced by a broken one (an older file
+# of its name stays, and no temporary file is left), standard output ends
+# where it broke, a prefix of the whole with nothing after the failed block;
+# the other file is whole.
 #   orbit_write_failure_test.sh PATH/TO/selvorin-orbit
 # Skipped (status 77) where strace cannot run.
 set -u
@@ -57,17 +59,24 @@ for row in "${cases[@]}"; do
     order=$work/order
     args=(-o report.txt --csv state.csv)
   fi
+  [ "$fd" = 1 ] || printf 'older\n' >"$dir/$file"
   (cd "$dir" && strace -o /dev/null -e trace=write -e signal=none \
     -e inject=write:error=ENOSPC:when="$(nth_write "$order" "$fd" "$n")" \
     "$program" "${args[@]}" </dev/null >out 2>err)
   check "$name: status 2" test $? -eq 2
   check "$name: the message" test "$(cat "$dir/err")" = \
     "selvorin-orbit: cannot write $message: No space left on device"
-  size=$(written_before "$order" "$fd" "$n")
-  check "$name: the file ends where it broke ($size bytes)" \
-    test "$(wc -c <"$dir/$file")" -eq "$size"
-  check "$name: what it holds is the whole file's start" \
-    cmp -s "$dir/$file" <(head -c "$size" "$work/whole/$file")
+  if [ "$fd" = 1 ]; then
+    size=$(written_before "$order" "$fd" "$n")
+    check "$name: standard output ends where it broke ($size bytes)" \
+      test "$(wc -c <"$dir/$file")" -eq "$size"
+    check "$name: what it holds is the whole file's start" \
+      cmp -s "$dir/$file" <(head -c "$size" "$work/whole/$file")
+  else
+    check "$name: the older file stays" test "$(cat "$dir/$file")" = older
+    check "$name: no temporary file left" test "$(ls -A "$dir" | tr '\n' ' ')" = \
+      "err out report.txt state.csv "
+  fi
   [ -z "$other" ] ||
     check "$name: the other file is whole" cmp -s "$dir/$other" "$work/whole/$other"
 done

@@ -59,6 +59,7 @@ template <int Exp2, class Trap>
   if (estimable_step(h) && estimable_value(k) && estimable_value(x)) [[likely]] {
     const double p = k * (Exp2 == 0 ? h : 0.5 * h);
     const two::two_double estimate = two::exact_sum(x, p);
+    // Its constants: tools/bounds.py, "scaled product".
     const double bound = std::fabs(p) * 0x1.01p-53 + std::fabs(x) * 0x1.004p-64 + 0x1p-1060;
     if (two::settles_rounding(estimate, bound)) [[likely]] {
       slot = estimate.hi;
@@ -86,6 +87,7 @@ template <class Trap>
     const double p = (((k1 + 2 * k2) + 2 * k3) + k4) * sixth;
     const two::two_double estimate = two::exact_sum(x, p);
     const double weight = (std::fabs(k1) + std::fabs(k4)) + 2 * (std::fabs(k2) + std::fabs(k3));
+    // Its constants: tools/bounds.py, "weighted sum".
     const double bound =
         weight * std::fabs(sixth) * 0x1.42p-51 + std::fabs(x) * 0x1.004p-64 + 0x1p-1060;
     if (two::settles_rounding(estimate, bound)) [[likely]] {

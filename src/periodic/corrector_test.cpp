@@ -1,0 +1,116 @@
+// The corrector against the published orbits, and the eigenvalues against
+// a matrix whose eigenvalues are known.
+#include "periodic/corrector.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "dynamics/dynamics.hpp"
+#include "periodic/stability.hpp"
+#include "selvorin/constants.hpp"
+
+namespace {
+
+// VY0 and T to 1e-10, as published: the built-in orbit (Shampine and
+// Gordon), Arenstorf's (Hairer, Norsett and Wanner), a planar Lyapunov
+// orbit round L1 (the AstrodynamicalSolvers.jl README).
+TEST(Corrector, FindsThePublishedOrbits) {
+  struct Case {
+    double mu, x0, guess;
+    int crossing;
+    double vy0, period;
+  };
+  const Case cases[] = {
+      {selvorin::earth_moon_mu, 1.2, -1.049, 3, -1.04935750983, 6.19216933131963970674},
+      {0.012277471, 0.994, -2.0015, 3, -2.00158510637908252240537862224,
+       17.0652165601579625588917206249},
+      {0.012150584395829193, 0.8567678285004178, -0.1469, 1, -0.14693135696819282,
+       2.7536820160579087},
+  };
+  for (const Case& c : cases) {
+    set_mass_fractions(c.mu);
+    periodic::Settings settings;
+    settings.crossing = c.crossing;
+    periodic::Failure failure;
+    const auto orbit = periodic::correct(c.x0, c.guess, settings, failure);
+    ASSERT_TRUE(orbit.has_value()) << c.x0 << ": " << periodic::describe(failure.trouble, settings);
+    // The built-in orbit's VY0 is published to 11 digits.
+    EXPECT_NEAR(orbit->vy0, c.vy0, c.x0 == 1.2 ? 1e-11 : 1e-10) << c.x0;
+    EXPECT_NEAR(orbit->period, c.period, 1e-10) << c.x0;
+    EXPECT_LE(orbit->final_vx, settings.tolerance);
+    EXPECT_GE(orbit->iterations, 1);
+  }
+}
+
+// The L1 orbit's monodromy: lambda_max about 2.3e3 (published), the trivial
+// pair 1 within what the step leaves, the reciprocal pair's product 1, and
+// the orbit closed after the whole period.
+TEST(Corrector, JudgesTheL1OrbitUnstable) {
+  set_mass_fractions(0.012150584395829193);
+  const periodic::Settings settings;
+  periodic::Failure failure;
+  const auto orbit = periodic::correct(0.8567678285004178, -0.1469, settings, failure);
+  ASSERT_TRUE(orbit.has_value());
+  periodic::Trouble trouble;
+  const auto st = periodic::judge(*orbit, settings, trouble);
+  ASSERT_TRUE(st.has_value());
+  EXPECT_NEAR(st->lambda_max, 2302.5, 0.5);
+  EXPECT_NEAR(st->modulus[0] * st->modulus[1], 1.0, 1e-9);
+  EXPECT_NEAR(st->s_trivial, 2.0, 1e-9);
+  EXPECT_FALSE(st->stable);
+  EXPECT_NEAR(st->nu, (2302.5 + 1 / 2302.5) / 2, 0.3);
+}
+
+// A guess with no crossing before the limit, and one whose Newton step runs
+// away, are refused with the reason.
+TEST(Corrector, RefusesWhatHasNoOrbit) {
+  set_mass_fractions(selvorin::earth_moon_mu);
+  periodic::Settings settings;
+  settings.step = 1e-3;
+  settings.time_limit = 0.5;
+  periodic::Failure failure;
+  EXPECT_FALSE(periodic::correct(1.2, -1.049, settings, failure).has_value());
+  EXPECT_EQ(failure.trouble, periodic::Trouble::no_crossing);
+  EXPECT_EQ(periodic::describe(failure.trouble, settings),
+            "the 1st crossing of the x-axis does not come before t = 0.5");
+  // From rest 0.3 from the Earth's centre the fall passes within 0.05 of it.
+  settings.time_limit = 100;
+  settings.collision_distance = 0.05;
+  EXPECT_FALSE(periodic::correct(0.3 - mu, 0.0, settings, failure).has_value());
+  EXPECT_EQ(failure.trouble, periodic::Trouble::collision);
+  // One iteration is not enough from a guess 0.05 off; the least |vx| is
+  // kept for the message.
+  settings = periodic::Settings{};
+  settings.crossing = 3;
+  settings.step = 1e-4;
+  settings.most_iterations = 1;
+  EXPECT_FALSE(periodic::correct(1.2, -1.1, settings, failure).has_value());
+  EXPECT_EQ(failure.trouble, periodic::Trouble::slow);
+  EXPECT_EQ(failure.iterations, 1);
+  EXPECT_TRUE(failure.any_vx);
+  EXPECT_GT(failure.best_vx, settings.tolerance);
+}
+
+// Eigenvalues of matrices whose eigenvalues are plain: the pairs (4, 1/4)
+// and (1, 1), and a rotation's (0.6 +- 0.8 i) beside (1, 1).
+TEST(Stability, EigenvaluesOfKnownMatrices) {
+  // M = diag(4, 1, 1/4, 1): s = 4.25 and 2.
+  const dynamics::State<16> diagonal{4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 1};
+  const auto a = periodic::eigenvalues(diagonal);
+  EXPECT_DOUBLE_EQ(a.lambda_max, 4.0);
+  EXPECT_DOUBLE_EQ(a.modulus[1], 0.25);
+  EXPECT_DOUBLE_EQ(a.s_trivial, 2.0);
+  EXPECT_DOUBLE_EQ(a.nu, (4 + 0.25) / 2);
+  EXPECT_FALSE(a.stable);
+  // A rotation by theta with cos = 0.6, sin = 0.8, beside the trivial pair.
+  const dynamics::State<16> rotation{0.6, 0, -0.8, 0, 0, 1, 0, 0, 0.8, 0, 0.6, 0, 0, 0, 0, 1};
+  const auto b = periodic::eigenvalues(rotation);
+  EXPECT_DOUBLE_EQ(b.lambda[0].re, 0.6);
+  EXPECT_DOUBLE_EQ(std::fabs(b.lambda[0].im), 0.8);
+  EXPECT_DOUBLE_EQ(b.lambda_max, 1.0);
+  EXPECT_DOUBLE_EQ(b.nu, 1.0);
+  EXPECT_TRUE(b.stable);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "sweep/start.hpp"
+
+#include <cmath>
+
+#include "numeric/ext.hpp"
+#include "selvorin/run.hpp"
+#include "selvorin/searches.hpp"
+
+namespace sweep {
+
+namespace {
+
+using T = numeric::ext;
+
+// a^2 rounded to double [distance units^2].
+double square(double a) {
+  double squared;
+  numeric::store(squared, numeric::product<T>(a, a));
+  return squared;
+}
+
+// x^2 + y^2, each square and the sum in the extended type, rounded to
+// double [distance units^2].
+double from_centre_squared(double x, double y) {
+  double squared;
+  numeric::store_sum_of_squares(squared, numeric::product<T>(x, x), numeric::product<T>(y, y));
+  return squared;
+}
+
+// |a| of an extended value whose rounding to double is `rounded`.
+T magnitude(const T& a, double rounded) { return rounded < 0 ? T(0) - a : a; }
+
+// The least distance so far and its square: a square not below the least
+// one cannot give a smaller root, which is taken only for a smaller square.
+struct Least {
+  double distance = INFINITY;  // [distance units]
+  double squared = INFINITY;   // [distance units^2]
+  void take(double s) {
+    if (!(s < squared)) return;
+    squared = s;
+    distance = numeric::rounded_root<T>(s);
+  }
+};
+
+}  // namespace
+
+matrix start_state(double x0, double vy0) {
+  matrix X{};
+  X.M[1] = 0.0;  // t [time units]
+  X.M[2] = x0;   // x [distance units]
+  X.M[3] = 0.0;  // y [distance units]
+  X.M[4] = 0.0;  // vx [distance units per time unit]
+  X.M[5] = vy0;  // vy [distance units per time unit]
+  return X;
+}
+
+bool vy_from_jacobi(double x0, double jacobi, bool positive, double& vy) {
+  const T to_primary = numeric::sum<T>(x0, mu);         // x0 + mu
+  const T to_secondary = numeric::sum<T>(x0, -mustar);  // x0 - mustar
+  const double rounded_primary = numeric::to_double(to_primary);
+  const double rounded_secondary = numeric::to_double(to_secondary);
+  if (rounded_primary == 0 || rounded_secondary == 0) return false;
+  const T r1 = magnitude(to_primary, rounded_primary);      // |x0 + mu|
+  const T r2 = magnitude(to_secondary, rounded_secondary);  // |x0 - mustar|
+  // vy^2 = x0^2 + 2 mustar/r1 + 2 mu/r2 - C
+  const T squared = numeric::product<T>(x0, x0) + T(2 * mustar) / r1 + T(2 * mu) / r2 - T(jacobi);
+  if (numeric::to_double(squared) < 0) return false;
+  using std::sqrt;
+  const double speed = numeric::to_double(sqrt(squared));
+  vy = positive ? speed : -speed;
+  return true;
+}
+
+double primary_distance_squared(double x, double y) {
+  return selvorin::earth_distance_squared<T>(x, y);  // (x + mu)^2 + y^2
+}
+
+double secondary_distance_squared(double x, double y) {
+  return selvorin::start_distance_squared<T>(x, y, mustar, 0.0);  // (x - mustar)^2 + y^2
+}
+
+Fate follow(const Bodies& bodies, const Stepping& stepping, double x0, double vy0) {
+  const double primary_limit = square(bodies.primary_radius);      // [distance units^2]
+  const double secondary_limit = square(bodies.secondary_radius);  // [distance units^2]
+  const double escape_limit = square(bodies.escape_radius);        // [distance units^2]
+  Fate fate;
+  Least primary, secondary;
+  matrix X = start_state(x0, vy0);
+  // A start inside a body is not run.
+  const double start_primary = primary_distance_squared(x0, 0.0);
+  const double start_secondary = secondary_distance_squared(x0, 0.0);
+  if (start_primary < primary_limit || start_secondary < secondary_limit) {
+    fate.outcome =
+        start_primary < primary_limit ? Outcome::inside_primary : Outcome::inside_secondary;
+    fate.least_primary = numeric::rounded_root<T>(start_primary);
+    fate.least_secondary = numeric::rounded_root<T>(start_secondary);
+    return fate;
+  }
+  for (std::int64_t i = 1; i <= stepping.steps; ++i) {
+    rk(selvorin::state_slots, X, stepping.step, 1);
+    const double x = X.M[2], y = X.M[3];
+    const double to_primary = primary_distance_squared(x, y);
+    const double to_secondary = secondary_distance_squared(x, y);
+    primary.take(to_primary);
+    secondary.take(to_secondary);
+    Outcome ended = Outcome::bound;
+    if (to_primary < primary_limit) {
+      ended = Outcome::impact_primary;
+    } else if (to_secondary < secondary_limit) {
+      ended = Outcome::impact_secondary;
+    } else if (from_centre_squared(x, y) > escape_limit) {
+      ended = Outcome::escape;
+    }
+    if (ended != Outcome::bound) {
+      fate.outcome = ended;
+      fate.t = X.M[1];
+      fate.step = i;
+      break;
+    }
+  }
+  fate.least_primary = primary.distance;
+  fate.least_secondary = secondary.distance;
+  return fate;
+}
+
+std::string outcome_name(const Bodies& bodies, Outcome outcome) {
+  switch (outcome) {
+    case Outcome::bound:
+      return "bound";
+    case Outcome::escape:
+      return "escape";
+    case Outcome::impact_primary:
+      return "impact-" + bodies.primary;
+    case Outcome::impact_secondary:
+      return "impact-" + bodies.secondary;
+    case Outcome::inside_primary:
+      return "inside-" + bodies.primary;
+    case Outcome::inside_secondary:
+      return "inside-" + bodies.secondary;
+    case Outcome::forbidden:
+      return "forbidden";
+  }
+  return "bound";
+}
+
+}  // namespace sweep

@@ -1,0 +1,445 @@
+// The page around selvorin-orbit and selvorin-plot. This one script runs
+// twice: in the page (the form and the views) and in a worker the page makes
+// from the script's own text (a Blob address, so that the page needs no
+// other file, from file:// too), where the programs run. Before it in the
+// script stand the programs' modules, SelvorinOrbit and SelvorinPlot.
+'use strict';
+(function () {
+  // The names of the run's files in the programs' memory, as a user would
+  // name them on the command line: the picture carries the report's name.
+  var REPORT = 'selvorin.txt';
+  var CSV = 'orbit.csv';
+  var PICTURE = 'selvorin.svg';
+  var INERTIAL = 'selvorin-inertial.svg';
+
+  // ---------------------------------------------------------------- worker
+
+  // One program, a module made afresh: its main with `args`, the `files`
+  // (name to bytes) put in its folder first and those of `outputs` read
+  // back after. Standard error reaches `onError` byte by byte as well.
+  function runProgram(factory, args, files, outputs, onError) {
+    var out = [];
+    var err = [];
+    var module = {
+      onStandardOutput: function (b) { out.push(b); },
+      onStandardError: function (b) {
+        err.push(b);
+        if (onError) onError(b);
+      },
+      print: function () {},
+      printErr: function () {},
+    };
+    return factory(module).then(function (m) {
+      // The file-mode mask of a usual user's shell (Emscripten's own, 0777,
+      // makes every file a program writes unreadable to the page).
+      m._umask(0o022);
+      m.FS.mkdir('/run');
+      m.FS.chdir('/run');
+      Object.keys(files).forEach(function (name) { m.FS.writeFile(name, files[name]); });
+      var status = m.callMain(args);
+      var read = {};
+      outputs.forEach(function (name) {
+        try {
+          read[name] = m.FS.readFile(name);
+        } catch (e) {
+          read[name] = null;
+        }
+      });
+      return {status: status, out: new Uint8Array(out), err: new Uint8Array(err), files: read};
+    });
+  }
+
+  function text(bytes) { return new TextDecoder('utf-8').decode(bytes); }
+
+  // What selvorin-orbit says of itself: its help (the built-in run's
+  // numbers), its version, and the systems it knows where it has them.
+  function describe() {
+    var help, version;
+    return runProgram(SelvorinOrbit, ['--help'], {}, [])
+      .then(function (r) {
+        help = text(r.out);
+        return runProgram(SelvorinOrbit, ['--version'], {}, []);
+      })
+      .then(function (r) {
+        version = text(r.out).trim();
+        if (help.indexOf('--list-systems') < 0) return null;
+        return runProgram(SelvorinOrbit, ['--list-systems'], {}, []);
+      })
+      .then(function (r) {
+        return {kind: 'described', help: help, version: version,
+                systems: r && r.status === 0 ? text(r.out) : null};
+      });
+  }
+
+  // The run: selvorin-orbit with the page's argv, then selvorin-plot on its
+  // report in both frames. Progress from selvorin-orbit's own progress line
+  // ("\rselvorin-orbit: step I of N"), which it writes on a terminal.
+  function run(args) {
+    var line = [];
+    var onError = function (b) {
+      if (b !== 13 && b !== 10) {
+        line.push(b);
+        return;
+      }
+      var m = /^selvorin-orbit: step (\d+) of (\d+)$/.exec(String.fromCharCode.apply(null, line));
+      line = [];
+      if (m) postMessage({kind: 'progress', step: Number(m[1]), steps: Number(m[2])});
+    };
+    var result = {kind: 'ran'};
+    var orbitArgs = args.concat(['-o', REPORT, '--csv', CSV]);
+    return runProgram(SelvorinOrbit, orbitArgs, {}, [REPORT, CSV], onError)
+      .then(function (r) {
+        result.status = r.status;
+        result.messages = messagesOf(text(r.err));
+        result.report = r.files[REPORT];
+        result.csv = r.files[CSV];
+        if (r.status !== 0) return null;
+        var files = {};
+        files[REPORT] = r.files[REPORT];
+        return runProgram(SelvorinPlot, [REPORT, '-o', PICTURE], files, [PICTURE]).then(function (p) {
+          result.plotStatus = p.status;
+          result.plotMessages = messagesOf(text(p.err));
+          result.picture = p.files[PICTURE];
+          return runProgram(SelvorinPlot, [REPORT, '--frame', 'inertial', '-o', INERTIAL], files, [INERTIAL]);
+        }).then(function (p) {
+          result.inertialStatus = p.status;
+          result.inertial = p.files[INERTIAL];
+          if (p.status !== 0) result.plotMessages = result.plotMessages.concat(messagesOf(text(p.err)));
+        });
+      })
+      .then(function () { return result; });
+  }
+
+  // Standard error without the progress line and its clearing, line by
+  // line; the pointer to --help is for the command line only.
+  function messagesOf(err) {
+    return err.replace(/\r\x1b\[K/g, '\r')
+      .split(/[\r\n]/)
+      .filter(function (l) {
+        return l !== '' && !/^selvorin-orbit: step \d+ of \d+$/.test(l) && !/^Try '.*--help'\.$/.test(l);
+      });
+  }
+
+  function workerMain() {
+    onmessage = function (event) {
+      var ask = event.data;
+      var done = ask.kind === 'describe' ? describe() : run(ask.args);
+      done.then(function (answer) { postMessage(answer); }, function (e) {
+        postMessage({kind: 'failed', message: String(e && e.stack || e)});
+      });
+    };
+  }
+
+  // ------------------------------------------------------------------ page
+
+  // The form's fields, each to its option; the start's four make one.
+  var FIELDS = ['mu', 'x', 'y', 'vx', 'vy', 'step', 'steps', 'every', 'return-after'];
+  var START = ['x', 'y', 'vx', 'vy'];
+  // The URL's parameters, each to the fields it fills.
+  var PARAMETERS = ['mu', 'start', 'step', 'steps', 'every', 'return-after'];
+
+  var $ = function (id) { return document.getElementById(id); };
+  var worker = null;
+  var defaults = {};  // field to the built-in run's text, from the help
+  var startOverride = null;  // a URL's start that is not four numbers, passed as it is
+  var downloads = [];  // Blob addresses to let go at the next run
+
+  function setState(state) { document.body.setAttribute('data-state', state); }
+
+  // The built-in run's numbers, from the help's "(...)" after each option.
+  function defaultsFrom(help) {
+    var found = {};
+    var pattern = /^\s+--([a-z-]+) [A-Z,]+\s+.*?\(([-+0-9.eE]+(?:,[-+0-9.eE]+)*)/;
+    var lines = help.split('\n');
+    for (var i = 0; i < lines.length; i++) {
+      // An option's help may go on over two lines before its default.
+      var m = pattern.exec(lines[i]) || pattern.exec(lines[i] + ' ' + (lines[i + 1] || '').trim());
+      if (m) found[m[1]] = m[2];
+    }
+    var out = {mu: found.mu, step: found.step, steps: found.steps, every: found.every,
+               'return-after': ''};
+    var start = (found.start || '').split(',');
+    START.forEach(function (f, k) { out[f] = start[k] || ''; });
+    return out;
+  }
+
+  function fill(values) {
+    FIELDS.forEach(function (f) {
+      if (values[f] !== undefined) $(f).value = values[f];
+    });
+  }
+
+  // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
+  function fillFromAddress(params) {
+    PARAMETERS.forEach(function (p) {
+      if (!params.has(p)) return;
+      var value = params.get(p);
+      if (p !== 'start') {
+        $(p).value = value;
+        return;
+      }
+      var parts = value.split(',');
+      if (parts.length === 4) {
+        START.forEach(function (f, k) { $(f).value = parts[k]; });
+      } else {
+        startOverride = value;
+      }
+    });
+  }
+
+  function startText() {
+    return START.map(function (f) { return $(f).value; }).join(',');
+  }
+
+  // The options for selvorin-orbit: those whose field differs from the
+  // built-in run's, each as --name=value (so that a value may start with '-').
+  function options() {
+    var args = [];
+    var give = function (name, value, builtIn) {
+      if (value !== builtIn) args.push('--' + name + '=' + value);
+    };
+    give('mu', $('mu').value, defaults.mu);
+    var builtInStart = START.map(function (f) { return defaults[f]; }).join(',');
+    if (startOverride !== null) {
+      args.push('--start=' + startOverride);
+    } else {
+      give('start', startText(), builtInStart);
+    }
+    give('step', $('step').value, defaults.step);
+    give('steps', $('steps').value, defaults.steps);
+    give('every', $('every').value, defaults.every);
+    give('return-after', $('return-after').value, '');
+    return args;
+  }
+
+  function shellWord(word) {
+    return /^[-A-Za-z0-9_.,=+\/]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
+  }
+
+  function showCommand() {
+    $('command').textContent = ['selvorin-orbit'].concat(options().map(shellWord)).join(' ');
+  }
+
+  // The address that runs this again: the page's own, with the options.
+  function addressOf(args) {
+    var params = new URLSearchParams();
+    args.forEach(function (a) {
+      var m = /^--([a-z-]+)=(.*)$/.exec(a);
+      if (m) params.set(m[1], m[2]);
+    });
+    params.set('run', '1');
+    return location.href.split(/[?#]/)[0] + '?' + params.toString();
+  }
+
+  function clearMessages() {
+    $('error').textContent = '';
+    $('warnings').textContent = '';
+    FIELDS.forEach(function (f) { $(f).removeAttribute('aria-invalid'); });
+    Array.prototype.forEach.call(document.querySelectorAll('.field-error'), function (p) {
+      p.textContent = '';
+    });
+  }
+
+  // A refused input: the program's message on top and beside the field it
+  // names, that field marked and focused.
+  function showError(lines) {
+    var message = lines.join('\n');
+    $('error').textContent = message;
+    var m = /^selvorin-orbit: (--[a-z-]+)\b/.exec(message);
+    var option = m ? m[1] : null;
+    var fields = FIELDS.filter(function (f) { return option && $(f).dataset.option === option; });
+    if (option === '--start') {
+      var part = /: (X|Y|VX|VY) '/.exec(message);
+      if (part) fields = fields.filter(function (f) { return $(f).dataset.part === part[1]; });
+    }
+    fields.forEach(function (f) { $(f).setAttribute('aria-invalid', 'true'); });
+    if (fields.length > 0) {
+      var beside = $(option === '--start' ? 'start-error' : fields[0] + '-error');
+      beside.textContent = message;
+      fields.forEach(function (f) { $(f).setAttribute('aria-describedby', beside.id); });
+      $(fields[0]).focus();
+    }
+    setState('error');
+  }
+
+  function clearResults() {
+    downloads.forEach(function (u) { URL.revokeObjectURL(u); });
+    downloads = [];
+    $('results').hidden = true;
+    $('report').textContent = '';
+    $('picture').textContent = '';
+    $('jacobi').textContent = '';
+  }
+
+  function blobAddress(bytes, type) {
+    var u = URL.createObjectURL(new Blob([bytes], {type: type}));
+    downloads.push(u);
+    return u;
+  }
+
+  var pictures = {rotating: null, inertial: null};
+
+  function showPicture() {
+    var svg = $('inertial').checked ? pictures.inertial : pictures.rotating;
+    var holder = $('picture');
+    holder.textContent = '';
+    if (!svg) return;
+    var parsed = new DOMParser().parseFromString(text(svg), 'image/svg+xml');
+    if (parsed.getElementsByTagName('parsererror').length > 0) return;
+    holder.appendChild(document.importNode(parsed.documentElement, true));
+  }
+
+  // The Jacobi constant over the run, from the CSV's column: at the start,
+  // at the end, and its largest change from the start over the rows (each
+  // a difference of two doubles, exact to the last bit as the CSV's own
+  // numbers are; shown in the shortest form that reads back).
+  function showJacobi(csv) {
+    var rows = text(csv).split('\n').filter(function (l) { return l !== ''; });
+    var column = rows[0].split(',').indexOf('jacobi');
+    var values = rows.slice(1).map(function (l) { return l.split(',')[column]; });
+    var first = Number(values[0]);
+    var largest = 0;
+    values.forEach(function (v) {
+      var change = Number(v) - first;
+      if (!(Math.abs(change) <= Math.abs(largest))) largest = change;
+    });
+    var list = document.createElement('dl');
+    [['at the start', values[0]],
+     ['at the end', values[values.length - 1]],
+     ['change over the run (end − start)', String(Number(values[values.length - 1]) - first)],
+     ['largest change from the start, over the ' + values.length + ' rows', String(largest)]]
+      .forEach(function (pair) {
+        var dt = document.createElement('dt');
+        dt.textContent = pair[0];
+        var dd = document.createElement('dd');
+        dd.textContent = pair[1];
+        list.appendChild(dt);
+        list.appendChild(dd);
+      });
+    $('jacobi').appendChild(list);
+  }
+
+  function showRun(answer, args) {
+    $('results').hidden = false;
+    $('report').textContent = text(answer.report);
+    $('download-report').href = blobAddress(answer.report, 'text/plain');
+    $('download-csv').href = blobAddress(answer.csv, 'text/csv');
+    pictures.rotating = answer.picture;
+    pictures.inertial = answer.inertial;
+    if (answer.picture) $('download-svg').href = blobAddress(answer.picture, 'image/svg+xml');
+    if (answer.inertial) $('download-inertial').href = blobAddress(answer.inertial, 'image/svg+xml');
+    $('link').href = addressOf(args);
+    showPicture();
+    showJacobi(answer.csv);
+    var notes = answer.messages.concat(answer.plotMessages || []);
+    $('warnings').textContent = notes.join('\n');
+  }
+
+  // The buttons between runs; the focus leaves Stop before it is disabled,
+  // for a keyboard's user.
+  function idle() {
+    var hadFocus = document.activeElement === $('stop');
+    $('run').disabled = false;
+    $('stop').disabled = true;
+    if (hadFocus) $('run').focus();
+  }
+
+  function startWorker() {
+    var source = $('selvorin-script').textContent;
+    var address = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+    worker = new Worker(address);
+    URL.revokeObjectURL(address);
+    worker.onmessage = function (event) { answered(event.data); };
+  }
+
+  var pendingArgs = null;
+
+  function answered(answer) {
+    if (answer.kind === 'described') {
+      described(answer);
+    } else if (answer.kind === 'progress') {
+      $('progress').max = answer.steps;
+      $('progress').value = answer.step;
+      $('progress-text').textContent = 'step ' + answer.step + ' of ' + answer.steps;
+    } else if (answer.kind === 'ran') {
+      idle();
+      if (answer.status !== 0) {
+        showError(answer.messages.length > 0 ? answer.messages
+                                              : ['selvorin-orbit ended with status ' + answer.status]);
+        return;
+      }
+      $('progress').value = $('progress').max;
+      $('progress-text').textContent = 'done';
+      showRun(answer, pendingArgs);
+      setState('done');
+    } else if (answer.kind === 'failed') {
+      idle();
+      showError([answer.message]);
+    }
+  }
+
+  function described(answer) {
+    $('version').textContent = '(' + answer.version + ')';
+    defaults = defaultsFrom(answer.help);
+    fill(defaults);
+    var params = new URLSearchParams(location.search);
+    fillFromAddress(params);
+    showCommand();
+    idle();
+    setState('ready');
+    if (params.get('run') === '1') runNow();
+  }
+
+  function runNow() {
+    clearMessages();
+    clearResults();
+    pendingArgs = options();
+    showCommand();
+    var hadFocus = document.activeElement === $('run');
+    $('stop').disabled = false;
+    if (hadFocus) $('stop').focus();
+    $('run').disabled = true;
+    $('progress').value = 0;
+    $('progress-text').textContent = 'running';
+    setState('running');
+    worker.postMessage({kind: 'run', args: pendingArgs});
+  }
+
+  function stop() {
+    worker.terminate();
+    startWorker();
+    idle();
+    $('progress-text').textContent = 'stopped';
+    setState('stopped');
+    $('run').focus();
+  }
+
+  function pageMain() {
+    startWorker();
+    $('run-form').addEventListener('submit', function (event) {
+      event.preventDefault();
+      if (!$('run').disabled) runNow();
+    });
+    $('stop').addEventListener('click', stop);
+    $('reset').addEventListener('click', function () {
+      startOverride = null;
+      clearMessages();
+      fill(defaults);
+      showCommand();
+    });
+    $('inertial').addEventListener('change', showPicture);
+    FIELDS.forEach(function (f) {
+      $(f).addEventListener('input', function () {
+        if (START.indexOf(f) >= 0) startOverride = null;
+        showCommand();
+      });
+    });
+    worker.postMessage({kind: 'describe'});
+  }
+
+  if (typeof document === 'undefined') {
+    workerMain();
+  } else {
+    pageMain();
+  }
+})();
