@@ -2,11 +2,23 @@
 # selvorin-orbit --method dop853 as a script meets it: published periodic
 # orbits closing at the tolerance 1e-12, the form of its report and CSV, the
 # option combinations it refuses, and a fall onto a body that stops cleanly.
-#   orbit_dop853_test.sh PATH/TO/selvorin-orbit
+#   orbit_dop853_test.sh PATH/TO/selvorin-orbit TESTDATA
 set -u
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
-arguments program -- "$@"
+arguments program testdata -- "$@"
+
+# The run that tools/cross.sh compares on every target: the bytes of
+# testdata/dop853 (its rows and summary are the exact reference's,
+# orbit_against_the_reference).
+mkdir "$work/frozen"
+read -r -a frozen_args <"$testdata/orbit/arenstorf_dop853/args"
+run "$work/frozen" "$program" "${frozen_args[@]}" -o frozen.txt --csv frozen.csv
+check "frozen run: status 0" test "$status" -eq 0
+check "frozen run: testdata/dop853/arenstorf.txt" cmp -s "$work/frozen/frozen.txt" \
+  "$testdata/dop853/arenstorf.txt"
+check "frozen run: testdata/dop853/arenstorf.csv" cmp -s "$work/frozen/frozen.csv" \
+  "$testdata/dop853/arenstorf.csv"
 
 # gap CSV X0 Y0: the distance of the CSV's last row from (X0, Y0).
 gap() {
