@@ -66,9 +66,9 @@ class dop853 {
   // step left k1 = f(x, t): the stages 2 to 12 and the eighth-order state
   // x_new = x + h sum_i b_i k_i. Returns the error of the step measured
   // against the tolerance tol (relative and absolute), as DOP853 measures it:
-  // the fifth-order estimate, lowered where the third-order one is smaller,
-  // in the root mean square of its components each over tol (1 + max(|x|,
-  // |x_new|)); the step is good where it is at most 1.
+  // the root mean square of the fifth-order estimate's components, each over
+  // tol (1 + max(|x|, |x_new|)), lowered where the third-order estimate is
+  // the larger by far; the step is good where it is at most 1.
   template <class System>
   double try_step(System& system, const state& x, double t, double h, double tol, state& x_new) {
     namespace tab = dop853_tableau;
@@ -101,8 +101,8 @@ class dop853 {
       error3 = error3 + q3 * q3;
       error5 = error5 + q5 * q5;
     }
-    // err = |h| E5 / sqrt(N (E5 + E3 / 100)), the fifth-order estimate
-    // stretched towards the third-order one where that is smaller
+    // err = |h| E5 / sqrt(N (E5 + E3 / 100)): |h| sqrt(E5 / N) where E3 is
+    // small, less by sqrt(E5 / (E3 / 100)) where E3 is the larger by far
     double deno = numeric::to_double(error3 * 0.01 + error5);
     if (deno == 0) deno = 1;  // no error at all
     // sqrt(N deno)
