@@ -8,6 +8,8 @@
 #
 #   bench/adaptive_timings.sh [BUILD_DIR [ROUNDS [RUNS]]]   (build, 21, 10)
 #
+# CPU=N pins every program to core N (taskset), as the other benchmarks are.
+#
 # The Arenstorf runs write a row every 0.01 time units (dop853's default,
 # RK4's every 1500 steps) and GSL's the end only; the long orbit is timed
 # both with rows every 0.01 (GSL stepping to each row's time) and with the
@@ -15,9 +17,15 @@
 #
 # The programs take turns: each round runs each one RUNS times in a row (a
 # window) and takes the window's time per run. Printed per program: the
-# median over the rounds' windows and the fastest window; then the ratios of
-# both.
+# median over the rounds' windows and the fastest window of the wall time,
+# and the median of the processor time (user and system, less moved by
+# other work on a shared machine); then the ratios of all three.
 set -euo pipefail
+# The script and all it starts on one core, the programs without a launcher
+# of their own in between.
+if [ -n "${CPU:-}" ] && [ -z "${ADAPTIVE_TIMINGS_PINNED:-}" ]; then
+  ADAPTIVE_TIMINGS_PINNED=1 exec taskset -c "$CPU" "$0" "$@"
+fi
 
 build=${1:-build}
 rounds=${2:-21}
@@ -36,6 +44,7 @@ period=17.0652165601579625588917206249
 rk4_steps=3000000  # RK4's gap after one period falls to dop853's 7e-12 here
 rk4_step=$(python3 -c "from fractions import Fraction as F; print(repr(float(F('$period') / $rk4_steps)))")
 earth_start=0.0878714372346877,0,0,3.0430422161254653
+
 
 declare -A command
 command[dop853]="$orbit --method dop853 --mu $mu --start $start --until $period -o /dev/null"
@@ -59,30 +68,38 @@ for name in dop853 rk4; do
 done
 ${command[gsl_rk8pd]} | awk '{ printf "%-12s steps %-8s gap from the start %s\n", "gsl_rk8pd", $12, $14 }'
 
-declare -A windows
+# Each window's wall time and the processor time its processes used (user
+# and system), per run, in microseconds.
+declare -A windows cpu
+TIMEFORMAT='%R %U %S'
 for ((r = 0; r < rounds; r++)); do
   for name in "${order[@]}"; do
     [ "$name" = rk4 ] && [ $((r % 3)) -ne 0 ] && continue  # the slow one a third as often
     n=$runs
     [ "$name" = rk4 ] && n=1
-    begin=$(date +%s%N)
-    for ((k = 0; k < n; k++)); do ${command[$name]} >/dev/null; done
-    end=$(date +%s%N)
-    windows[$name]+="$(((end - begin) / n)) "
+    read -r real user sys < <({ time (for ((k = 0; k < n; k++)); do
+      ${command[$name]} >/dev/null
+    done); } 2>&1)
+    windows[$name]+="$(awk -v t="$real" -v n="$n" 'BEGIN { printf "%d", t * 1e6 / n }') "
+    cpu[$name]+="$(awk -v u="$user" -v s="$sys" -v n="$n" 'BEGIN { printf "%d", (u + s) * 1e6 / n }') "
   done
 done
 
-declare -A median fastest
+# median and fastest of a list of numbers
+order_of() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%d %d\n", v[int((NR + 1) / 2)], v[1] }'; }
+declare -A median fastest processor
 for name in "${order[@]}"; do
-  read -r median[$name] fastest[$name] < <(tr ' ' '\n' <<<"${windows[$name]}" | grep . | sort -n |
-    awk '{ v[NR] = $1 } END { printf "%d %d\n", v[int((NR + 1) / 2)], v[1] }')
-  printf "%-12s median %9.3f ms   fastest %9.3f ms\n" "$name" \
-    "$(awk -v v="${median[$name]}" 'BEGIN { print v / 1e6 }')" \
-    "$(awk -v v="${fastest[$name]}" 'BEGIN { print v / 1e6 }')"
+  read -r median[$name] fastest[$name] < <(order_of "${windows[$name]}")
+  read -r processor[$name] _ < <(order_of "${cpu[$name]}")
+  printf "%-12s median %9.3f ms   fastest %9.3f ms   processor (median) %9.3f ms\n" "$name" \
+    "$(awk -v v="${median[$name]}" 'BEGIN { print v / 1e3 }')" \
+    "$(awk -v v="${fastest[$name]}" 'BEGIN { print v / 1e3 }')" \
+    "$(awk -v v="${processor[$name]}" 'BEGIN { print v / 1e3 }')"
 done
 ratio() {
   awk -v a="${median[$1]}" -v b="${median[$2]}" -v c="${fastest[$1]}" -v d="${fastest[$2]}" \
-    -v what="$3" 'BEGIN { printf "%-44s %7.2f (medians) %7.2f (fastest)\n", what, a / b, c / d }'
+    -v e="${processor[$1]}" -v f="${processor[$2]}" -v what="$3" \
+    'BEGIN { printf "%-44s %7.2f (medians) %7.2f (fastest) %7.2f (processor)\n", what, a / b, c / d, e / f }'
 }
 ratio dop853 gsl_rk8pd "Arenstorf: dop853 / GSL rk8pd"
 ratio rk4 dop853 "Arenstorf: RK4 / dop853"
