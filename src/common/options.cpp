@@ -1,9 +1,13 @@
 #include "common/options.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+
+#include "common/number_text.hpp"
 
 #include "selvorin_version.hpp"
 
@@ -105,6 +109,15 @@ int print_version(const char* program, int cannot_write) {
 int refused_command_line(const char* program, int status) {
   std::fprintf(stderr, "Try '%s --help'.\n", program);
   return status;
+}
+
+std::string read_number_option(std::string_view text, double& value) {
+  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
+  const auto [end, error] = read_double(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
+  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
+  if (!std::isfinite(value)) return "not a finite number";
+  return "";
 }
 
 }  // namespace common

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <getopt.h>
 
@@ -81,5 +82,14 @@ int print_version(const char* program, int cannot_write);
 // After the complaint about a command line: "Try 'PROGRAM --help'." on
 // standard error; `status`, to end with.
 int refused_command_line(const char* program, int status);
+
+}  // namespace common
+
+namespace common {
+
+// A number of the command line, read exactly as a C or Python program reads
+// it; a plus sign is allowed. Empty when it is one, else what is wrong
+// ("not a number", "beyond the range of a double", "not a finite number").
+std::string read_number_option(std::string_view text, double& value);
 
 }  // namespace common

@@ -92,7 +92,7 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
   Stepper stepper;
   State x = {numbers.start_x, numbers.start_y, numbers.start_vx, numbers.start_vy};
 
-  report.header(numbers);
+  report.header(numbers, options.system);
   if (options.step_size_column) {
     csv.header_with_step_size();
     csv.row(0, as_matrix(0.0, x), 0.0);
@@ -164,7 +164,7 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
   }
   // The end at T, where it is no row's time.
   if (row_time(rows, every) != numbers.until) csv_row(outcome.accepted, outcome.t, x, last_h);
-  report.summary(searches, 1.0);  // times as they are: h = 1
+  report.summary(searches, 1.0, options.system);  // times as they are: h = 1
   return 0;
 }
 

@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
   if (options->help)
     return common::print_help(program, orbit::usage_text(), orbit::status_cannot_write);
   if (options->version) return common::print_version(program, orbit::status_cannot_write);
+  if (options->list_systems)
+    return common::print_help(program, systems::list_text(), orbit::status_cannot_write);
   return orbit::run(*options);
 }

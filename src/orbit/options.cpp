@@ -13,6 +13,8 @@
 #include "common/number_text.hpp"
 #include "common/options.hpp"
 #include "numeric/ext.hpp"
+#include "selvorin/fixed.hpp"
+#include "selvorin/impact.hpp"
 
 namespace orbit {
 
@@ -31,16 +33,13 @@ std::string usage_text() {
   const std::string start = shortest(built_in.start_x) + "," + shortest(built_in.start_y) + "," +
                             shortest(built_in.start_vx) + "," + shortest(built_in.start_vy);
   const std::string after = std::to_string(built_in.return_after);
-  return "Usage: selvorin-orbit [OPTION]...\n"
-         "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
-         "from the start, mass fraction, step and length given, and writes the report\n"
-         "(and the state as CSV). With no option it is the built-in run.\n"
-         "\n"
-         "  --mu MU              the Moon's mass fraction, 0 to 0.5 (" +
-         shortest(built_in.mu) +
-         ")\n"
-         "  --start X,Y,VX,VY    the start at t = 0 (" +
-         start +
+  return std::string(
+             "Usage: selvorin-orbit [OPTION]...\n"
+             "Runs Selvorin's stepper and searches, with the same arithmetic to the bit,\n"
+             "from the start, mass fraction, step and length given, and writes the report\n"
+             "(and the state as CSV). With no option it is the built-in run.\n"
+             "\n") +
+         systems::help_lines() + "  --start X,Y,VX,VY    the start at t = 0 (" + start +
          ")\n"
          "  --step H             the step in time units, not 0; below 0 the run goes\n"
          "                       backwards in time (" +
@@ -53,9 +52,13 @@ std::string usage_text() {
          std::to_string(built_in.every) +
          ", or N if less)\n"
          "  --return-after M     the return search looks at the steps after M, 0 to N-1\n"
-         "                       (" +
-         after + ", or N/10 when N is " + after +
-         " or less)\n"
+         "                       (N/10, " +
+         after +
+         " for the built-in run)\n"
+         "  --on-impact WHAT     stop (the default): a start inside a body is a wrong\n"
+         "                       command line, and a step that ends inside one ends\n"
+         "                       the run there; continue: step on as if no body had\n"
+         "                       a size\n"
          "  --method METHOD      rk4, the built-in stepper of fixed step, or dop853, the\n"
          "                       adaptive eighth-order method (without --step, --steps,\n"
          "                       --every)\n"
@@ -75,8 +78,13 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
          "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
-         "arithmetic fault ended the run; 4 dop853's step fell below what the time\n"
-         "can resolve (a fall onto a body): the report ends before its summary.\n";
+         "arithmetic fault ended the run; 4 the run ended inside a body (an impact);\n"
+         "5 dop853's step fell below what the time can resolve (a fall onto a body\n"
+         "without a size): the report ends before its summary.\n"
+         "\n"
+         "Other runs than the built-in one give the Jacobi constant at the start and\n"
+         "the end, and its largest drift; a drift above a thousandth of it (at least\n"
+         "0.001) is warned of on standard error.\n";
 }
 
 namespace {
@@ -85,15 +93,9 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-orbit: %s\n", what.c_str());
 }
 
-// A number of the command line, read exactly; a plus sign is allowed.
-// Empty when it is one, else what is wrong.
+// A number of the command line, read exactly.
 std::string read_number(std::string_view text, double& value) {
-  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
-  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
-  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
-  if (!std::isfinite(value)) return "not a finite number";
-  return "";
+  return common::read_number_option(text, value);
 }
 
 // A whole number from `least` to `most`.
@@ -120,8 +122,8 @@ std::string output_name(const std::string& name) {
 }
 
 enum Long {
-  mu = 256,
-  start,
+  start = 256,
+  on_impact,
   step,
   steps,
   every,
@@ -134,14 +136,14 @@ enum Long {
   csv_step_size
 };
 
-constexpr option long_options[] = {
-    {"mu", required_argument, nullptr, mu},
+constexpr option own_options[] = {
     {"start", required_argument, nullptr, start},
     {"step", required_argument, nullptr, step},
     {"steps", required_argument, nullptr, steps},
     {"every", required_argument, nullptr, every},
     {"return-after", required_argument, nullptr, return_after},
     {"csv", required_argument, nullptr, csv},
+    {"on-impact", required_argument, nullptr, on_impact},
     {"method", required_argument, nullptr, method},
     {"tol", required_argument, nullptr, tol},
     {"until", required_argument, nullptr, until},
@@ -151,6 +153,9 @@ constexpr option long_options[] = {
     common::version_option,
     {nullptr, 0, nullptr, 0},
 };
+
+// The program's options and those of the system.
+const std::vector<option> long_options = systems::with_system_options(own_options);
 
 // The option's name as the user wrote it, for messages.
 std::string name_of(int code) {
@@ -204,6 +209,34 @@ std::string adaptive_numbers(selvorin::RunNumbers& run, const Given& given, bool
   return "";
 }
 
+// A length of the system as the messages give it: "6.79794 miles", or
+// "0.00003 distance units" in normalized units.
+std::string length_text(double d, const systems::Choice& choice) {
+  std::string text;
+  selvorin::append_fixed5(
+      text, choice.normalized ? d : numeric::to_double(numeric::ext(d) * choice.system.distance),
+      0);
+  return text + " " + std::string(choice.system.length_unit);
+}
+
+// Whether the start lies outside both bodies; if not, the message.
+bool start_outside(const Options& options) {
+  const systems::Choice& choice = options.system;
+  const selvorin::RunNumbers& run = options.run;
+  set_mass_fractions(run.mu);
+  const selvorin::Inside body = selvorin::inside(
+      run.start_x, run.start_y, {choice.primary_radius(), choice.secondary_radius()});
+  if (body == selvorin::Inside::none) return true;
+  const bool secondary = body == selvorin::Inside::secondary;
+  const systems::System& s = choice.system;
+  const double radius = secondary ? s.secondary_radius : s.primary_radius;  // [length unit]
+  complain("--start: inside " + std::string(secondary ? s.secondary : s.primary) + ", " +
+           length_text(selvorin::distance_to(body, run.start_x, run.start_y), choice) +
+           " from its centre, within its radius of " + systems::grouped(radius) + " " +
+           std::string(s.length_unit) + " (--on-impact continue runs it all the same)");
+  return false;
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -213,7 +246,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
   bool every_given = false, after_given = false;
   Given given;
   double every_time_value = 0.01;  // the built-in trace interval [time units]
-  common::OptionReader reader(argc, argv, ":ho:", long_options);
+  systems::ChoiceOptions system;
+  common::OptionReader reader(argc, argv, ":ho:", long_options.data());
   int code;
   while ((code = reader.next()) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
@@ -225,9 +259,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
       case csv:
         options.csv = output_name(value);
         break;
-      case mu:
-        wrong = read_number(value, run.mu);
-        if (wrong.empty() && !(run.mu >= 0 && run.mu <= 0.5)) wrong = "must lie from 0 to 0.5";
+      case systems::system_option:
+      case systems::mu_option:
+      case systems::radii_option:
+      case systems::list_option:
+        wrong = system.take(code, value);
         break;
       case step:
         given.rk4_only.push_back(code);
@@ -258,6 +294,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
       case steps:
         given.rk4_only.push_back(code);
         wrong = read_count(value, 1, INT_MAX, run.steps);
+        break;
+      case on_impact:
+        if (value == "stop" || value == "continue") {
+          options.stop_on_impact = value == "stop";
+        } else {
+          wrong = "must be stop or continue";
+        }
         break;
       case every:
         given.rk4_only.push_back(code);
@@ -325,7 +368,17 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;
   }
-  if (options.help || options.version) return options;
+  options.list_systems = system.list();
+  if (options.help || options.version || options.list_systems) return options;
+  std::string wrong;
+  const std::optional<systems::Choice> chosen = system.choice(wrong);
+  if (!chosen) {
+    complain(wrong);
+    return std::nullopt;
+  }
+  options.system = *chosen;
+  run.mu = chosen->system.mu;
+  if (options.stop_on_impact && !start_outside(options)) return std::nullopt;
   if (run.method == selvorin::Method::dop853) {
     run.step = every_time_value;
     if (const std::string wrong = adaptive_numbers(run, given, after_given); !wrong.empty()) {
@@ -341,10 +394,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return std::nullopt;
   }
   // The counts against each other, once all are known. The defaults give
-  // way to a short run: a row every step at most, a return search over its
-  // last nine tenths.
+  // way to a short run: a row every step at most; the return search looks at
+  // the last nine tenths of any run.
   if (!every_given && run.every > run.steps) run.every = run.steps;
-  if (!after_given && run.return_after >= run.steps) run.return_after = run.steps / 10;
+  if (!after_given) run.return_after = run.steps / 10;
   if (run.every > run.steps) {
     complain("--every " + std::to_string(run.every) + ": more than the " +
              std::to_string(run.steps) +

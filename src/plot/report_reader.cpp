@@ -17,7 +17,10 @@ namespace {
 
 namespace form = selvorin::report_form;
 
-constexpr std::size_t largest_report = 16 << 20;  // [bytes]; a report is about 45 kB
+// The longest line read: a report's lines are under a hundred bytes, and a
+// file with none shorter (a picture, a device of zeros) is refused at once,
+// whatever its size.
+constexpr std::size_t longest_line = 4096;  // [bytes]
 
 // Where a figure of the summary goes in the parsed summary.
 Figure* figure_of(Summary& s, form::Figure figure) {
@@ -161,12 +164,20 @@ std::string expected_form(const form::SummaryLine& form) {
   return in_quotes(text);
 }
 
+// The run's whole length and its trace interval in days are finite, so
+// that every time the picture shows or places by is a number (a step of
+// 1e308 over 10 steps, or of 1e300 over 2^31 - 1, is not).
+bool finite_times(const selvorin::RunNumbers& run) {
+  const double length = std::fabs(run.step) * static_cast<double>(run.steps);  // [time units]
+  return std::isfinite(length * selvorin::days_per_time_unit);
+}
+
 // The numbers of a run line a picture can be drawn from.
 bool drawable(const selvorin::RunNumbers& run) {
   return run.mu >= 0 && run.mu <= 0.5 && std::isfinite(run.start_x) && std::isfinite(run.start_y) &&
          std::isfinite(run.start_vx) && std::isfinite(run.start_vy) && std::isfinite(run.step) &&
          run.step != 0 && run.steps >= 1 && run.steps <= INT_MAX && run.every >= 1 &&
-         run.every <= run.steps && run.return_after >= 0;
+         run.every <= run.steps && run.return_after >= 0 && finite_times(run);
 }
 
 // The report's lines one at a time, without their line ends, from a text in
@@ -176,7 +187,7 @@ class Lines {
   // Appends the next block of the text to `to`; false at its end.
   using Source = std::function<bool(std::string& to)>;
 
-  explicit Lines(Source source) : source_(std::move(source)) {}
+  Lines(Source source, const std::string& name) : source_(std::move(source)), name_(name) {}
 
   // The next line, false at the end; `cut` when it had no line end. The
   // line lasts until the next call.
@@ -188,15 +199,18 @@ class Lines {
       buffer_.erase(0, start);  // the lines before are done with
       start = 0;
       from = buffer_.size();
+      if (from > longest_line) too_long();
       if (!source_(buffer_)) ended_ = true;
       if (first_ && strip_byte_order_mark()) from = 0;
     }
     if (end == std::string::npos) {
       if (start == buffer_.size()) return false;
       end = buffer_.size();
+      if (end - start > longest_line) too_long();
       used_ = end;
       cut = true;
     } else {
+      if (end - start > longest_line) too_long();
       used_ = end + 1;
       cut = false;
     }
@@ -220,7 +234,15 @@ class Lines {
     return true;
   }
 
+  [[noreturn]] void too_long() const {
+    throw ReportError(name_ + ":" + std::to_string(number_ + 1) + ": a line longer than " +
+                          std::to_string(longest_line) +
+                          " bytes: not a Selvorin report (its lines are short)",
+                      status_not_a_report);
+  }
+
   Source source_;
+  const std::string& name_;
   std::string buffer_;
   std::size_t used_ = 0;  // bytes of buffer_ up to the end of the last line
   bool ended_ = false;
@@ -231,7 +253,8 @@ class Lines {
 // Reads the lines in order: header, trace rows, summary.
 class Parser {
  public:
-  Parser(Lines::Source source, const std::string& name) : lines_(std::move(source)), name_(name) {}
+  Parser(Lines::Source source, const std::string& name)
+      : lines_(std::move(source), name), name_(name) {}
 
   ParsedReport run() {
     have_line_ = lines_.next(line_, cut_);
@@ -277,23 +300,35 @@ class Parser {
   void header() {
     std::vector<std::string> want = form::header_lines(report_.run);
     bool own_numbers = false;
-    std::string run_text;  // the run line, until the header can be checked
+    std::size_t shift = 0;  // 1 after a system line
+    std::string run_text;   // the run line, until the header can be checked
     std::string step_text;
     for (std::size_t k = 1; k < want.size(); ++k) {
       if (!advance() || (cut_ && trim(line_) != trim(want[k]))) {
         fail(number(), "the report ends inside its header; there is no trace to draw");
       }
-      if (k == 2 && trim(line_).starts_with(form::run_line_start)) {
+      if (k == 2 && trim(line_).starts_with(form::system_line_start.substr(0, 6))) {
+        if (!form::parse_system_line(trim(line_), report_.system)) {
+          fail(number(), "malformed system line " + quoted(line_) +
+                             ": expected a system of the table (selvorin-orbit --list-systems) "
+                             "with its names and units, or a pair of its own");
+        }
+        shift = 1;
+        want = expected_header();
+        continue;
+      }
+      if (k == 2 + shift && trim(line_).starts_with(form::run_line_start)) {
         own_numbers = true;
         run_text = std::string(trim(line_));
         if (!form::parse_run_line(run_text, report_.run)) {
           fail(number(), "malformed run line " + quoted(line_) + ": expected " +
                              in_quotes(form::run_line_pattern()));
         }
-        want = form::header_lines(report_.run, true);
+        report_.system.system.mu = report_.run.mu;
+        want = expected_header();
         continue;
       }
-      if (own_numbers && k == 4) {
+      if (own_numbers && k == 4 + shift) {
         step_text = std::string(trim(line_));
         if (!form::parse_step_line(step_text, report_.run.step)) {
           const std::string step_line =
@@ -303,14 +338,14 @@ class Parser {
         }
         continue;
       }
-      if (own_numbers && k == 5) {
+      if (own_numbers && k == 5 + shift) {
         read_interval();
-        want = form::header_lines(report_.run, true);
-        if (trim(want[2]) != run_text || trim(want[4]) != step_text) {
+        want = expected_header();
+        if (trim(want[2 + shift]) != run_text || trim(want[4 + shift]) != step_text) {
           fail(number() - 3,
                "the run line and the step line do not say the numbers as the run "
                "writes them: expected " +
-                   in_quotes(want[2]) + " and " + in_quotes(want[4]));
+                   in_quotes(want[2 + shift]) + " and " + in_quotes(want[4 + shift]));
         }
       }
       if (trim(line_) == trim(want[k])) continue;
@@ -319,7 +354,24 @@ class Parser {
       fail(number(),
            "not a Selvorin report header: expected " + expected + ", found " + quoted(line_));
     }
+    if (shift == 1 && !own_numbers) fail(number(), "a system line without a run line after it");
     advance();
+  }
+
+  // The header the run writes for the numbers and the system read so far.
+  std::vector<std::string> expected_header() const {
+    return report_.system.is_earth_moon() ? form::header_lines(report_.run, true)
+                                          : form::header_lines(report_.run, report_.system);
+  }
+
+  // The lines of the summary as the run writes them for its system, kept
+  // with their views.
+  void set_summary_form() {
+    owned_summary_ = form::summary_lines_for(report_.system);
+    summary_form_.clear();
+    for (const form::OwnedSummaryLine& line : owned_summary_) {
+      summary_form_.push_back({line.before, line.figure, line.after});
+    }
   }
 
   // The interval line's count, the word after its start, into the run's
@@ -335,14 +387,20 @@ class Parser {
       fail(number() - 3,
            "the run line and the step and interval after it give no run that "
            "can be drawn (mu from 0 to 0.5, finite numbers, a step not 0, from 1 "
-           "to 2147483647 steps, an interval from 1 to the steps)");
+           "to 2147483647 steps, an interval from 1 to the steps, a length in days "
+           "within the largest double)");
     }
   }
 
   void trace() {
+    set_summary_form();
     const std::int64_t rows_wanted = report_.run.steps / report_.run.every;
     for (; have_line_; advance()) {
-      if (trim(line_) == before_of(form::summary_lines[0])) break;
+      if (trim(line_) == before_of(summary_form_[0])) break;
+      if (trim(line_).starts_with(form::impact_line_start) && !cut_) {
+        impact();
+        continue;
+      }
       TracePoint row{};
       if (!parse_row(line_, row)) {
         if (cut_) break;
@@ -376,6 +434,11 @@ class Parser {
       fail(number(), "expected the summary after " + std::to_string(rows_wanted) +
                          " trace rows, found " + quoted(line_));
     }
+    if (rows == most_rows) {
+      fail(number(), "more than " + std::to_string(most_rows) +
+                         " trace rows, more than a picture draws: write the report with "
+                         "fewer rows (a larger interval, --every)");
+    }
     const std::int64_t want = (rows + 1) * report_.run.every;
     if (row.step != want) {
       fail(number(), "trace row for step " + std::to_string(row.step) + " where step " +
@@ -385,7 +448,8 @@ class Parser {
   }
 
   void summary() {
-    const std::int64_t rows_wanted = report_.run.steps / report_.run.every;
+    const std::int64_t rows_wanted =
+        (report_.impact ? report_.impact->step : report_.run.steps) / report_.run.every;
     const auto rows = static_cast<std::int64_t>(report_.trace.size());
     if (rows != rows_wanted) {
       fail(number(), "the summary follows " + std::to_string(rows) +
@@ -393,7 +457,7 @@ class Parser {
     }
     Summary found;
     bool first = true;
-    for (const form::SummaryLine& form : form::summary_lines) {
+    for (const form::SummaryLine& form : summary_form_) {
       if ((!first && !advance()) || (cut_ && !parse_summary_line(line_, form, found))) {
         warn(number(),
              "the report is cut short inside its summary; "
@@ -401,23 +465,95 @@ class Parser {
         return;
       }
       first = false;
+      // The return block's only line where the run ended before it.
+      if (trim(line_) == form::no_return && report_.impact) {
+        found.no_return = true;
+        break;
+      }
       if (!parse_summary_line(line_, form, found)) {
         fail(number(),
              "malformed summary line " + quoted(line_) + ": expected " + expected_form(form));
       }
     }
+    report_.summary = std::move(found);
     while (advance()) {
+      if (trim(line_) == form::energy_title && !report_.energy) {
+        energy();
+        continue;
+      }
       if (!trim(line_).empty()) {
         fail(number(), "unexpected text after the summary: " + quoted(line_));
       }
     }
-    report_.summary = std::move(found);
+  }
+
+  // The Jacobi constant's lines after the summary (form::energy_lines).
+  void energy() {
+    const std::vector<std::string> form_lines = form::energy_lines(0, 0, 0, 0);
+    Energy found;
+    double* figures[] = {nullptr, nullptr, &found.start, &found.end, &found.largest_drift};
+    for (std::size_t k = 1; k < form_lines.size(); ++k) {
+      if (!advance()) fail(number(), "the report ends inside its Jacobi constant's lines");
+      const std::string_view want = form_lines[k];
+      const std::size_t colon = want.find(" : ");
+      const std::string_view line = trim(line_);
+      if (colon == std::string_view::npos) {
+        if (line != want) fail(number(), "expected " + quoted(want) + ", found " + quoted(line_));
+        continue;
+      }
+      std::string_view number_text = line.substr(std::min(line.size(), colon + 3));
+      number_text = number_text.substr(0, number_text.find(' '));
+      const auto [end, error] = common::read_double(
+          number_text.data(), number_text.data() + number_text.size(), *figures[k]);
+      if (!line.starts_with(want.substr(0, colon + 3)) || error != std::errc() ||
+          end != number_text.data() + number_text.size()) {
+        fail(number(), "malformed line of the Jacobi constant " + quoted(line_) + ": expected " +
+                           quoted(want.substr(0, colon + 3)) + " and a number");
+      }
+    }
+    report_.energy = found;
   }
 
   void warn(int line_number, const std::string& what) {
     report_.warnings.push_back(name_ + ":" + std::to_string(line_number) + ": " + what);
   }
 
+  // An impact line after the trace rows: the body, the step and the place.
+  void impact() {
+    if (report_.impact) fail(number(), "a second impact line " + quoted(line_));
+    const std::string_view line = trim(line_);
+    const systems::System& s = report_.system.system;
+    Impact found;
+    for (const bool secondary : {false, true}) {
+      const std::string body = std::string(form::impact_line_start) +
+                               std::string(secondary ? s.secondary : s.primary) + " at step ";
+      if (line.starts_with(body)) found.on_secondary = secondary;
+    }
+    const std::size_t at_step = line.find(" at step ");
+    const std::size_t comma = line.find(", t = ");
+    const std::size_t place = line.find(", (x, y) = (");
+    bool good = at_step != std::string_view::npos && comma != std::string_view::npos &&
+                place != std::string_view::npos && line.ends_with(")") &&
+                parse_step(line.substr(at_step + 9, comma - at_step - 9), found.step);
+    if (good) {
+      const std::string_view xy = line.substr(place + 12, line.size() - place - 13);
+      const std::size_t sep = xy.find(", ");
+      good = sep != std::string_view::npos && parse_fixed5(xy.substr(0, sep), found.x) &&
+             parse_fixed5(xy.substr(sep + 2), found.y) &&
+             form::impact_line(report_.system, found.on_secondary, found.step, 0, 0, 0, 0)
+                 .starts_with(line.substr(0, comma + 6)) &&
+             found.step >= 1 && found.step <= report_.run.steps;
+    }
+    if (!good) {
+      fail(number(), "malformed impact line " + quoted(line_) + ": expected " +
+                         in_quotes(std::string(form::impact_line_start) +
+                                   "BODY at step N, t = T time units ..., (x, y) = (X, Y)"));
+    }
+    report_.impact = found;
+  }
+
+  std::vector<form::OwnedSummaryLine> owned_summary_;
+  std::vector<form::SummaryLine> summary_form_;
   Lines lines_;
   const std::string& name_;
   std::string_view line_;  // the line at hand
@@ -454,17 +590,11 @@ ParsedReport read_report(const std::string& path) {
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) cannot_read(path, errno != 0 ? errno : EIO);
-  std::size_t total = 0;
   return Parser(
              [&](std::string& to) {
                char buffer[1 << 16];
                const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
                if (std::ferror(file.get()) != 0) cannot_read(path, errno != 0 ? errno : EIO);
-               total += got;
-               if (total > largest_report) {
-                 throw ReportError(path + ": too large to be a report (over 16 MiB)",
-                                   status_not_a_report);
-               }
                to.append(buffer, got);
                return got > 0;
              },

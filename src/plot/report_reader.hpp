@@ -4,6 +4,7 @@
 // out) is read as far as it goes, with a warning.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,10 @@ using selvorin::steps_per_time_unit;                     // steps of 0.001 time 
 // far below the largest double. Rows beyond it are refused, naming the line.
 constexpr double largest_coordinate = 1e300;
 
+// The most trace rows a picture is drawn from: a report of more is refused
+// at the row past it (its memory, and the picture's, grow with the rows).
+constexpr std::int64_t most_rows = 4'000'000;
+
 // One trace row: the position after a step of the run.
 struct TracePoint {
   int step;  // step number, 10, 20, ... 10000; its time is step / 1000 [time units]
@@ -56,10 +61,29 @@ struct ApproachFigures {
   Figure miles;     // real distance [miles]
 };
 
+// The figures are in the report's system's units: miles and days for the
+// built-in pair, its length unit for another, none but the normalized ones
+// for a pair of its own.
 struct Summary {
   ApproachFigures perigee;         // closest approach to the Earth's centre
   Figure surface_miles;            // perigee distance above the Earth's surface [miles]
   ApproachFigures closest_return;  // closest return to the start, distance to the start
+  bool no_return = false;          // the run ended before the return search's first step
+};
+
+// Where a run ended inside a body.
+struct Impact {
+  bool on_secondary = false;  // the smaller body (the Moon), else the larger
+  int step = 0;               // the step that ended inside it
+  double x = 0;               // [distance units], as the impact line gives it (5 decimals)
+  double y = 0;
+};
+
+// The Jacobi constant over a run other than the built-in one.
+struct Energy {
+  double start = 0;          // at t = 0
+  double end = 0;            // after the last step
+  double largest_drift = 0;  // |C - C(0)| at most, over the steps
 };
 
 // A report as read back.
@@ -67,8 +91,11 @@ struct ParsedReport {
   // The run's numbers: mass fraction, start, step, length, trace interval
   // and return search; the built-in ones for the built-in run's report.
   selvorin::RunNumbers run;
+  systems::Choice system;             // the system line's, the built-in pair without one
+  std::optional<Impact> impact;       // where an impact line ends the trace
   std::vector<TracePoint> trace;      // in step order, 1 to run.steps / run.every rows
   std::optional<Summary> summary;     // absent when the report is cut short
+  std::optional<Energy> energy;       // where the report gives it
   std::vector<std::string> warnings;  // "NAME:LINE: what", for standard error
 };
 

@@ -27,7 +27,8 @@ constexpr std::int16_t trace_interval = 10;  // a progress line and a trace row 
 // has to leave the start.
 constexpr std::int16_t return_after = 1000;
 
-// Both searches start above any distance the run can have [distance units].
+// The accuracy tool's sampled searches start above any distance the
+// built-in run has [distance units]; the run's own start at +infinity.
 constexpr double search_start = 10.0;
 
 // Units, as the report states them.

@@ -1,5 +1,7 @@
 #include "selvorin/report.hpp"
 
+#include <limits>
+
 #include "selvorin/constants.hpp"
 
 using numeric::ext;
@@ -18,14 +20,14 @@ double time_units(Step step, double h) {  // s * h
   return to_double(ext(static_cast<double>(step)) * h);
 }
 template <class Step>
-double days(Step step, double h) {  // (s * h) * 4.35
-  return to_double(ext(static_cast<double>(step)) * h * days_per_time_unit);
+double days(Step step, double h, double days_per_unit) {  // (s * h) * 4.35
+  return to_double(ext(static_cast<double>(step)) * h * days_per_unit);
 }
-double miles(double d) {  // d * 238000
-  return to_double(ext(d) * miles_per_distance_unit);
+double lengths(double d, double distance) {  // d * 238000
+  return to_double(ext(d) * distance);
 }
-double miles_above_surface(double d) {  // d * 238000 - 4000
-  return to_double(ext(d) * miles_per_distance_unit - earth_radius_miles);
+double above_surface(double d, double distance, double radius) {  // d * 238000 - 4000
+  return to_double(ext(d) * distance - radius);
 }
 
 void set(double (&figures)[report_form::figure_count], Figure figure, double value) {
@@ -35,18 +37,37 @@ void set(double (&figures)[report_form::figure_count], Figure figure, double val
 }  // namespace
 
 template <class Step>
-std::string summary_text(const SearchesOver<Step>& s, double h) {
+std::string summary_text(const SearchesOver<Step>& s, double h, const systems::Choice& choice) {
+  const systems::System& system = choice.system;
+  const double unit = system.distance;  // [length unit]
+  // Where the return search looked at no step (the run ended first) its
+  // figures are left at 0: its block says so instead.
+  const bool returned = !(s.minclos == 0 && s.closmag == std::numeric_limits<double>::infinity());
   double figures[report_form::figure_count] = {};
   set(figures, Figure::perigee_time, time_units(s.mintime, h));
-  set(figures, Figure::perigee_days, days(s.mintime, h));
   set(figures, Figure::perigee_distance, s.minmag);
-  set(figures, Figure::perigee_miles, miles(s.minmag));
-  set(figures, Figure::surface_miles, miles_above_surface(s.minmag));
   set(figures, Figure::return_time, time_units(s.minclos, h));
-  set(figures, Figure::return_days, days(s.minclos, h));
-  set(figures, Figure::return_distance, s.closmag);
-  set(figures, Figure::return_miles, miles(s.closmag));
-  return report_form::summary_text(figures);
+  if (returned) set(figures, Figure::return_distance, s.closmag);
+  if (!choice.normalized) {
+    set(figures, Figure::perigee_days, days(s.mintime, h, system.days_per_time_unit));
+    set(figures, Figure::perigee_miles, lengths(s.minmag, unit));
+    set(figures, Figure::surface_miles, above_surface(s.minmag, unit, system.primary_radius));
+    set(figures, Figure::return_days, days(s.minclos, h, system.days_per_time_unit));
+    if (returned) set(figures, Figure::return_miles, lengths(s.closmag, unit));
+  }
+  std::string text = report_form::summary_text(figures, choice);
+  if (!returned) {
+    text.erase(text.find(report_form::return_title));
+    text += std::string(report_form::return_title) + "\n" +
+            std::string(report_form::return_title.size(), '=') + "\n" +
+            std::string(report_form::no_return) + "\n";
+  }
+  return text;
+}
+
+template <class Step>
+std::string summary_text(const SearchesOver<Step>& s, double h) {
+  return summary_text(s, h, systems::Choice());
 }
 
 void ReportWriter::header(const RunNumbers& run) {
@@ -54,6 +75,15 @@ void ReportWriter::header(const RunNumbers& run) {
     put(line);
     put("\n");
   }
+}
+
+void ReportWriter::header(const RunNumbers& run, const systems::Choice& choice) {
+  for (const std::string& text : report_form::header_lines(run, choice)) line(text);
+}
+
+void ReportWriter::line(std::string_view text) {
+  put(text);
+  put("\n");
 }
 
 void ReportWriter::trace_row(std::int64_t i, double x, double y) {
@@ -64,6 +94,12 @@ void ReportWriter::trace_row(std::int64_t i, double x, double y) {
 template <class Step>
 void ReportWriter::summary(const SearchesOver<Step>& searches, double h) {
   put(summary_text(searches, h));
+}
+
+template <class Step>
+void ReportWriter::summary(const SearchesOver<Step>& searches, double h,
+                           const systems::Choice& choice) {
+  put(summary_text(searches, h, choice));
 }
 
 void ReportWriter::put(std::string_view text) {
@@ -83,8 +119,10 @@ template std::string summary_text(const Searches&, double);
 template std::string summary_text(const SearchesOver<int>&, double);
 template void ReportWriter::summary(const Searches&, double);
 template void ReportWriter::summary(const SearchesOver<int>&, double);
+template std::string summary_text(const SearchesOver<int>&, double, const systems::Choice&);
+template void ReportWriter::summary(const SearchesOver<int>&, double, const systems::Choice&);
 // An adaptive run's searches keep times, not step numbers, with h = 1.
-template std::string summary_text(const SearchesOver<double>&, double);
-template void ReportWriter::summary(const SearchesOver<double>&, double);
+template std::string summary_text(const SearchesOver<double>&, double, const systems::Choice&);
+template void ReportWriter::summary(const SearchesOver<double>&, double, const systems::Choice&);
 
 }  // namespace selvorin

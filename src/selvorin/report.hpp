@@ -27,11 +27,18 @@ class ReportWriter {
   void attach(int fd) { file_.attach(fd); }
 
   void header(const RunNumbers& run = RunNumbers());
+  // The header of a run in the system `choice`.
+  void header(const RunNumbers& run, const systems::Choice& choice);
   // "%5d   %15.5f   %15.5f" with the step number and the position.
   void trace_row(std::int64_t i, double x, double y);
   // The two searches of a run of step h [time units].
   template <class Step>
   void summary(const SearchesOver<Step>& searches, double h = step_size);
+  // The same in the system's names and units.
+  template <class Step>
+  void summary(const SearchesOver<Step>& searches, double h, const systems::Choice& choice);
+  // A line of its own (report_form.hpp's forms), "\n" ends as CR LF.
+  void line(std::string_view text);
   // Closes the file. False when any write or the close failed.
   bool close() { return file_.close(); }
 
@@ -51,5 +58,8 @@ class ReportWriter {
 // step h [time units].
 template <class Step>
 std::string summary_text(const SearchesOver<Step>& searches, double h = step_size);
+template <class Step>
+std::string summary_text(const SearchesOver<Step>& searches, double h,
+                         const systems::Choice& choice);
 
 }  // namespace selvorin

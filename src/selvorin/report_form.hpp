@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "selvorin/constants.hpp"
+#include "systems/choice.hpp"
 
 namespace selvorin {
 
@@ -143,6 +144,63 @@ constexpr SummaryLine summary_lines[] = {
 
 // The summary's text with "\n" line ends, from its numbers indexed by Figure.
 std::string summary_text(const double (&figures)[figure_count]);
+
+// A run in another system than the built-in pair says so in a system line
+// before its run line: the bodies' names, the units and the radii, so that a
+// reader draws it from the file alone. The built-in pair's report (its mass
+// fraction changed or not) has none.
+constexpr std::string_view system_line_start = "system ";
+
+// "system sun-jupiter: Sun and Jupiter, 1 distance unit = 778479000 km,
+// 1 time unit = 689.5529557355717 days, radii 695700 and 69911 km"; for a
+// pair of its own "system: primary and secondary, normalized units, radii
+// R1 and R2 distance units" (or ", no radii"). Each number in the shortest
+// form that reads back.
+std::string system_line(const systems::Choice& choice);
+
+// Reads a system line into `choice` (its mu is left as it was); false when
+// it is not one.
+bool parse_system_line(std::string_view line, systems::Choice& choice);
+
+// The header's lines for a run in the system `choice`: those of
+// header_lines(run) for the built-in pair; else the system line, the run
+// line, and the interval in the system's days (none in normalized units).
+std::vector<std::string> header_lines(const RunNumbers& run, const systems::Choice& choice);
+
+// A summary line with its texts as a system's names and units make them.
+struct OwnedSummaryLine {
+  std::string before;
+  Figure figure;
+  std::string after;
+};
+
+// The summary's lines for the system: summary_lines for the built-in pair;
+// the bodies' names and the system's units for another; in normalized units
+// only the lines in those units, each number where the built-in report has it.
+std::vector<OwnedSummaryLine> summary_lines_for(const systems::Choice& choice);
+
+// The return search's block title, and its only line where the run ended
+// before the search looked at a step.
+constexpr std::string_view return_title = "Closest approach to original position:";
+constexpr std::string_view no_return = "none: the run ended before the return search's first step";
+
+// The summary's text for the system, with "\n" line ends.
+std::string summary_text(const double (&figures)[figure_count], const systems::Choice& choice);
+
+// Where a run ended inside a body, the line after the trace rows that says so:
+// "impact on Moon at step 1234, t = 1.23400 time units (5.36790 days),
+// (x, y) = (0.98000, 0.00100)" (without days in normalized units); the time
+// and the position as "%.5f".
+constexpr std::string_view impact_line_start = "impact on ";
+std::string impact_line(const systems::Choice& choice, bool on_secondary, std::int64_t step,
+                        double time, double days, double x, double y);
+
+// The Jacobi constant's lines after the summary of a run other than the
+// built-in one: at the start, at the end and its largest drift from the
+// start over the steps, each in the shortest form that reads back.
+constexpr std::string_view energy_title = "Jacobi constant over the run:";
+std::vector<std::string> energy_lines(double at_start, double at_end, double largest_drift,
+                                      std::int64_t drift_step);
 
 }  // namespace report_form
 

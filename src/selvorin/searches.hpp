@@ -14,15 +14,19 @@ namespace selvorin {
 
 // Both searches so far, with the steps counted in Step (an adaptive run
 // counts its times instead, in a double): 16 bits in the run,
-// as the report prints them; wider in the accuracy tool's longer runs.
+// as the report prints them; wider in the accuracy tool's longer runs. Each
+// is the least distance over the steps it has looked at, a point of the run:
+// +infinity at step 0 until the first step it looks at.
 template <class Step>
 struct SearchesOver {
-  double minmag = search_start;   // closest distance to the Earth's centre [distance units]
-  Step mintime = 0;               // step number where minmag was reached
-  double closmag = search_start;  // closest distance to the start [distance units]
-  Step minclos = 0;               // step number where closmag was reached
-  double from_x = start_x;        // the point the return search measures from [distance units]
-  double from_y = start_y;        // [distance units]
+  double minmag = std::numeric_limits<double>::infinity();   // closest distance to the
+                                                             // Earth's centre [distance units]
+  Step mintime = 0;                                          // step number where minmag was reached
+  double closmag = std::numeric_limits<double>::infinity();  // closest distance to the start
+                                                             // [distance units]
+  Step minclos = 0;         // step number where closmag was reached; 0 while no step was looked at
+  double from_x = start_x;  // the point the return search measures from [distance units]
+  double from_y = start_y;  // [distance units]
   // The squared distances whose roots are minmag and closmag, +infinity
   // before the first closer step [distance units^2]: a step whose square is
   // not below them cannot come closer, and its root is not taken.

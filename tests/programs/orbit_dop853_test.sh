@@ -62,7 +62,7 @@ check "report: 34 rows, the last number 34" \
   test "$(tr -d '\r' <"$report" | awk 'NF == 3 && $1 ~ /^[0-9]+$/' | wc -l)" -eq 34
 check "report: CR LF line ends" test "$(grep -c $'\r$' "$report")" -eq "$(wc -l <"$report")"
 check "report: the closest return near the period" has "$report" \
-  "normalized time (1 time unit = 4.35 days) :        17.06522"
+  "normalized time (revolution / 2 pi) :              17.06522"
 # The CSV: a row at the start, every row's time, and the end at T; with
 # --csv-step-size a last column h.
 csv=$work/closed/arenstorf-1e-12.csv
@@ -106,11 +106,11 @@ REFUSED
 
 # Straight down onto the Earth with no Moon and no radius (at rest in the
 # non-turning frame): the step falls below what the time resolves; the run
-# stops with status 4 and says so, the report without its summary.
+# stops with status 5 and says so, the report without its summary.
 mkdir "$work/fall"
 run "$work/fall" "$program" --method dop853 --mu 0 --start 0.05,0,0,-0.05 --every-time 0.001 \
   -o fall.txt --csv fall.csv
-check "fall: status 4" test "$status" -eq 4
+check "fall: status 5" test "$status" -eq 5
 check "fall: the message names the step" has "$work/fall/err" "selvorin-orbit: the step fell to "
 check "fall: at the fall's time" has "$work/fall/err" " at t = 0.01241"
 check "fall: the report's rows, no summary" test "$(tail -n 1 "$work/fall/fall.txt" |

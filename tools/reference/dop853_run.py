@@ -161,7 +161,8 @@ def main(argv):
     trace, csv, sv, steps = run(mu, start, until, every, tol, after)
     os.makedirs(outdir, exist_ok=True)
     with open(os.path.join(outdir, "args"), "w", newline="\n") as f:
-        f.write("--method dop853 " + " ".join(args) + "\n")
+        # the report's miles and days, as the reference's summary gives them
+        f.write("--method dop853 --system earth-moon " + " ".join(args) + "\n")
     text = ref.report_text(trace, sv)
     heading = " i              x              y\n"
     with open(os.path.join(outdir, "stream.txt"), "wb") as f:

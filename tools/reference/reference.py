@@ -182,7 +182,6 @@ X0 = (D(0.0),) + tuple(D(float(CONSTANTS[k])) for k in ("start_x", "start_y", "s
 STEPS = CONSTANTS["steps"]
 EVERY = CONSTANTS["trace_interval"]      # a trace row every EVERY steps
 RETURN_AFTER = CONSTANTS["return_after"]
-START_MIN = D(float(CONSTANTS["search_start"]))
 TIME_UNIT_DAYS = D(CONSTANTS["days_per_time_unit"])
 MILES = D(float(CONSTANTS["miles_per_distance_unit"]))
 EARTH_R = D(float(CONSTANTS["earth_radius_miles"]))
@@ -424,8 +423,8 @@ def jacobi(X):
 def run(start=X0, with_drift=True):
     """The run from start; fault is None, or (step, name) of the fault that ended it."""
     X = [None] + list(start)
-    minmag = START_MIN
-    closmag = START_MIN
+    minmag = None                               # the least distances are points of the run
+    closmag = None
     mintime = None
     minclos = None
     trace = []                                  # (i, t, x, y, vx, vy) every EVERY-th step
@@ -438,12 +437,12 @@ def run(start=X0, with_drift=True):
             rk_step(X, H)
             x, y = X[2], X[3]
             currentmag = dist(r64(x + MU), y)       # distance to the Earth's centre
-            if currentmag < minmag:
+            if minmag is None or currentmag < minmag:
                 minmag = currentmag
                 mintime = i
             if i > RETURN_AFTER:
                 currentclos = dist(r64(x - x0), r64(y - y0))   # distance to the start
-                if currentclos < closmag:
+                if closmag is None or currentclos < closmag:
                     closmag = currentclos
                     minclos = i
         except Fault as f:
@@ -571,6 +570,8 @@ def main(argv):
     while len(args) >= 2 and args[0].startswith("--"):
         if args[0] == "--start":
             start = [D(0.0)] + [D(float(v)) for v in args[1].split(",")]
+        elif (args[0], args[1]) in (("--system", "earth-moon"), ("--on-impact", "continue")):
+            pass  # the report's miles and days, as here; stepping through the bodies
         elif args[0] in options:
             name, kind = options[args[0]]
             numbers[name] = kind(args[1])
@@ -578,7 +579,7 @@ def main(argv):
             break
         args = args[2:]
     if len(args) != 1 or (start is not None and len(start) != 5):
-        print("usage: python3 reference.py [--start X,Y,VX,VY] [--mu MU] [--step H] [--steps N] "
+        print("usage: python3 reference.py [--start X,Y,VX,VY] [--system earth-moon] [--on-impact continue] [--mu MU] [--step H] [--steps N] "
               "[--every K] [--return-after M] OUTDIR", file=sys.stderr)
         return 2
     outdir = args[0]
