@@ -4,7 +4,8 @@
 # target's emulator (qemu-user for Linux, Wine for Windows, Node.js for
 # WebAssembly), then the program, its report compared byte for byte with
 # testdata/reference/selvorin.txt and its console with the golden one (CR LF
-# on Windows), and selvorin-points's tables with testdata/points.
+# on Windows), selvorin-points's tables with testdata/points, and runs of
+# selvorin-orbit in other systems (report and CSV) with testdata/orbit_systems.
 #
 #   tools/cross.sh TARGET [BUILD_DIR]     (default: build-TARGET)
 #   tools/cross.sh web [BUILD_DIR]        the web page, BUILD_DIR/site/
@@ -224,6 +225,15 @@ mu-0.3.txt|--mu 0.3
 mu-0.csv|--mu=0 --csv
 pluto-charon.txt|--system=pluto-charon
 CASES
+# The zero-velocity curves traced from 2 Omega in the run's arithmetic: the
+# picture the same bytes as docs/points.svg.
+if (cd "$work" && "$run_with" "$points" --picture points.svg </dev/null >/dev/null 2>&1) &&
+  cmp -s "$work/points.svg" "$root/docs/points.svg"; then
+  say "selvorin-points --picture: byte-identical to docs/points.svg"
+else
+  say "FAIL: selvorin-points --picture differs from docs/points.svg"
+  status=1
+fi
 # selvorin-orbit's CSV of runs whose numbers span many magnitudes (a start
 # of 5.9e37, a step of 1e-9, sizes from 7e-300 to 1e150, backwards by
 # 1e-160; testdata/orbit) against the exact reference, bit for bit, each
@@ -254,6 +264,41 @@ while IFS='|' read -r file args; do
 done <<'CASES'
 l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
 built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
+# Runs of other systems, report and CSV, the same bytes as natively (an
+# impact ends its run with status 4).
+orbit=$build/project/src/orbit/selvorin-orbit$exe
+while IFS='|' read -r name want args; do
+  # shellcheck disable=SC2086
+  got=0
+  (cd "$work" && "$run_with" "$orbit" $args -o orbit.txt --csv orbit.csv </dev/null 2>orbit.err) ||
+    got=$?
+  if [ "$got" = "$want" ] && cmp -s "$work/orbit.txt" "$root/testdata/orbit_systems/$name.txt" &&
+    cmp -s "$work/orbit.csv" "$root/testdata/orbit_systems/$name.csv"; then
+    say "selvorin-orbit $args: byte-identical to testdata/orbit_systems/$name.{txt,csv}"
+  else
+    say "FAIL: selvorin-orbit $args (status $got) differs from testdata/orbit_systems/$name"
+    status=1
+  fi
+done <<'CASES'
+sun-jupiter|0|--system sun-jupiter --start 0.5,0,0,0.9 --steps 3000 --every 30
+into-the-moon|4|--start 0.95,0,0,0
+mu-0.3|0|--mu 0.3 --radii 0.05,0.05 --start 0.2,0.1,0,0.5 --steps 2000 --every 20
 CASES
+# selvorin-sweep's maps and section, the same bytes as natively
+# (testdata/sweep/README.md), on one thread and on three.
+sweep=$build/project/src/sweep/selvorin-sweep$exe
+while read -r file args; do
+  for jobs in 1 3; do
+    # shellcheck disable=SC2086
+    if (cd "$work" && "$run_with" "$sweep" $args --jobs "$jobs" --csv sweep.csv </dev/null \
+      >sweep.out 2>sweep.err) && cmp -s "$work/sweep.csv" "$root/testdata/sweep/$file"; then
+      say "selvorin-sweep $args --jobs $jobs: byte-identical to testdata/sweep/$file"
+    else
+      say "FAIL: selvorin-sweep $args --jobs $jobs differs from testdata/sweep/$file"
+      status=1
+    fi
+  done
+done < <(sed -n 's/^    selvorin-sweep \(.*\) --csv \([a-z-]*\.csv\)$/\2 \1/p' \
+  "$root/testdata/sweep/README.md")
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

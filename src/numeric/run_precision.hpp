@@ -21,6 +21,8 @@ class RunPrecision {
     platform::set_x87_control_word();
   }
   ~RunPrecision() { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_)); }
+#else
+  RunPrecision() {}
 #endif
   RunPrecision(const RunPrecision&) = delete;
   RunPrecision& operator=(const RunPrecision&) = delete;

@@ -12,6 +12,9 @@
 
 #include "common/number_text.hpp"
 #include "common/options.hpp"
+#include "numeric/ext.hpp"
+#include "selvorin/fixed.hpp"
+#include "selvorin/impact.hpp"
 
 namespace orbit {
 
@@ -52,6 +55,10 @@ std::string usage_text() {
          "                       (N/10, " +
          after +
          " for the built-in run)\n"
+         "  --on-impact WHAT     stop (the default): a start inside a body is a wrong\n"
+         "                       command line, and a step that ends inside one ends\n"
+         "                       the run there; continue: step on as if no body had\n"
+         "                       a size\n"
          "  -o FILE              the report (default: standard output)\n"
          "  --csv FILE           also the state as CSV (-: standard output)\n"
          "  -h, --help           show this help and end\n"
@@ -61,7 +68,11 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
          "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
-         "arithmetic fault ended the run.\n";
+         "arithmetic fault ended the run; 4 the run ended inside a body (an impact).\n"
+         "\n"
+         "Other runs than the built-in one give the Jacobi constant at the start and\n"
+         "the end, and its largest drift; a drift above a thousandth of it (at least\n"
+         "0.001) is warned of on standard error.\n";
 }
 
 namespace {
@@ -98,7 +109,7 @@ std::string output_name(const std::string& name) {
   return name;
 }
 
-enum Long { start = 256, step, steps, every, return_after, csv };
+enum Long { start = 256, on_impact, step, steps, every, return_after, csv };
 
 constexpr option own_options[] = {
     {"start", required_argument, nullptr, start},
@@ -107,6 +118,7 @@ constexpr option own_options[] = {
     {"every", required_argument, nullptr, every},
     {"return-after", required_argument, nullptr, return_after},
     {"csv", required_argument, nullptr, csv},
+    {"on-impact", required_argument, nullptr, on_impact},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
@@ -122,6 +134,34 @@ std::string name_of(int code) {
     if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
   }
   return "?";
+}
+
+// A length of the system as the messages give it: "6.79794 miles", or
+// "0.00003 distance units" in normalized units.
+std::string length_text(double d, const systems::Choice& choice) {
+  std::string text;
+  selvorin::append_fixed5(
+      text, choice.normalized ? d : numeric::to_double(numeric::ext(d) * choice.system.distance),
+      0);
+  return text + " " + std::string(choice.system.length_unit);
+}
+
+// Whether the start lies outside both bodies; if not, the message.
+bool start_outside(const Options& options) {
+  const systems::Choice& choice = options.system;
+  const selvorin::RunNumbers& run = options.run;
+  set_mass_fractions(run.mu);
+  const selvorin::Inside body = selvorin::inside(
+      run.start_x, run.start_y, {choice.primary_radius(), choice.secondary_radius()});
+  if (body == selvorin::Inside::none) return true;
+  const bool secondary = body == selvorin::Inside::secondary;
+  const systems::System& s = choice.system;
+  const double radius = secondary ? s.secondary_radius : s.primary_radius;  // [length unit]
+  complain("--start: inside " + std::string(secondary ? s.secondary : s.primary) + ", " +
+           length_text(selvorin::distance_to(body, run.start_x, run.start_y), choice) +
+           " from its centre, within its radius of " + systems::grouped(radius) + " " +
+           std::string(s.length_unit) + " (--on-impact continue runs it all the same)");
+  return false;
 }
 
 }  // namespace
@@ -178,6 +218,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
       case steps:
         wrong = read_count(value, 1, INT_MAX, run.steps);
         break;
+      case on_impact:
+        if (value == "stop" || value == "continue") {
+          options.stop_on_impact = value == "stop";
+        } else {
+          wrong = "must be stop or continue";
+        }
+        break;
       case every:
         every_given = true;
         wrong = read_count(value, 1, INT_MAX, run.every);
@@ -220,6 +267,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
   }
   options.system = *chosen;
   run.mu = chosen->system.mu;
+  if (options.stop_on_impact && !start_outside(options)) return std::nullopt;
   // The counts against each other, once all are known. The defaults give
   // way to a short run: a row every step at most; the return search looks at
   // the last nine tenths of any run.

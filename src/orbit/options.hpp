@@ -15,6 +15,7 @@ constexpr int status_usage = 1;         // the command line is wrong
 constexpr int status_cannot_write = 2;  // the report or the CSV cannot be written
 constexpr int status_fault = 3;         // an arithmetic fault ended the run, as selvorin's
                                         // (or the arithmetic cannot round as the run needs)
+constexpr int status_impact = 4;        // the run ended inside a body
 
 constexpr const char* standard_output = "-";
 
@@ -25,11 +26,13 @@ struct Options {
   std::optional<std::string> csv;        // --csv FILE
   bool help = false;
   bool version = false;
-  bool list_systems = false;  // --list-systems
+  bool list_systems = false;   // --list-systems
+  bool stop_on_impact = true;  // --on-impact stop (or continue)
 };
 
 // The options, or nothing after a message on standard error naming the
-// option and what is wrong with it.
+// option and what is wrong with it. A start inside a body is wrong unless
+// --on-impact continue (the check sets the run's mass fractions).
 std::optional<Options> parse_options(int argc, char** argv);
 
 // The help, its defaults the built-in run's.

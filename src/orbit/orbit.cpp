@@ -8,15 +8,22 @@
 #endif
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 
+#include "common/number_text.hpp"
+#include "dynamics/jacobi.hpp"
 #include "numeric/fault.hpp"
 #include "numeric/rounding.hpp"
 #include "orbit/csv.hpp"
 #include "orbit/files.hpp"
+#include "selvorin/fixed.hpp"
+#include "selvorin/impact.hpp"
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
 #include "selvorin/searches.hpp"
@@ -66,6 +73,59 @@ bool failed(const char* what, const std::string& path, int error) {
   return true;
 }
 
+// The Jacobi constant over the run: at the start, at the last step, and its
+// largest drift from the start, |C - C0| rounded once from the extended
+// difference; +infinity where either is not finite.
+class Energy {
+ public:
+  explicit Energy(const matrix& X) : start_(run_jacobi(X)), last_(start_) {}
+  void at(std::int64_t i, const matrix& X) {
+    last_ = run_jacobi(X);
+    const double drift = drift_of(last_);
+    if (drift > largest_) {
+      largest_ = drift;
+      largest_at_ = i;
+    }
+  }
+  double start() const { return start_; }
+  double last() const { return last_; }
+  double largest() const { return largest_; }
+  std::int64_t largest_at() const { return largest_at_; }
+  // The largest drift allowed: a thousandth of |C0|, at least 0.001.
+  double tolerance() const {
+    return std::isfinite(start_) ? std::fmax(1.0, std::fabs(start_)) * 1e-3 : 0;
+  }
+
+ private:
+  double drift_of(double c) const {
+    if (!std::isfinite(c) || !std::isfinite(start_)) return std::numeric_limits<double>::infinity();
+    return std::fabs(numeric::to_double(numeric::sum<numeric::ext>(c, -start_)));
+  }
+  double start_;
+  double last_;
+  double largest_ = 0;
+  std::int64_t largest_at_ = 0;
+};
+
+std::string fixed(double value) {
+  std::string text;
+  selvorin::append_fixed5(text, value, 0);
+  return text;
+}
+
+std::string shortest(double value) {
+  char text[32];
+  return std::string(text, common::format_shortest(text, text + sizeof text, value).ptr);
+}
+
+// A step a tenth of h, or a hundredth where even that would leave the drift
+// above the tolerance (the method's error falls as h^4).
+std::string smaller_step(double h, double drift, double tolerance) {
+  double divisor = 10;
+  for (double left = drift / 1e4; left > tolerance && divisor < 1e6; left /= 1e4) divisor *= 10;
+  return shortest(numeric::to_double(numeric::ext(h) / numeric::ext(divisor)));
+}
+
 }  // namespace
 
 int run(const Options& options) {
@@ -103,7 +163,16 @@ int run(const Options& options) {
   X.M[3] = numbers.start_y;   // y [distance units]
   X.M[4] = numbers.start_vx;  // vx [distance units per time unit]
   X.M[5] = numbers.start_vy;  // vy [distance units per time unit]
-  report.header(numbers, options.system);
+  const systems::Choice& chosen = options.system;
+  // The built-in run's report keeps its bytes: no energy lines.
+  const bool built_in = numbers == selvorin::RunNumbers() && chosen.is_earth_moon();
+  // Impacts where the bodies have a size and the run stops at them.
+  const selvorin::Radii radii =
+      options.stop_on_impact ? selvorin::Radii{chosen.primary_radius(), chosen.secondary_radius()}
+                             : selvorin::Radii{};
+  std::optional<Energy> energy;
+  if (!built_in) energy.emplace(X);
+  report.header(numbers, chosen);
   csv.header();
   csv.row(0, X);
 
@@ -113,21 +182,49 @@ int run(const Options& options) {
   const int after = static_cast<int>(numbers.return_after);
   Progress progress(numbers.steps);
   std::int64_t until_row = numbers.every;  // steps to the next trace row
+  selvorin::Inside hit = selvorin::Inside::none;
+  std::int64_t hit_step = 0;
   for (std::int64_t i = 1; i <= numbers.steps; ++i) {
     rk(selvorin::state_slots, X, numbers.step, 1);
     selvorin::update_searches(searches, static_cast<int>(i), X, after);
+    if (energy) energy->at(i, X);
+    hit = selvorin::inside(X.M[2], X.M[3], radii);
     if (--until_row == 0) {
       until_row = numbers.every;
       report.trace_row(i, X.M[2], X.M[3]);
       csv.row(i, X);
+    } else if (hit != selvorin::Inside::none) {
+      csv.row(i, X);  // the CSV ends with the state inside the body
     }
     progress.at(i);
     // Nothing more can come out: the failure is told without the rest.
     if (!report.ok() && (!options.csv || !csv.ok())) break;
+    if (hit != selvorin::Inside::none) {
+      hit_step = i;
+      break;
+    }
+  }
+  const bool secondary = hit == selvorin::Inside::secondary;
+  const double hit_time = numeric::to_double(numeric::ext(static_cast<double>(hit_step)) *
+                                             numbers.step);  // s * h [time units]
+  const double hit_days = chosen.normalized
+                              ? 0
+                              : numeric::to_double(numeric::ext(static_cast<double>(hit_step)) *
+                                                   numbers.step * chosen.system.days_per_time_unit);
+  if (hit != selvorin::Inside::none) {
+    report.line(selvorin::report_form::impact_line(chosen, secondary, hit_step, hit_time, hit_days,
+                                                   X.M[2], X.M[3]));
   }
   // A report that broke takes no summary: a run stopped by its failed
   // writes may not have found its minima.
-  if (report.ok()) report.summary(searches, numbers.step, options.system);
+  if (report.ok()) report.summary(searches, numbers.step, chosen);
+  if (energy && report.ok()) {
+    report.line("");
+    for (const std::string& text : selvorin::report_form::energy_lines(
+             energy->start(), energy->last(), energy->largest(), energy->largest_at())) {
+      report.line(text);
+    }
+  }
   progress.end();
 
   // Each file whose text is whole is made the file; one that broke is given
@@ -138,7 +235,26 @@ int run(const Options& options) {
   const bool csv_failed = options.csv && !csv_whole && failed("CSV", *options.csv, csv.error());
   const bool report_made = files.finish_report(report_whole);
   const bool csv_made = files.finish_csv(csv_whole);
-  return report_failed || csv_failed || !report_made || !csv_made ? status_cannot_write : 0;
+  if (hit != selvorin::Inside::none) {
+    std::fprintf(stderr,
+                 "selvorin-orbit: impact on %s at step %lld, t = %s time units%s: the run ends "
+                 "there (--on-impact continue steps on)\n",
+                 std::string(secondary ? chosen.system.secondary : chosen.system.primary).c_str(),
+                 static_cast<long long>(hit_step), fixed(hit_time).c_str(),
+                 chosen.normalized ? "" : (" (" + fixed(hit_days) + " days)").c_str());
+  }
+  if (energy && !(energy->largest() <= energy->tolerance())) {
+    std::fprintf(stderr,
+                 "selvorin-orbit: warning: the Jacobi constant drifts by %s (from %s at the "
+                 "start, after step %lld; tolerance %s): the step %s is too large for this "
+                 "orbit; try --step %s\n",
+                 shortest(energy->largest()).c_str(), shortest(energy->start()).c_str(),
+                 static_cast<long long>(energy->largest_at()),
+                 shortest(energy->tolerance()).c_str(), shortest(numbers.step).c_str(),
+                 smaller_step(numbers.step, energy->largest(), energy->tolerance()).c_str());
+  }
+  if (report_failed || csv_failed || !report_made || !csv_made) return status_cannot_write;
+  return hit != selvorin::Inside::none ? status_impact : 0;
 }
 
 }  // namespace orbit

@@ -22,13 +22,20 @@ void squared_distances(double x, double y, double& to_earth, double& to_moon) {
       to_moon, numeric::squared_rounded_sum(numeric::sum(x, -mustar), x, -mustar), y_squared);
 }
 
-// Whether the state is nearer a body than `distance` (compared squared).
-bool collides(const Variational& s, double distance) {
-  double to_earth, to_moon;
-  squared_distances(s[0], s[1], to_earth, to_moon);
-  double limit;
-  numeric::store(limit, numeric::product(distance, distance));
-  return to_earth < limit || to_moon < limit;
+// A body's collision distance: its radius, or the settings' where it has none.
+double reach(double radius, const Settings& settings) {
+  return radius > 0 ? radius : settings.collision_distance;
+}
+
+// Which body the state is inside of (compared squared), or none.
+Trouble collides(const Variational& s, const Settings& settings) {
+  double to_primary, to_secondary;
+  squared_distances(s[0], s[1], to_primary, to_secondary);
+  const double rp = reach(settings.primary_radius, settings);
+  const double rs = reach(settings.secondary_radius, settings);
+  if (to_primary < numeric::to_double(numeric::product(rp, rp))) return Trouble::hits_primary;
+  if (to_secondary < numeric::to_double(numeric::product(rs, rs))) return Trouble::hits_secondary;
+  return Trouble::none;
 }
 
 // d vx_c / d start_j at a crossing: Phi[2][j] + ax dtau/d start_j with
@@ -75,9 +82,10 @@ double jacobi_constant(double x, double y, double vx, double vy) {
 std::optional<HalfOrbit> half_orbit(double x0, double vy0, const Settings& settings,
                                     Trouble& trouble) {
   trouble = Trouble::none;
-  bool collided = false;
+  Trouble collided = Trouble::none;
   const auto stop = [&](const Variational& s) {
-    return collided = collides(s, settings.collision_distance);
+    collided = collides(s, settings);
+    return collided != Trouble::none;
   };
   const Variational start = dynamics::with_identity(x0, 0.0, 0.0, vy0);
   std::optional<dynamics::Crossing<dynamics::variational_size>> c;
@@ -93,7 +101,7 @@ std::optional<HalfOrbit> half_orbit(double x0, double vy0, const Settings& setti
                                dynamics::Rk4<dynamics::VariationalRates<>>{}, stop);
   }
   if (!c) {
-    trouble = collided ? Trouble::collision : Trouble::no_crossing;
+    trouble = collided != Trouble::none ? collided : Trouble::no_crossing;
     return std::nullopt;
   }
   Variational rates;
@@ -150,9 +158,12 @@ std::string describe(Trouble trouble, const Settings& settings) {
     case Trouble::no_crossing:
       return "the " + ordinal(settings.crossing) +
              " crossing of the x-axis does not come before t = " + shortest(settings.time_limit);
-    case Trouble::collision:
-      return "the orbit passes within " + shortest(settings.collision_distance) +
-             " of a body's centre (a collision)";
+    case Trouble::hits_primary:
+      return "the orbit hits " + settings.primary_name + " (within " +
+             shortest(reach(settings.primary_radius, settings)) + " of its centre)";
+    case Trouble::hits_secondary:
+      return "the orbit hits " + settings.secondary_name + " (within " +
+             shortest(reach(settings.secondary_radius, settings)) + " of its centre)";
     case Trouble::diverging:
       return "Newton's method diverges (|vy0| beyond 100)";
     case Trouble::slow:

@@ -37,7 +37,13 @@ struct Settings {
   // (6.7e-12 on the L1 family at x0 = 0.87 with RK4's 1e-5), where
   // Newton's corrections then wander in the last few digits.
   double rounding_floor = 0x1p-40;
-  double collision_distance = 1e-3;  // nearer a body's centre is a collision [distance units]
+  // An orbit that comes nearer a body's centre than its radius hits it; a
+  // body without a radius (0) is hit within the collision distance.
+  double primary_radius = 0.0;               // [distance units]
+  double secondary_radius = 0.0;             // [distance units]
+  double collision_distance = 1e-3;          // [distance units]
+  std::string primary_name = "the primary";  // for messages
+  std::string secondary_name = "the secondary";
 };
 
 // The k-th crossing of the start (x0, 0, 0, vy0) with its transition matrix,
@@ -53,10 +59,11 @@ struct HalfOrbit {
 // Why a half orbit or a correction has no answer.
 enum class Trouble {
   none,
-  no_crossing,  // the k-th crossing does not come before the time limit
-  collision,    // the orbit passes nearer a body than the collision distance
-  diverging,    // Newton's steps leave the plane's sensible range or stop helping
-  slow,         // not within the tolerance after the iterations allowed
+  no_crossing,     // the k-th crossing does not come before the time limit
+  hits_primary,    // the orbit passes within the primary's radius (or the collision distance)
+  hits_secondary,  // the same for the secondary
+  diverging,       // Newton's steps leave the plane's sensible range or stop helping
+  slow,            // not within the tolerance after the iterations allowed
 };
 
 // The k-th crossing from (x0, 0, 0, vy0), or the trouble.

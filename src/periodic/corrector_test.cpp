@@ -3,6 +3,9 @@
 #include "periodic/corrector.hpp"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +88,9 @@ TEST(Corrector, RefusesWhatHasNoOrbit) {
   settings.time_limit = 100;
   settings.collision_distance = 0.05;
   EXPECT_FALSE(periodic::correct(0.3 - mu, 0.0, settings, failure).has_value());
-  EXPECT_EQ(failure.trouble, periodic::Trouble::collision);
+  EXPECT_EQ(failure.trouble, periodic::Trouble::hits_primary);
+  EXPECT_EQ(periodic::describe(failure.trouble, settings),
+            "the orbit hits the primary (within 0.05 of its centre)");
   // One iteration is not enough from a guess 0.05 off; the least |vx| is
   // kept for the message.
   settings = periodic::Settings{};
@@ -117,6 +122,57 @@ TEST(Stability, EigenvaluesOfKnownMatrices) {
   EXPECT_DOUBLE_EQ(b.lambda_max, 1.0);
   EXPECT_DOUBLE_EQ(b.nu, 1.0);
   EXPECT_TRUE(b.stable);
+}
+
+}  // namespace
+
+namespace {
+
+// Orbits of other systems and crossings, against the independent SciPy
+// corrector's (tools/reference/periodic_scipy.py, frozen in
+// testdata/periodic/independent.csv): the same vy0 and T within 1e-9 (each
+// side some 1e-11 off the exact orbit), and lambda_max within 1e-6 of it
+// where it is above 1.01; at or below, both say the orbit is stable (or
+// nearly: numpy's eigenvalues of a stable monodromy spread by some 1e-5,
+// ours lie on the unit circle).
+TEST(Corrector, AgreesWithTheIndependentCorrector) {
+  std::ifstream in(SELVORIN_TESTDATA "/periodic/independent.csv");
+  ASSERT_TRUE(in) << "testdata/periodic/independent.csv";
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string name, field;
+    std::getline(row, name, ',');
+    double values[7];
+    for (double& v : values) {
+      std::getline(row, field, ',');
+      v = std::stod(field);
+    }
+    const double mu = values[0], x0 = values[1], guess = values[2];
+    const int k = static_cast<int>(values[3]);
+    const double vy0 = values[4], period = values[5], lambda = values[6];
+    set_mass_fractions(mu);
+    periodic::Settings settings;
+    settings.crossing = k;
+    periodic::Failure failure;
+    const auto orbit = periodic::correct(x0, guess, settings, failure);
+    ASSERT_TRUE(orbit.has_value()) << name;
+    EXPECT_NEAR(orbit->vy0, vy0, 1e-9) << name;
+    EXPECT_NEAR(orbit->period, period, 1e-9) << name;
+    periodic::Trouble trouble;
+    const auto st = periodic::judge(*orbit, settings, trouble);
+    ASSERT_TRUE(st.has_value()) << name;
+    if (lambda > 1.01) {
+      EXPECT_NEAR(st->lambda_max, lambda, 1e-6 * lambda) << name;
+      EXPECT_FALSE(st->stable) << name;
+    } else {
+      EXPECT_LT(st->lambda_max, 1.01) << name;
+    }
+    ++cases;
+  }
+  EXPECT_EQ(cases, 8);
 }
 
 }  // namespace

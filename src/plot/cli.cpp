@@ -1,6 +1,7 @@
 #include "plot/cli.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/number_text.hpp"
 #include "common/options.hpp"
 #include "common/output_file.hpp"
 #include "plot/picture.hpp"
@@ -25,7 +28,7 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: selvorin-plot [REPORT] [-o OUT] [--format svg|png|pdf]\n"
-    "                     [--frame rotating|inertial]\n"
+    "                     [--frame rotating|inertial] [--no-regions] [--jacobi C]\n"
     "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
     "  REPORT             the report to read (default: selvorin.txt)\n"
@@ -34,13 +37,19 @@ constexpr const char* usage_text =
     "  --format FMT       svg, png or pdf, whatever the name's ending\n"
     "  --frame FRAME      rotating (the default): turning with the Moon; inertial:\n"
     "                     not turning, the path as it runs in space\n"
+    "  --no-regions       leave out the zero-velocity curve and its shaded region\n"
+    "  --jacobi C         draw the zero-velocity curve of Jacobi constant C, not the\n"
+    "                     start's (the rotating frame's)\n"
     "  -h, --help         show this help and end\n"
     "  --version          show the version and end\n"
     "Options may follow the report; -- ends them.\n"
     "\n"
     "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
     "and the Moon to scale, the start, the perigee and the closest return to the\n"
-    "start, and the passes by the Earth enlarged, each labelled with its day.\n"
+    "start, and the passes by the Earth enlarged, each labelled with its day;\n"
+    "the five equilibrium points, and where it crosses the picture the curve\n"
+    "2 Omega(x, y) = C of the start's Jacobi constant C with the region the craft\n"
+    "cannot reach (2 Omega < C) shaded.\n"
     "In the inertial frame it shows the path about the centre of mass, the circles\n"
     "the Moon and the Earth run on, and the two where they are at the start and at\n"
     "the end, with their days.\n"
@@ -56,6 +65,7 @@ struct Options {
   std::string out = "selvorin.svg";
   render::Format format = render::Format::svg;  // by the name, or --format
   PictureFrame frame = PictureFrame::rotating;
+  ZeroVelocityChoice zero_velocity;  // --no-regions, --jacobi
   bool help = false;
   bool version = false;
 };
@@ -76,11 +86,13 @@ Options with_format(Options options, bool have_out, std::optional<render::Format
 }
 
 // The long options; those without a short form take values past a char's.
-enum : int { option_format = 256, option_frame };
+enum : int { option_format = 256, option_frame, option_no_regions, option_jacobi };
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, option_format},
     {"frame", required_argument, nullptr, option_frame},
+    {"no-regions", no_argument, nullptr, option_no_regions},
+    {"jacobi", required_argument, nullptr, option_jacobi},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
@@ -135,6 +147,24 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         have_frame = true;
         break;
+      case option_no_regions:
+        options.zero_velocity.regions = false;
+        break;
+      case option_jacobi: {
+        if (options.zero_velocity.jacobi) {
+          complain("--jacobi is given more than once");
+          return std::nullopt;
+        }
+        double c = 0;
+        const std::string_view text = optarg;
+        const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), c);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(c)) {
+          complain("--jacobi '" + std::string(text) + "': not a finite number");
+          return std::nullopt;
+        }
+        options.zero_velocity.jacobi = c;
+        break;
+      }
       case ':':
         if (const std::optional<std::string> complaint =
                 common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
@@ -143,6 +173,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
           complain("--frame needs rotating or inertial");
         } else if (optopt == option_format) {
           complain("--format needs svg, png or pdf");
+        } else if (optopt == option_jacobi) {
+          complain("--jacobi needs a Jacobi constant");
         } else {
           complain(common::refused_option(got, argc, argv, long_options) +
                    " needs the name of the picture to write");
@@ -161,6 +193,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return std::nullopt;
   }
   if (optind < argc) options.report = argv[optind];
+  if (options.zero_velocity.jacobi && !options.zero_velocity.regions) {
+    complain("--jacobi draws a zero-velocity curve, --no-regions leaves it out: give one");
+    return std::nullopt;
+  }
+  if (options.zero_velocity.jacobi && options.frame == PictureFrame::inertial) {
+    complain("--jacobi is for the rotating frame: the inertial frame has no zero-velocity curve");
+    return std::nullopt;
+  }
   return with_format(options, have_out, format);
 }
 
@@ -211,8 +251,8 @@ int draw(const Options& options) {
     complain("the picture " + options.out + " would replace the report; choose another name");
     return status_usage;
   }
-  const render::Rendered picture =
-      render::render(draw_picture(report, options.report, options.frame), options.format);
+  const render::Rendered picture = render::render(
+      draw_picture(report, options.report, options.frame, options.zero_velocity), options.format);
   const bool on_console = to_standard_output(options.out);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
   const std::string failure = !picture.error.empty() ? picture.error

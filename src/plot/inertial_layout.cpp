@@ -155,6 +155,7 @@ class InertialLayouter {
     const double last = std::fabs(days_of(last_step()));
     days_per_tick_ = days_per_tick(out_.path, last);
     if (days_per_tick_ == 0) return;
+    days_per_label_ = days_per_label(days_per_tick_, last);
     const int sign = run_.step < 0 ? -1 : 1;
     std::size_t k = 1;
     for (int day = days_per_tick_; day <= last; day += days_per_tick_) {
@@ -167,7 +168,7 @@ class InertialLayouter {
       if (length == 0) continue;
       const Point where{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
       const Point along{(b.x - a.x) / length, (b.y - a.y) / length};
-      add_day_tick(day, sign, days_per_tick_, where, along, out_.day_ticks, day_marks_, scene_);
+      add_day_tick(day, sign, days_per_label_, where, along, out_.day_ticks, day_marks_, scene_);
     }
   }
 
@@ -299,7 +300,8 @@ class InertialLayouter {
     entry(Icon::trajectory, "Trajectory", positions_text(report_.trace.size()) + every);
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
-      entry(Icon::day_ticks, "Time from the start", day_ticks_note(days_per_tick_));
+      entry(Icon::day_ticks, "Time from the start",
+            day_ticks_note(days_per_tick_, days_per_label_));
     }
     entry(Icon::earth, "Earth, true size, at the start and the end",
           "radius " + with_commas(earth_radius_miles) + " miles");
@@ -342,6 +344,7 @@ class InertialLayouter {
   std::vector<double> steps_;          // of the start and each row
   std::vector<SpacePoint> space_;      // where they are in the inertial frame
   std::vector<DayMark> day_marks_;     // the labelled day ticks
+  int days_per_label_ = 5;             // between two labelled day ticks
   int days_per_tick_ = 0;              // between two day ticks, 0 for none
   std::vector<std::string> unplaced_;  // the lines of the labels the plot has no room for
 };

@@ -69,11 +69,11 @@ void block(Scene& scene, const Mark& m) {
   scene.blocked.push_back({m.at.x - r, m.at.y - r, 2 * r, 2 * r});
 }
 
-double bar_miles(double scale, double longest, double largest) {
+double bar_miles(double scale, double longest, double largest, double per_unit) {
   double miles = 1;
   for (double m = 1; m <= largest; m *= 10) {
     for (const double k : {1.0, 2.0, 5.0}) {
-      if (k * m / miles_per_unit * scale <= longest) miles = k * m;
+      if (k * m / per_unit * scale <= longest) miles = k * m;
     }
   }
   return miles;
@@ -107,10 +107,26 @@ int days_per_tick(const std::vector<Point>& path, double days) {
   return 0;
 }
 
-std::string day_ticks_note(int days_per_tick) {
-  return (days_per_tick == 1 ? std::string("a tick every day")
-                             : "a tick every " + std::to_string(days_per_tick) + " days") +
-         ", every " + std::to_string(ticks_per_day_label) + "th labelled";
+int days_per_label(int days_per_tick, double days) {
+  for (long long power = 1; power <= 100000000; power *= 10) {
+    for (const long long k : {5, 10, 20}) {
+      const long long every = k * power;  // 5, 10, 20, 50, 100, 200, ...
+      if (every % days_per_tick == 0 && days / static_cast<double>(every) <= most_day_labels) {
+        return static_cast<int>(every);
+      }
+    }
+  }
+  return 1000000000;
+}
+
+std::string day_ticks_note(int days_per_tick, int days_per_label) {
+  const std::string ticks = days_per_tick == 1
+                                ? std::string("a tick every day")
+                                : "a tick every " + std::to_string(days_per_tick) + " days";
+  if (days_per_label == ticks_per_day_label * days_per_tick) {
+    return ticks + ", every " + std::to_string(ticks_per_day_label) + "th labelled";
+  }
+  return ticks + ", every " + std::to_string(days_per_label) + " days labelled";
 }
 
 std::optional<Arrow> arrow_along(Point a, Point tip, Point b) {
@@ -161,9 +177,9 @@ std::string positions_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " position" : " positions");
 }
 
-void add_day_tick(int day, int sign, int days_per_tick, Point where, Point along,
+void add_day_tick(int day, int sign, int days_per_label, Point where, Point along,
                   std::vector<DayTick>& ticks, std::vector<DayMark>& marks, Scene& scene) {
-  const bool labelled = day % (ticks_per_day_label * days_per_tick) == 0;
+  const bool labelled = day % days_per_label == 0;
   const double half = labelled ? style::labelled_tick_half : style::day_tick_half;
   // The ends: half a tick either side of the path, along its normal.
   ticks.push_back({sign * day,

@@ -66,7 +66,7 @@ void block(Scene& scene, const Mark& m);
 
 // The largest round number of miles (1, 2 or 5 times a power of ten, up to
 // 5 times `largest`) whose bar at `scale` px a unit is at most `longest` px.
-double bar_miles(double scale, double longest, double largest);
+double bar_miles(double scale, double longest, double largest, double per_unit = miles_per_unit);
 
 // The finest tick step of both axes of `frame` whose widest x label leaves
 // room between neighbours (labels far out, "\u22128e299", are wider than
@@ -83,9 +83,15 @@ double y_title_offset(const Frame& frame, double step);
 // closer.
 int days_per_tick(const std::vector<Point>& path, double days);
 
+// Days between two labelled day ticks: 5, 10, 20, 50, 100, 200, 500, ...,
+// the least that is a whole number of ticks apart and labels no more than
+// most_day_labels ticks over `days`.
+constexpr int most_day_labels = 12;
+int days_per_label(int days_per_tick, double days);
+
 // What the day ticks are, for the legend: "a tick every 2 days, every 5th
-// labelled".
-std::string day_ticks_note(int days_per_tick);
+// labelled", or "..., every 20 days labelled".
+std::string day_ticks_note(int days_per_tick, int days_per_label);
 
 // "1 position", "1000 positions": the count of the trace's rows in words.
 std::string positions_text(std::size_t count);
@@ -112,9 +118,8 @@ struct DayMark {
 // The tick of whole day `day` (> 0) across the path at `where`, whose
 // direction there is the unit vector `along`: on day -day where `sign` is -1
 // (a run backwards in time); longer, and its mark kept in `marks`, every
-// ticks_per_day_label-th tick of one every `days_per_tick` days. The scene
-// keeps clear of its place.
-void add_day_tick(int day, int sign, int days_per_tick, Point where, Point along,
+// `days_per_label` days. The scene keeps clear of its place.
+void add_day_tick(int day, int sign, int days_per_label, Point where, Point along,
                   std::vector<DayTick>& ticks, std::vector<DayMark>& marks, Scene& scene);
 
 // "day 5", "day 10", ... beside each of `marks`, with no leader; a tick where

@@ -9,6 +9,7 @@
 #include "plot/label_text.hpp"
 #include "plot/picture_style.hpp"
 #include "plot/rotating_layout.hpp"
+#include "plot/zero_velocity_layer.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/document.hpp"
 #include "svg/number.hpp"
@@ -25,17 +26,19 @@ using svg::Attributes;
 using svg::line;
 using svg::num;
 using svg::Writer;
-constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 
 constexpr const char* path_colour = "#1f4e9c";
 constexpr const char* earth_colour = "#2f80d1";
 constexpr const char* moon_colour = "#8c8c8c";
 constexpr const char* start_colour = "#1a9641";
 constexpr const char* perigee_colour = "#d7301f";
+constexpr const char* impact_colour = "#8b0000";
 constexpr const char* return_colour = "#f08c00";
 constexpr const char* end_colour = "#3c3c3c";
 constexpr const char* day_colour = "#7a2e8e";
 constexpr const char* marker_colour = "#4d4d4d";
+constexpr const char* zero_velocity_colour = "#b2182b";
+constexpr const char* forbidden_colour = "#8c96a3";
 
 void circle(Writer& w, std::string_view id, Point c, double r, const Attributes& paint) {
   w.element("circle", svg::joined({{"id", id}, {"cx", c.x}, {"cy", c.y}, {"r", r}}, paint));
@@ -95,11 +98,18 @@ class Emitter {
   // The rotating frame's picture: the enlargement's frame in the plot under
   // the labels, and the enlargement itself below the plot.
   std::string write(const RotatingLayout& rotating) {
+    if (rotating.zero_velocity) extra_style_ = zero_velocity::style_rules();
     head(rotating.enlarge_within);
     axes();
+    if (rotating.zero_velocity) zero_velocity_curve(*rotating.zero_velocity);
     trajectory();
     day_ticks();
     bodies();
+    // The equilibrium points under the labels, which keep clear of them
+    // (the perigee's and the return's aside, where they need the room).
+    if (rotating.zero_velocity) {
+      zero_velocity::draw_points(w_, rotating.zero_velocity->points, rotating.zero_velocity->map);
+    }
     marks();
     if (rotating.inset) {
       rect(w_, rotating.inset->marker, {{"id", "inset-marker"}},
@@ -140,7 +150,7 @@ class Emitter {
   // where it does, for a reader of the layout's rules.
   void head(double enlarge_within) {
     const std::string title = "Selvorin: the spacecraft's trajectory from " + l_.source;
-    const std::string style = style_sheet();
+    const std::string style = style_sheet() + extra_style_;
     svg::Head head{l_.width, l_.height, title, style};
     if (enlarge_within > 0) {
       head.more.push_back({"data-enlarge-within", svg::printed("%.17g", enlarge_within)});
@@ -177,7 +187,10 @@ class Emitter {
     rect(w_, area, {}, {{"fill", "none"}, {"stroke", "#444444"}});
     w_.end("g");
     svg::text(w_, (left + right) / 2, bottom + 46, "axis-title",
-              "x  [distance units, 1 unit = " + with_commas(miles_per_unit) + " miles]",
+              l_.length_unit == "distance units"
+                  ? std::string("x  [distance units]")
+                  : "x  [distance units, 1 unit = " + miles_text(l_.unit_length) + " " +
+                        l_.length_unit + "]",
               {{"text-anchor", "middle"}});
     const double tx = left - l_.y_title_offset;
     const double ty = (top + bottom) / 2;
@@ -241,6 +254,16 @@ class Emitter {
     }
   }
 
+  // The zero-velocity curve over its shaded region, under the path.
+  void zero_velocity_curve(const ZeroVelocityLayer& zv) {
+    if (!zv.curve) return;
+    w_.start("g", {{"id", "zero-velocity"}});
+    zero_velocity::define_clip(w_, zv.map, "plot-area");
+    zero_velocity::draw_level(w_, zv.grid, zv.jacobi, zv.map,
+                              {zero_velocity_colour, 1.8, forbidden_colour, 0.22}, "plot-area");
+    w_.end("g");
+  }
+
   void bodies() {
     earth(l_.earth, "earth");
     moon(l_.moon, "moon");
@@ -275,6 +298,15 @@ class Emitter {
     if (l_.closest) {
       circle(w_, "closest-return-mark", l_.closest->at, l_.closest->radius,
              {{"fill", return_colour}, {"stroke", "#5c3500"}, {"stroke-width", "1"}});
+    }
+    if (l_.impact) {
+      // A cross where the run ended inside a body.
+      const Point c = l_.impact->at;
+      const double r = l_.impact->radius;
+      w_.start("g", {{"id", "impact-mark"}});
+      line(w_, c.x - r, c.y - r, c.x + r, c.y + r, impact_colour, {{"stroke-width", "3"}});
+      line(w_, c.x - r, c.y + r, c.x + r, c.y - r, impact_colour, {{"stroke-width", "3"}});
+      w_.end("g");
     }
   }
 
@@ -318,7 +350,8 @@ class Emitter {
   void inset(const Inset& inset) {
     const Rect& sq = inset.square;
     char heading[96];
-    std::snprintf(heading, sizeof heading, "Near the Earth, enlarged %.*f times",
+    const std::string body = l_.primary == "Earth" ? "the Earth" : l_.primary;
+    std::snprintf(heading, sizeof heading, "Near %s, enlarged %.*f times", body.c_str(),
                   inset.zoom < 10 ? 1 : 0, inset.zoom);
     // What it shows [distance units]: xmin xmax ymin ymax.
     const Bounds& r = inset.region;
@@ -338,7 +371,7 @@ class Emitter {
            {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
     for (const InsetPass& pass : inset.passes) inset_pass(pass);
     if (inset.earth.radius >= 16) {
-      svg::text(w_, inset.earth.at.x, inset.earth.at.y + 5, "label bold", "Earth",
+      svg::text(w_, inset.earth.at.x, inset.earth.at.y + 5, "label bold", l_.primary,
                 {{"text-anchor", "middle"}, {"style", "fill:#ffffff"}});
     }
     if (inset.perigee) {
@@ -354,8 +387,8 @@ class Emitter {
                         {"width", inset.bar_length},
                         {"height", "6"},
                         {"fill", "#333333"}});
-    svg::text(w_, x + inset.bar_length + 10, y + 7, "note", with_commas(inset.bar_miles) + " miles",
-              {{"id", "inset-scale-text"}});
+    svg::text(w_, x + inset.bar_length + 10, y + 7, "note",
+              with_commas(inset.bar_miles) + " " + l_.length_unit, {{"id", "inset-scale-text"}});
     svg::text(w_, x, y + 30, "note",
               "Dots: the report's positions, one every " + l_.row_days + " days");
     svg::text(w_, x, y + 30 + note_line, "note", "(straight between them, as in the plot)");
@@ -464,6 +497,21 @@ class Emitter {
       case Icon::closest:
         disc(return_radius, return_colour);
         break;
+      case Icon::zero_velocity:
+        rect(w_, {x - 14, y - 8, 28, 16}, {},
+             {{"fill", forbidden_colour}, {"fill-opacity", "0.22"}});
+        line(w_, x - 14, y - 8, x + 14, y - 8, zero_velocity_colour, {{"stroke-width", "1.8"}});
+        break;
+      case Icon::equilibrium:
+        w_.element("circle", {{"cx", x},
+                              {"cy", y},
+                              {"r", "4.5"},
+                              {"fill", "#ffffff"},
+                              {"stroke", "#7a1f5c"},
+                              {"stroke-width", "1.6"}});
+        line(w_, x - 2.5, y - 2.5, x + 2.5, y + 2.5, "#7a1f5c", {{"stroke-width", "1.4"}});
+        line(w_, x - 2.5, y + 2.5, x + 2.5, y - 2.5, "#7a1f5c", {{"stroke-width", "1.4"}});
+        break;
       case Icon::orbit:
         w_.element("circle", {{"cx", x},
                               {"cy", y},
@@ -498,12 +546,14 @@ class Emitter {
               {{"text-anchor", "middle"}});
     svg::text(w_, x + length, bar_y + 24, "note", miles_text(legend.bar_miles),
               {{"text-anchor", "middle"}});
-    svg::text(w_, x + length + 12, bar_y + 7.5, "legend", "miles", {{"id", "scale-bar-unit"}});
+    svg::text(w_, x + length + 12, bar_y + 7.5, "legend", l_.length_unit,
+              {{"id", "scale-bar-unit"}});
     w_.end("g");
   }
 
   const PictureLayout& l_;
   Writer w_;
+  std::string extra_style_;  // rules of the rotating frame's own marks
 };
 
 // Whole pixels: a PNG of a picture 1385.49 px wide would end in a column
@@ -518,9 +568,9 @@ std::string write_out(Layout layout) {
 }  // namespace
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame) {
+                         PictureFrame frame, const ZeroVelocityChoice& zero_velocity) {
   if (frame == PictureFrame::inertial) return write_out(lay_out_inertial(report, source_name));
-  return write_out(lay_out_rotating(report, source_name));
+  return write_out(lay_out_rotating(report, source_name, zero_velocity));
 }
 
 }  // namespace plot

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plot/report_reader.hpp"
+#include "plot/zero_velocity_layer.hpp"
 
 namespace plot {
 
@@ -13,8 +14,11 @@ namespace plot {
 // about the centre of mass.
 enum class PictureFrame { rotating, inertial };
 
-// The whole SVG document. `source_name` names the report in the subtitle.
+// The whole SVG document. `source_name` names the report in the subtitle;
+// `zero_velocity` what the rotating frame shows of the zero-velocity curve
+// (the inertial frame shows none).
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame = PictureFrame::rotating);
+                         PictureFrame frame = PictureFrame::rotating,
+                         const ZeroVelocityChoice& zero_velocity = {});
 
 }  // namespace plot

@@ -67,7 +67,9 @@ struct LegendEntry {
     end,
     perigee,
     closest,
-    orbit
+    orbit,
+    zero_velocity,  // a curve over its shaded region
+    equilibrium     // a point's mark
   };
   Icon icon;
   std::string name, note;
@@ -80,7 +82,7 @@ struct Legend {
   double icon_x;      // centre of the icons [px]
   double scale_y;     // the top of the scale bar's block [px]
   double bar_length;  // [px]
-  double bar_miles;   // [miles]
+  double bar_miles;   // [length unit]
   std::vector<std::string> notes;
   double notes_y;  // the baseline of the first note [px]
 };
@@ -104,6 +106,12 @@ struct PictureLayout {
   std::optional<Mark> perigee, closest;
   std::vector<PlacedLabel> labels;  // in the order they were placed
   Legend legend;
+  // The report's system as the picture names it: the larger body, the
+  // length unit and one distance unit in it.
+  std::string primary = "Earth";
+  std::string length_unit = "miles";
+  double unit_length = 238000;  // [length unit per distance unit]
+  std::optional<Mark> impact;   // where the run ended inside a body
 };
 
 }  // namespace plot

@@ -300,23 +300,35 @@ class Parser {
   void header() {
     std::vector<std::string> want = form::header_lines(report_.run);
     bool own_numbers = false;
-    std::string run_text;  // the run line, until the header can be checked
+    std::size_t shift = 0;  // 1 after a system line
+    std::string run_text;   // the run line, until the header can be checked
     std::string step_text;
     for (std::size_t k = 1; k < want.size(); ++k) {
       if (!advance() || (cut_ && trim(line_) != trim(want[k]))) {
         fail(number(), "the report ends inside its header; there is no trace to draw");
       }
-      if (k == 2 && trim(line_).starts_with(form::run_line_start)) {
+      if (k == 2 && trim(line_).starts_with(form::system_line_start.substr(0, 6))) {
+        if (!form::parse_system_line(trim(line_), report_.system)) {
+          fail(number(), "malformed system line " + quoted(line_) +
+                             ": expected a system of the table (selvorin-orbit --list-systems) "
+                             "with its names and units, or a pair of its own");
+        }
+        shift = 1;
+        want = expected_header();
+        continue;
+      }
+      if (k == 2 + shift && trim(line_).starts_with(form::run_line_start)) {
         own_numbers = true;
         run_text = std::string(trim(line_));
         if (!form::parse_run_line(run_text, report_.run)) {
           fail(number(), "malformed run line " + quoted(line_) + ": expected " +
                              in_quotes(form::run_line_pattern()));
         }
-        want = form::header_lines(report_.run, true);
+        report_.system.system.mu = report_.run.mu;
+        want = expected_header();
         continue;
       }
-      if (own_numbers && k == 4) {
+      if (own_numbers && k == 4 + shift) {
         step_text = std::string(trim(line_));
         if (!form::parse_step_line(step_text, report_.run.step)) {
           const std::string step_line =
@@ -326,14 +338,14 @@ class Parser {
         }
         continue;
       }
-      if (own_numbers && k == 5) {
+      if (own_numbers && k == 5 + shift) {
         read_interval();
-        want = form::header_lines(report_.run, true);
-        if (trim(want[2]) != run_text || trim(want[4]) != step_text) {
+        want = expected_header();
+        if (trim(want[2 + shift]) != run_text || trim(want[4 + shift]) != step_text) {
           fail(number() - 3,
                "the run line and the step line do not say the numbers as the run "
                "writes them: expected " +
-                   in_quotes(want[2]) + " and " + in_quotes(want[4]));
+                   in_quotes(want[2 + shift]) + " and " + in_quotes(want[4 + shift]));
         }
       }
       if (trim(line_) == trim(want[k])) continue;
@@ -342,7 +354,24 @@ class Parser {
       fail(number(),
            "not a Selvorin report header: expected " + expected + ", found " + quoted(line_));
     }
+    if (shift == 1 && !own_numbers) fail(number(), "a system line without a run line after it");
     advance();
+  }
+
+  // The header the run writes for the numbers and the system read so far.
+  std::vector<std::string> expected_header() const {
+    return report_.system.is_earth_moon() ? form::header_lines(report_.run, true)
+                                          : form::header_lines(report_.run, report_.system);
+  }
+
+  // The lines of the summary as the run writes them for its system, kept
+  // with their views.
+  void set_summary_form() {
+    owned_summary_ = form::summary_lines_for(report_.system);
+    summary_form_.clear();
+    for (const form::OwnedSummaryLine& line : owned_summary_) {
+      summary_form_.push_back({line.before, line.figure, line.after});
+    }
   }
 
   // The interval line's count, the word after its start, into the run's
@@ -364,9 +393,14 @@ class Parser {
   }
 
   void trace() {
+    set_summary_form();
     const std::int64_t rows_wanted = report_.run.steps / report_.run.every;
     for (; have_line_; advance()) {
-      if (trim(line_) == before_of(form::summary_lines[0])) break;
+      if (trim(line_) == before_of(summary_form_[0])) break;
+      if (trim(line_).starts_with(form::impact_line_start) && !cut_) {
+        impact();
+        continue;
+      }
       TracePoint row{};
       if (!parse_row(line_, row)) {
         if (cut_) break;
@@ -414,7 +448,8 @@ class Parser {
   }
 
   void summary() {
-    const std::int64_t rows_wanted = report_.run.steps / report_.run.every;
+    const std::int64_t rows_wanted =
+        (report_.impact ? report_.impact->step : report_.run.steps) / report_.run.every;
     const auto rows = static_cast<std::int64_t>(report_.trace.size());
     if (rows != rows_wanted) {
       fail(number(), "the summary follows " + std::to_string(rows) +
@@ -422,7 +457,7 @@ class Parser {
     }
     Summary found;
     bool first = true;
-    for (const form::SummaryLine& form : form::summary_lines) {
+    for (const form::SummaryLine& form : summary_form_) {
       if ((!first && !advance()) || (cut_ && !parse_summary_line(line_, form, found))) {
         warn(number(),
              "the report is cut short inside its summary; "
@@ -430,23 +465,95 @@ class Parser {
         return;
       }
       first = false;
+      // The return block's only line where the run ended before it.
+      if (trim(line_) == form::no_return && report_.impact) {
+        found.no_return = true;
+        break;
+      }
       if (!parse_summary_line(line_, form, found)) {
         fail(number(),
              "malformed summary line " + quoted(line_) + ": expected " + expected_form(form));
       }
     }
+    report_.summary = std::move(found);
     while (advance()) {
+      if (trim(line_) == form::energy_title && !report_.energy) {
+        energy();
+        continue;
+      }
       if (!trim(line_).empty()) {
         fail(number(), "unexpected text after the summary: " + quoted(line_));
       }
     }
-    report_.summary = std::move(found);
+  }
+
+  // The Jacobi constant's lines after the summary (form::energy_lines).
+  void energy() {
+    const std::vector<std::string> form_lines = form::energy_lines(0, 0, 0, 0);
+    Energy found;
+    double* figures[] = {nullptr, nullptr, &found.start, &found.end, &found.largest_drift};
+    for (std::size_t k = 1; k < form_lines.size(); ++k) {
+      if (!advance()) fail(number(), "the report ends inside its Jacobi constant's lines");
+      const std::string_view want = form_lines[k];
+      const std::size_t colon = want.find(" : ");
+      const std::string_view line = trim(line_);
+      if (colon == std::string_view::npos) {
+        if (line != want) fail(number(), "expected " + quoted(want) + ", found " + quoted(line_));
+        continue;
+      }
+      std::string_view number_text = line.substr(std::min(line.size(), colon + 3));
+      number_text = number_text.substr(0, number_text.find(' '));
+      const auto [end, error] = common::read_double(
+          number_text.data(), number_text.data() + number_text.size(), *figures[k]);
+      if (!line.starts_with(want.substr(0, colon + 3)) || error != std::errc() ||
+          end != number_text.data() + number_text.size()) {
+        fail(number(), "malformed line of the Jacobi constant " + quoted(line_) + ": expected " +
+                           quoted(want.substr(0, colon + 3)) + " and a number");
+      }
+    }
+    report_.energy = found;
   }
 
   void warn(int line_number, const std::string& what) {
     report_.warnings.push_back(name_ + ":" + std::to_string(line_number) + ": " + what);
   }
 
+  // An impact line after the trace rows: the body, the step and the place.
+  void impact() {
+    if (report_.impact) fail(number(), "a second impact line " + quoted(line_));
+    const std::string_view line = trim(line_);
+    const systems::System& s = report_.system.system;
+    Impact found;
+    for (const bool secondary : {false, true}) {
+      const std::string body = std::string(form::impact_line_start) +
+                               std::string(secondary ? s.secondary : s.primary) + " at step ";
+      if (line.starts_with(body)) found.on_secondary = secondary;
+    }
+    const std::size_t at_step = line.find(" at step ");
+    const std::size_t comma = line.find(", t = ");
+    const std::size_t place = line.find(", (x, y) = (");
+    bool good = at_step != std::string_view::npos && comma != std::string_view::npos &&
+                place != std::string_view::npos && line.ends_with(")") &&
+                parse_step(line.substr(at_step + 9, comma - at_step - 9), found.step);
+    if (good) {
+      const std::string_view xy = line.substr(place + 12, line.size() - place - 13);
+      const std::size_t sep = xy.find(", ");
+      good = sep != std::string_view::npos && parse_fixed5(xy.substr(0, sep), found.x) &&
+             parse_fixed5(xy.substr(sep + 2), found.y) &&
+             form::impact_line(report_.system, found.on_secondary, found.step, 0, 0, 0, 0)
+                 .starts_with(line.substr(0, comma + 6)) &&
+             found.step >= 1 && found.step <= report_.run.steps;
+    }
+    if (!good) {
+      fail(number(), "malformed impact line " + quoted(line_) + ": expected " +
+                         in_quotes(std::string(form::impact_line_start) +
+                                   "BODY at step N, t = T time units ..., (x, y) = (X, Y)"));
+    }
+    report_.impact = found;
+  }
+
+  std::vector<form::OwnedSummaryLine> owned_summary_;
+  std::vector<form::SummaryLine> summary_form_;
   Lines lines_;
   const std::string& name_;
   std::string_view line_;  // the line at hand

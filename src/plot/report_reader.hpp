@@ -61,10 +61,29 @@ struct ApproachFigures {
   Figure miles;     // real distance [miles]
 };
 
+// The figures are in the report's system's units: miles and days for the
+// built-in pair, its length unit for another, none but the normalized ones
+// for a pair of its own.
 struct Summary {
   ApproachFigures perigee;         // closest approach to the Earth's centre
   Figure surface_miles;            // perigee distance above the Earth's surface [miles]
   ApproachFigures closest_return;  // closest return to the start, distance to the start
+  bool no_return = false;          // the run ended before the return search's first step
+};
+
+// Where a run ended inside a body.
+struct Impact {
+  bool on_secondary = false;  // the smaller body (the Moon), else the larger
+  int step = 0;               // the step that ended inside it
+  double x = 0;               // [distance units], as the impact line gives it (5 decimals)
+  double y = 0;
+};
+
+// The Jacobi constant over a run other than the built-in one.
+struct Energy {
+  double start = 0;          // at t = 0
+  double end = 0;            // after the last step
+  double largest_drift = 0;  // |C - C(0)| at most, over the steps
 };
 
 // A report as read back.
@@ -72,8 +91,11 @@ struct ParsedReport {
   // The run's numbers: mass fraction, start, step, length, trace interval
   // and return search; the built-in ones for the built-in run's report.
   selvorin::RunNumbers run;
+  systems::Choice system;             // the system line's, the built-in pair without one
+  std::optional<Impact> impact;       // where an impact line ends the trace
   std::vector<TracePoint> trace;      // in step order, 1 to run.steps / run.every rows
   std::optional<Summary> summary;     // absent when the report is cut short
+  std::optional<Energy> energy;       // where the report gives it
   std::vector<std::string> warnings;  // "NAME:LINE: what", for standard error
 };
 

@@ -42,13 +42,35 @@ constexpr double least_marker = 12;  // [px]
 
 class Layouter {
  public:
-  Layouter(const ParsedReport& report, const std::string& source_name)
-      : report_(report), run_(report.run), steps_per_unit_(1 / report.run.step) {
+  Layouter(const ParsedReport& report, const std::string& source_name,
+           const ZeroVelocityChoice& zero_velocity)
+      : report_(report),
+        run_(report.run),
+        steps_per_unit_(1 / report.run.step),
+        zero_velocity_choice_(zero_velocity) {
     out_.source = shown_name(source_name);
+    const systems::Choice& c = report.system;
+    primary_ = std::string(c.system.primary);
+    secondary_ = std::string(c.system.secondary);
+    normalized_ = c.normalized;
+    unit_ = std::string(c.system.length_unit);
+    per_unit_ = c.normalized ? 1 : c.system.distance;
+    days_per_unit_ = c.normalized ? 1 : c.system.days_per_time_unit;
+    time_word_ = c.normalized ? "time units" : "days";
+    r1_ = c.primary_radius();
+    r2_ = c.secondary_radius();
+    r1_length_ = c.system.primary_radius;
+    r2_length_ = c.system.secondary_radius;
+    apsis_ = primary_ == "Earth" ? "Perigee" : "Periapsis";
+    by_ = primary_ == "Earth" ? "the Earth" : primary_;
+    out_.primary = primary_;
+    out_.length_unit = unit_;
+    out_.unit_length = per_unit_;
   }
 
   RotatingLayout run() {
     fit();
+    out_.zero_velocity = lay_out_zero_velocity(report_, out_.frame, zero_velocity_choice_);
     trajectory();
     day_ticks();
     bodies();
@@ -71,8 +93,8 @@ class Layouter {
     Bounds b{report_.trace[0].x, report_.trace[0].x, report_.trace[0].y, report_.trace[0].y};
     for (const TracePoint& row : report_.trace) include_disc(b, row.x, row.y, 0);
     include_disc(b, run_.start_x, run_.start_y, 0);
-    include_disc(b, -run_.mu, 0, earth_radius_miles / miles_per_unit);
-    include_disc(b, 1 - run_.mu, 0, moon_radius_miles / miles_per_unit);
+    include_disc(b, -run_.mu, 0, r1_);
+    include_disc(b, 1 - run_.mu, 0, r2_);
     b = padded(b);
     Frame& frame = out_.frame;
     frame = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
@@ -89,10 +111,14 @@ class Layouter {
     fit_inset(band_top);
     const double legend_x = out_.inset ? frame.left + inset_side + panel_gap : frame.left;
     out_.legend.panel = {legend_x, band_top, panel_width, 0};
-    out_.title = "Selvorin: a spacecraft's path past the Earth and the Moon";
-    out_.subtitle = "Rotating Earth\u2013Moon frame, " + positions_text(report_.trace.size()) +
-                    " over " + decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) +
-                    " days" + (run_.step < 0 ? " back in time" : "") + from_the_report(out_.source);
+    out_.title = primary_ == "Earth" && secondary_ == "Moon"
+                     ? "Selvorin: a spacecraft's path past the Earth and the Moon"
+                     : "Selvorin: a spacecraft's path past " + primary_ + " and " + secondary_;
+    out_.subtitle = "Rotating " + primary_ + "\u2013" + secondary_ + " frame, " +
+                    positions_text(report_.trace.size()) + " over " +
+                    decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " " +
+                    time_word_ + (run_.step < 0 ? " back in time" : "") +
+                    from_the_report(out_.source);
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
                      std::to_string(report_.trace.size()) + " of " +
@@ -111,8 +137,11 @@ class Layouter {
   // Whether the path comes near enough the Earth for an enlargement, and
   // where it goes: the square about the Earth, below the plot at its left.
   void fit_inset(double top) {
-    const double earth_radius = earth_radius_miles / miles_per_unit;  // [distance units]
+    const double earth_radius = r1_;  // [distance units]
     passes_ = passes_by(report_.trace, -run_.mu, 0);
+    // A pass is an approach within the enlargement's reach; the farther
+    // minima of the distance are none.
+    std::erase_if(passes_, [&](const Pass& p) { return !(p.distance <= near_earth * r1_); });
     double nearest = INFINITY;
     for (const Pass& p : passes_) nearest = std::min(nearest, p.distance);
     out_.enlarge_within = near_earth * earth_radius;
@@ -158,7 +187,7 @@ class Layouter {
   // it (or the start and the first row), and the way it goes there; false
   // past the last row.
   bool on_day(double day, Point& where, Point& along) const {
-    const double step = day / days_per_time_unit * std::fabs(steps_per_unit_);
+    const double step = day / days_per_unit_ * std::fabs(steps_per_unit_);
     // The first row at or past the step: the rows' steps grow.
     const auto found = std::partition_point(report_.trace.begin(), report_.trace.end(),
                                             [&](const TracePoint& row) { return row.step < step; });
@@ -185,13 +214,15 @@ class Layouter {
   // them on days -1, -2, ...
   void day_ticks() {
     Point where{}, along{};
-    days_per_tick_ = days_per_tick();
+    // In normalized units there are no days to tick.
+    days_per_tick_ = normalized_ ? 0 : days_per_tick();
     if (days_per_tick_ == 0) return;
     const int sign = run_.step < 0 ? -1 : 1;
     const double last = std::fabs(days_of(report_.trace.back().step));
+    days_per_label_ = days_per_label(days_per_tick_, last);
     for (int day = days_per_tick_; day <= last && on_day(day, where, along);
          day += days_per_tick_) {
-      add_day_tick(day, sign, days_per_tick_, where, along, out_.day_ticks, day_marks_, scene_);
+      add_day_tick(day, sign, days_per_label_, where, along, out_.day_ticks, day_marks_, scene_);
     }
   }
 
@@ -201,9 +232,10 @@ class Layouter {
   // ---- the Earth, the Moon and the marks --------------------------------------
 
   void bodies() {
-    out_.earth = {at(-run_.mu, 0), out_.frame.scale * earth_radius_miles / miles_per_unit};
+    out_.earth = {at(-run_.mu, 0), out_.frame.scale * r1_};
     out_.moon = {at(1 - run_.mu, 0), moon_ring_radius};
-    out_.moon_radius = out_.frame.scale * moon_radius_miles / miles_per_unit;
+    out_.moon_radius = out_.frame.scale * r2_;
+    if (report_.impact) out_.impact = Mark{at(report_.impact->x, report_.impact->y), 7};
     block(scene_, out_.earth);
     block(scene_, out_.moon);
   }
@@ -215,7 +247,9 @@ class Layouter {
     block(scene_, out_.end);
     if (!report_.summary) return;
     out_.perigee = mark_at(report_.summary->perigee.time.value, perigee_radius);
-    out_.closest = mark_at(report_.summary->closest_return.time.value, return_radius);
+    if (!report_.summary->no_return) {
+      out_.closest = mark_at(report_.summary->closest_return.time.value, return_radius);
+    }
     block(scene_, *out_.perigee);
     block(scene_, *out_.closest);
   }
@@ -233,41 +267,46 @@ class Layouter {
     if (report_.summary) {
       const Summary& s = *report_.summary;
       // In short lines: the label must fit where it hides no part of the path.
-      std::vector<std::string> perigee = {"Perigee: " + s.perigee.days.text + " days",
-                                          s.perigee.miles.text + " miles from the centre,",
-                                          s.surface_miles.text + " miles above the surface"};
+      std::vector<std::string> perigee = {
+          apsis_ + ": " + when(s.perigee),
+          how_far(s.perigee) + " from the centre" + (normalized_ ? "" : ",")};
+      if (!normalized_)
+        perigee.push_back(s.surface_miles.text + " " + unit_ + " above the surface");
       // Which pass it is, in two lines: the label must fit inside a lobe.
       // The days of many passes are the legend's.
       if (passes_.size() >= 2 && passes_.size() <= most_passes_shown) {
         perigee.push_back("pass " + std::to_string(perigee_pass() + 1) + " of " +
-                          std::to_string(passes_.size()) + " by the Earth,");
+                          std::to_string(passes_.size()) + " by " + by_ + ",");
         perigee.push_back(passes_days(passes_.size()));
       } else if (passes_.size() > most_passes_shown) {
         perigee.push_back("pass " + std::to_string(perigee_pass() + 1) + " of " +
-                          std::to_string(passes_.size()) + " by the Earth");
+                          std::to_string(passes_.size()) + " by " + by_);
       }
       // Where there is no room for them, their first lines: the legend
       // gives the rest.
       wanted.push_back({*out_.perigee, "perigee-label", perigee, {perigee[0]}});
-      const std::string closest = "Closest return: " + s.closest_return.days.text + " days";
-      wanted.push_back({*out_.closest,
-                        "closest-return-label",
-                        {closest, s.closest_return.miles.text + " miles from the start"},
-                        {closest}});
+      if (out_.closest) {
+        const std::string closest = "Closest return: " + when(s.closest_return);
+        wanted.push_back({*out_.closest,
+                          "closest-return-label",
+                          {closest, how_far(s.closest_return) + " from the start"},
+                          {closest}});
+      }
     }
     wanted.push_back({out_.start, "start-label", {"Start"}});
-    const std::string end_days = days_text(report_.trace.back().step) + " days";
+    const std::string end_days = days_text(report_.trace.back().step) + " " + time_word_;
     wanted.push_back({out_.end,
                       "end-label",
                       {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
-    wanted.push_back({out_.earth, "earth-label", {"Earth"}});
+    wanted.push_back({out_.earth, "earth-label", {primary_}});
     if (out_.inset) wanted.push_back({marker_, "inset-marker-label", {"Enlarged below"}});
-    wanted.push_back({out_.moon, "moon-label", {"Moon"}});
+    wanted.push_back({out_.moon, "moon-label", {secondary_}});
     // Placed in this order; where some find no free place, once more with
     // those first, and the better of the two kept.
     const Scene before = scene_;
     const std::size_t earlier = out_.labels.size();
-    for (const Wanted& l : wanted) label(l);
+    points_in_scene_ = false;
+    for (const Wanted& l : wanted) label_clear_of_the_points(l);
     if (unplaced_.empty()) return;
     const Scene first_scene = scene_;
     const std::vector<PlacedLabel> first_labels = out_.labels;
@@ -278,7 +317,8 @@ class Layouter {
     out_.labels.resize(earlier);
     unplaced_.clear();
     shortened_.clear();
-    for (const Wanted& l : wanted) label(l);
+    points_in_scene_ = false;
+    for (const Wanted& l : wanted) label_clear_of_the_points(l);
     if (unplaced_.size() >= first_unplaced.size()) {
       scene_ = first_scene;
       out_.labels = first_labels;
@@ -296,6 +336,43 @@ class Layouter {
 
   // A label in full, or where it finds no room in short, or none: the
   // legend tells what the plot has no room for.
+  // label(l), kept clear of the equilibrium points' marks; but where that
+  // would cut the perigee's or the return's label short, that label in
+  // full over a point (the figures come first) and the points kept clear
+  // of the labels after it.
+  void label_clear_of_the_points(const Wanted& l) {
+    if (!out_.zero_velocity) return label(l);
+    const bool summary = l.id == "perigee-label" || l.id == "closest-return-label";
+    if (points_in_scene_ || !summary) {
+      block_points();
+      return label(l);
+    }
+    const Scene scene = scene_;
+    const std::vector<PlacedLabel> labels = out_.labels;
+    const std::vector<std::string> unplaced = unplaced_, shortened = shortened_;
+    block_points();
+    label(l);
+    if (placed(l.id) && shortened_.size() == shortened.size()) return;
+    scene_ = scene;
+    out_.labels = labels;
+    unplaced_ = unplaced;
+    shortened_ = shortened;
+    points_in_scene_ = false;
+    label(l);
+  }
+
+  // Each equilibrium point's mark in the scene, once (its name, small, may
+  // lie under a label where the picture is crowded).
+  void block_points() {
+    if (points_in_scene_) return;
+    points_in_scene_ = true;
+    const zero_velocity::Map& map = out_.zero_velocity->map;
+    for (const equilibria::Point& p : out_.zero_velocity->points) {
+      if (p.x < map.xmin || p.x > map.xmax || p.y < map.ymin || p.y > map.ymax) continue;
+      block(scene_, Mark{{map.px(p.x), map.py(p.y)}, 5});
+    }
+  }
+
   void label(const Wanted& l) {
     if (label(l.mark, l.id, l.lines)) return;
     if (!l.short_lines.empty() && label(l.mark, l.id, l.short_lines)) {
@@ -402,7 +479,7 @@ class Layouter {
     const Rect& sq = inset.square;
     Scene scene;
     scene.area = {sq.x + 4, sq.y + 4, sq.w - 8, sq.h - 8};
-    inset.earth = {inset_at(-run_.mu, 0), inset_scale(inset) * earth_radius_miles / miles_per_unit};
+    inset.earth = {inset_at(-run_.mu, 0), inset_scale(inset) * r1_};
     block(scene, inset.earth);
     std::vector<std::size_t> shown;
     for (std::size_t k = 0; k < passes_.size(); ++k) {
@@ -430,8 +507,8 @@ class Layouter {
              std::find(told.begin(), told.end(), p.number) == told.end();
     });
     constexpr double longest = 150;  // [px]
-    inset.bar_miles = bar_miles(inset_scale(inset), longest, 1e9);
-    inset.bar_length = inset.bar_miles / miles_per_unit * inset_scale(inset);
+    inset.bar_miles = bar_miles(inset_scale(inset), longest, 1e9, per_unit_);
+    inset.bar_length = inset.bar_miles / per_unit_ * inset_scale(inset);
   }
 
   // Pass k, the n-th shown: the rows from halfway after the pass before it
@@ -511,9 +588,12 @@ class Layouter {
     PlacedLabel placed{"inset-label-" + std::to_string(number), {}, {}, std::nullopt, colour};
     placed.lines.push_back({pass_text(k), colour, number});
     if (k == perigee_pass()) {
-      placed.lines.push_back({"perigee, " + with_commas(report_.summary->perigee.miles.value) +
-                                  " miles from the centre",
-                              "", number});
+      placed.lines.push_back(
+          {(primary_ == "Earth" ? "perigee, " : "periapsis, ") +
+               (normalized_ ? report_.summary->perigee.distance.text + " " + unit_
+                            : with_commas(report_.summary->perigee.miles.value) + " " + unit_) +
+               " from the centre",
+           "", number});
     }
     for (std::size_t later = n + 1; later < shown.size(); ++later) {
       if (earlier_track(shown[later]) != k) continue;
@@ -560,37 +640,60 @@ class Layouter {
     };
     out_.row_days = row_days();
     entry(Icon::trajectory, "Trajectory",
-          positions_text(report_.trace.size()) + ", one every " + out_.row_days + " days");
+          positions_text(report_.trace.size()) + ", one every " + out_.row_days + " " + time_word_);
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
-      entry(Icon::day_ticks, "Time from the start", day_ticks_note(days_per_tick_));
+      entry(Icon::day_ticks, "Time from the start",
+            day_ticks_note(days_per_tick_, days_per_label_));
     }
-    entry(Icon::earth, "Earth, true size", "radius " + with_commas(earth_radius_miles) + " miles");
-    entry(Icon::moon, "Moon, true size, ringed",
-          "radius " + with_commas(moon_radius_miles) + " miles");
+    entry(Icon::earth, primary_ + (r1_ > 0 ? ", true size" : ""),
+          r1_ > 0 ? "radius " + miles_text(r1_length_) + " " + unit_ : "no radius given");
+    entry(Icon::moon, secondary_ + (r2_ > 0 ? ", true size, ringed" : ", ringed"),
+          r2_ > 0 ? "radius " + miles_text(r2_length_) + " " + unit_ : "no radius given");
     entry(Icon::start, "Start",
           "x = " + shortest_text(run_.start_x) + ", y = " + shortest_text(run_.start_y) +
               " at time 0");
     entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
     if (report_.summary) {
-      entry(Icon::perigee, "Perigee", "closest approach to the Earth");
+      entry(Icon::perigee, apsis_, "closest approach to " + by_);
       entry(Icon::closest, "Closest return",
             "nearest the start after the first " +
-                decimal_text(std::fabs(days_of(static_cast<double>(run_.return_after))), 2) +
-                " days");
+                decimal_text(std::fabs(days_of(static_cast<double>(run_.return_after))), 2) + " " +
+                time_word_);
+    }
+    if (const auto& zv = out_.zero_velocity) {
+      const std::string c = zero_velocity_c(*zv);
+      if (zv->curve) {
+        entry(Icon::zero_velocity, "Zero-velocity curve, C = " + c,
+              std::string("shaded: out of reach, 2\u03a9 < C") +
+                  (zv->from_start ? " (C the start's)" : ""));
+      }
+      if (zv->points_in_view > 0) {
+        entry(Icon::equilibrium, "Equilibrium points L1\u2013L5",
+              "a body at rest there stays at rest");
+      }
     }
     // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;
-    legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306);
-    legend.bar_length = legend.bar_miles / miles_per_unit * out_.frame.scale;
+    legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
+    legend.bar_length = legend.bar_miles / per_unit_ * out_.frame.scale;
     y = legend.scale_y + 30 + 36;
     char mass[96];
-    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the Moon has 1/%.2f of", 1 / run_.mu);
+    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the %s has 1/%.2f of",
+                  moon_word().c_str(), 1 / run_.mu);
     legend.notes = {
-        "1 distance unit = " + with_commas(miles_per_unit) + " miles, the Earth\u2013Moon",
-        "distance. The frame turns with the Moon about the",
-        run_.mu > 0 ? mass : "centre of mass (0, 0), the Earth's; the Moon has",
+        normalized_ ? std::string("1 distance unit = the distance between the")
+                    : "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the " +
+                          primary_ + "\u2013" + secondary_,
+        "distance. The frame turns with the " + moon_word() + " about the",
+        run_.mu > 0 ? mass
+                    : "centre of mass (0, 0), the " + primary_ + "'s; the " + moon_word() + " has",
     };
+    if (!primary_.starts_with("Earth") || secondary_ != "Moon") {
+      legend.notes[1] = "bodies. The frame turns with the " + secondary_ + " about the";
+      if (!normalized_) legend.notes[0].resize(legend.notes[0].rfind(", the ") + 1);
+      if (!normalized_) legend.notes[0] += " between the";
+    }
     const std::string rest = run_.mu > 0 ? "the mass." : "no mass.";
     if (report_.summary) {
       legend.notes.push_back(rest + " Perigee and return are marked at the");
@@ -601,26 +704,59 @@ class Layouter {
     // What the plot had no free place for.
     if (report_.summary && !in_full("perigee-label")) {
       const Summary& s = *report_.summary;
-      std::string text = "Perigee: " + s.perigee.days.text + " days, " + s.perigee.miles.text +
-                         " miles from the centre, " + s.surface_miles.text +
-                         " miles above the surface";
+      std::string text =
+          apsis_ + ": " + when(s.perigee) + ", " + how_far(s.perigee) + " from the centre" +
+          (normalized_ ? "" : ", " + s.surface_miles.text + " " + unit_ + " above the surface");
       if (passes_.size() >= 2) {
         text += ", pass " + std::to_string(perigee_pass() + 1) + " of " +
-                std::to_string(passes_.size()) + " by the Earth";
+                std::to_string(passes_.size()) + " by " + by_;
         if (passes_.size() <= most_passes_shown) text += ", " + passes_days(passes_.size());
       }
       add_notes(text + ".");
     }
-    if (report_.summary && !in_full("closest-return-label")) {
+    if (report_.summary && out_.closest && !in_full("closest-return-label")) {
       const Summary& s = *report_.summary;
-      add_notes("Closest return: " + s.closest_return.days.text + " days, " +
-                s.closest_return.miles.text + " miles from the start.");
+      add_notes("Closest return: " + when(s.closest_return) + ", " + how_far(s.closest_return) +
+                " from the start.");
+    }
+    if (report_.impact) {
+      add_notes("The run ended inside " + (report_.impact->on_secondary ? secondary_ : primary_) +
+                " at step " + std::to_string(report_.impact->step) + ", day " +
+                days_text(report_.impact->step) + " (the cross).");
     }
     if (passes_.size() > most_passes_shown || passes_untold_) add_notes(passes_note());
+    if (const auto& zv = out_.zero_velocity) add_notes(zero_velocity_note(*zv));
     legend.notes_y = y + 4 + note_line;
     y = y + 4 + note_line * static_cast<double>(legend.notes.size()) + 12;
     legend.panel.h = y - panel.y;
     out_.height = std::max(out_.height, y + margin_bottom / 2);
+  }
+
+  // C for people, five decimals; the curve's data-jacobi has it exactly.
+  static std::string zero_velocity_c(const ZeroVelocityLayer& zv) {
+    return decimal_text(zv.jacobi, 5);
+  }
+
+  // What the zero-velocity curve says, or why none is drawn.
+  std::string zero_velocity_note(const ZeroVelocityLayer& zv) const {
+    const std::string c =
+        (zv.from_start ? "The start's Jacobi constant C = " : "C = ") + zero_velocity_c(zv);
+    if (zv.below_every_point) {
+      return c + " is below every equilibrium point's (L4's and L5's " +
+             decimal_text(zv.points[3].jacobi, 5) +
+             "): the whole plane is open to the craft, no zero-velocity curve.";
+    }
+    if (!zero_velocity_choice_.regions) return c + "; its zero-velocity curve is not drawn.";
+    if (!std::isfinite(zv.jacobi)) return c + ": no zero-velocity curve.";
+    if (!zv.curve) return c + ": its zero-velocity curve lies outside the picture.";
+    if (zv.jacobi <= zv.points[0].jacobi) {
+      const std::string open = zv.jacobi <= zv.points[2].jacobi   ? "L1, L2 and L3"
+                               : zv.jacobi <= zv.points[1].jacobi ? "L1 and L2"
+                                                                  : "L1";
+      return c + ": the way is open through " + open + ".";
+    }
+    return c + " is above L1's " + decimal_text(zv.points[0].jacobi, 5) +
+           ": the craft cannot pass L1.";
   }
 
   // The legend's notes gain `text`, broken into lines that fit the panel.
@@ -634,7 +770,7 @@ class Layouter {
   // day 43.1; the first 6 are labelled in the enlargement."
   std::string passes_note() const {
     std::string text =
-        std::to_string(passes_.size()) + " passes by the Earth, " + passes_days(most_days_listed);
+        std::to_string(passes_.size()) + " passes by " + by_ + ", " + passes_days(most_days_listed);
     if (passes_.size() > most_days_listed) {
       text += " and " + std::to_string(passes_.size() - most_days_listed) +
               " more, the last on day " +
@@ -653,7 +789,18 @@ class Layouter {
   }
 
   // The time of step `step` of the run [days]: step h 4.35.
-  double days_of(double step) const { return step * days_per_time_unit / steps_per_unit_; }
+  double days_of(double step) const { return step * days_per_unit_ / steps_per_unit_; }
+
+  // When an approach was: "6.35970 days", or in time units.
+  std::string when(const ApproachFigures& f) const {
+    return normalized_ ? f.time.text + " time units" : f.days.text + " days";
+  }
+  // How far: "8250.70711 miles", or in distance units.
+  std::string how_far(const ApproachFigures& f) const {
+    return normalized_ ? f.distance.text + " distance units" : f.miles.text + " " + unit_;
+  }
+  // The smaller body, as the notes name it.
+  std::string moon_word() const { return secondary_; }
 
   std::string days_text(int step) const { return decimal_text(days_of(step), 2); }
 
@@ -667,6 +814,16 @@ class Layouter {
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
   double steps_per_unit_;  // 1 / h [steps per time unit]
+  ZeroVelocityChoice zero_velocity_choice_;
+  bool points_in_scene_ = false;  // the equilibrium points' marks keep labels off
+  // The report's system: names, units and radii.
+  std::string primary_, secondary_, unit_, time_word_, apsis_, by_;
+  bool normalized_ = false;
+  double per_unit_ = 0;       // [length unit per distance unit]
+  double days_per_unit_ = 0;  // [days per time unit]; 1 in normalized units (time units)
+  double r1_ = 0, r2_ = 0;    // the bodies' radii [distance units]
+  double r1_length_ = 0, r2_length_ = 0;  // [length unit]
+  int days_per_label_ = 5;                // between two labelled day ticks
   int days_per_tick_ = 1;
   std::vector<std::string> unplaced_;   // the labels without a free place
   std::vector<std::string> shortened_;  // those placed with their first line only
@@ -681,8 +838,9 @@ class Layouter {
 
 }  // namespace
 
-RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name) {
-  return Layouter(report, source_name).run();
+RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
+                                const ZeroVelocityChoice& zero_velocity) {
+  return Layouter(report, source_name, zero_velocity).run();
 }
 
 }  // namespace plot

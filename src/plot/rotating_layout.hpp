@@ -10,6 +10,7 @@
 
 #include "plot/picture_geometry.hpp"
 #include "plot/report_reader.hpp"
+#include "plot/zero_velocity_layer.hpp"
 
 namespace plot {
 
@@ -42,10 +43,12 @@ struct RotatingLayout : PictureLayout {
   double
       enlarge_within;  // a pass this near the Earth's centre gets the enlargement [distance units]
   std::optional<Inset> inset;
+  std::optional<ZeroVelocityLayer> zero_velocity;  // the curve, its region and the points
 };
 
 // The layout of the picture of `report` in the rotating frame; `source_name`
 // names the report in the subtitle.
-RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name);
+RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
+                                const ZeroVelocityChoice& zero_velocity = {});
 
 }  // namespace plot

@@ -15,6 +15,7 @@
 #include "points/picture.hpp"
 #include "points/table.hpp"
 #include "render/render.hpp"
+#include "systems/choice.hpp"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   if (!options) return common::refused_command_line(program, points::status_usage);
   if (options->help) return common::print_help(program, points::usage_text(), points::status_usage);
   if (options->version) return common::print_version(program, points::status_usage);
+  if (options->list_systems)
+    return common::print_help(program, systems::list_text(), points::status_usage);
   const render::Format format = options->format.value_or(render::format_of_name(options->picture));
   if (!options->picture.empty() && format != render::Format::svg && !render::available()) {
     std::fprintf(stderr, "selvorin-points: %s\n", render::unavailable_reason().c_str());

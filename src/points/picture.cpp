@@ -43,8 +43,22 @@ std::string style_sheet() {
          svg::font_size(legend_size) + "font-weight:bold;}\n" + zero_velocity::style_rules();
 }
 
-// Four significant decimals of C for people; data-jacobi has it exactly.
-std::string short_jacobi(double c) { return svg::printed("%.5f", c); }
+// The decimals of C for people: five, or as many more (up to 15) as tell
+// the four levels apart where they differ (a small mass fraction puts them
+// all near 3); data-jacobi has each exactly.
+int jacobi_decimals(const std::array<equilibria::Point, 5>& all) {
+  for (int decimals = 5; decimals < 15; ++decimals) {
+    const std::string pattern = "%." + std::to_string(decimals) + "f";
+    bool apart = true;
+    for (int k = 0; k < 3; ++k) {
+      const bool same = svg::printed(pattern.c_str(), all[k].jacobi) ==
+                        svg::printed(pattern.c_str(), all[k + 1].jacobi);
+      if (same && all[k].jacobi != all[k + 1].jacobi) apart = false;
+    }
+    if (apart) return decimals;
+  }
+  return 15;
+}
 
 }  // namespace
 
@@ -126,6 +140,8 @@ std::string draw_points_picture(const Bodies& bodies, const std::array<equilibri
 
   // The legend: a line a level.
   double y = legend_top;
+  const std::string pattern = "%." + std::to_string(jacobi_decimals(all)) + "f";
+  const auto short_jacobi = [&pattern](double c) { return svg::printed(pattern.c_str(), c); };
   const std::string what[] = {
       "L1: the way between the bodies opens",
       "L2: the way out past the smaller body (" + bodies.secondary + ") opens",

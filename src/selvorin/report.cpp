@@ -1,5 +1,7 @@
 #include "selvorin/report.hpp"
 
+#include <limits>
+
 #include "selvorin/constants.hpp"
 
 using numeric::ext;
@@ -38,19 +40,29 @@ template <class Step>
 std::string summary_text(const SearchesOver<Step>& s, double h, const systems::Choice& choice) {
   const systems::System& system = choice.system;
   const double unit = system.distance;  // [length unit]
+  // Where the return search looked at no step (the run ended first) its
+  // figures are left at 0: its block says so instead.
+  const bool returned = !(s.minclos == 0 && s.closmag == std::numeric_limits<double>::infinity());
   double figures[report_form::figure_count] = {};
   set(figures, Figure::perigee_time, time_units(s.mintime, h));
   set(figures, Figure::perigee_distance, s.minmag);
   set(figures, Figure::return_time, time_units(s.minclos, h));
-  set(figures, Figure::return_distance, s.closmag);
+  if (returned) set(figures, Figure::return_distance, s.closmag);
   if (!choice.normalized) {
     set(figures, Figure::perigee_days, days(s.mintime, h, system.days_per_time_unit));
     set(figures, Figure::perigee_miles, lengths(s.minmag, unit));
     set(figures, Figure::surface_miles, above_surface(s.minmag, unit, system.primary_radius));
     set(figures, Figure::return_days, days(s.minclos, h, system.days_per_time_unit));
-    set(figures, Figure::return_miles, lengths(s.closmag, unit));
+    if (returned) set(figures, Figure::return_miles, lengths(s.closmag, unit));
   }
-  return report_form::summary_text(figures, choice);
+  std::string text = report_form::summary_text(figures, choice);
+  if (!returned) {
+    text.erase(text.find(report_form::return_title));
+    text += std::string(report_form::return_title) + "\n" +
+            std::string(report_form::return_title.size(), '=') + "\n" +
+            std::string(report_form::no_return) + "\n";
+  }
+  return text;
 }
 
 template <class Step>

@@ -175,19 +175,22 @@ std::vector<std::string> header_lines(const RunNumbers& run, const systems::Choi
 
 std::string system_line(const systems::Choice& choice) {
   const systems::System& s = choice.system;
+  // Piece by piece with append: GCC 12 warns falsely of "text" + string.
   std::string line(system_line_start);
   line.pop_back();  // the blank before the name
-  if (!choice.normalized) line += " " + std::string(s.name);
-  line += ": " + std::string(s.primary) + " and " + std::string(s.secondary) + ", ";
+  if (!choice.normalized) line.append(" ").append(s.name);
+  line.append(": ").append(s.primary).append(" and ").append(s.secondary).append(", ");
   if (choice.normalized) {
-    line += std::string(normalized_units);
+    line.append(normalized_units);
   } else {
-    line += "1 distance unit = " + systems::plain(s.distance) + " " + std::string(s.length_unit) +
-            ", 1 time unit = " + systems::plain(s.days_per_time_unit) + " days";
+    line.append("1 distance unit = ").append(systems::plain(s.distance)).append(" ");
+    line.append(s.length_unit).append(", 1 time unit = ");
+    line.append(systems::plain(s.days_per_time_unit)).append(" days");
   }
-  if (!choice.has_radii) return line + ", no radii";
-  return line + ", radii " + systems::plain(s.primary_radius) + " and " +
-         systems::plain(s.secondary_radius) + " " + std::string(s.length_unit);
+  if (!choice.has_radii) return line.append(", no radii");
+  line.append(", radii ").append(systems::plain(s.primary_radius)).append(" and ");
+  line.append(systems::plain(s.secondary_radius)).append(" ").append(s.length_unit);
+  return line;
 }
 
 bool parse_system_line(std::string_view line, systems::Choice& choice) {
@@ -299,7 +302,7 @@ std::vector<OwnedSummaryLine> summary_lines_for(const systems::Choice& choice) {
   const systems::System& s = choice.system;
   const std::string body(s.primary);
   const std::string apsis = body == "Earth" ? "perigee" : "periapsis";
-  const std::string unit = " " + std::string(s.length_unit);
+  const std::string unit = std::string(" ").append(s.length_unit);
   // The built-in report's columns for the numbers in normalized units.
   constexpr std::size_t time_column = summary_lines[2].before.size();
   constexpr std::size_t distance_column = summary_lines[6].before.size();
@@ -337,7 +340,7 @@ std::vector<OwnedSummaryLine> summary_lines_for(const systems::Choice& choice) {
     figure("real distance : ", Figure::surface_miles, unit);
   }
   for (int k = 0; k < 3; ++k) figure("", Figure::none, "");
-  underlined("Closest approach to original position:", '=', 0);
+  underlined(std::string(return_title), '=', 0);
   figure(time_line, Figure::return_time, "");
   if (!choice.normalized) figure("real time : ", Figure::return_days, " days");
   underlined("Distance to original position at this time:", '-', 0);

@@ -163,6 +163,11 @@ struct OwnedSummaryLine {
 // only the lines in those units, each number where the built-in report has it.
 std::vector<OwnedSummaryLine> summary_lines_for(const systems::Choice& choice);
 
+// The return search's block title, and its only line where the run ended
+// before the search looked at a step.
+constexpr std::string_view return_title = "Closest approach to original position:";
+constexpr std::string_view no_return = "none: the run ended before the return search's first step";
+
 // The summary's text for the system, with "\n" line ends.
 std::string summary_text(const double (&figures)[figure_count], const systems::Choice& choice);
 

@@ -89,8 +89,13 @@ std::string grouped(double value) {
   const std::size_t sign = text.starts_with('-') ? 1 : 0;
   std::size_t point = text.find('.');
   if (point == std::string::npos) point = text.size();
-  for (std::size_t at = point; at > sign + 3; at -= 3) text.insert(at - 3, ",");
-  return text;
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    // A comma before each third digit of the whole part, counted from its end.
+    if (k > sign && k < point && (point - k) % 3 == 0) out += ',';
+    out += text[k];
+  }
+  return out;
 }
 
 std::string list_text() {

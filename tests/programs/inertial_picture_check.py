@@ -34,7 +34,7 @@ from picture_check import (SVG, TOLERANCE, EARTH_RADIUS, MOON_RADIUS, MILES_PER_
 from picture_checks import check, check_rendering, renderer_or_skip, summary  # noqa: E402
 
 DAYS_PER_UNIT = CONSTANTS["days_per_time_unit"]  # 1 time unit [days]
-BACKWARDS = ["--system", "earth-moon", "--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002", "--steps", "1500",
+BACKWARDS = ["--system", "earth-moon", "--on-impact", "continue", "--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002", "--steps", "1500",
              "--every", "7", "--return-after", "300"]
 
 

@@ -49,6 +49,30 @@ def jacobi(x, y, vx, vy, mu):
     return x * x + y * y + 2 * mustar / r1 + 2 * mu / r2 - (vx * vx + vy * vy)
 
 
+def run_jacobi(x, y, vx, vy, mu):
+    """The report's Jacobi constant, under the run's rounding rule, in exact
+    rationals: each squared distance as the searches make it (the difference
+    to 64 bits and then to double, squared and summed to 64 bits, the sum to
+    double), its root to 64 bits, every operation of
+    x^2 + y^2 + 2 mustar/r1 + 2 mu/r2 - (vx^2 + vy^2) to 64 bits, left to
+    right, and the result to double."""
+    r64, r53 = reference.r64, reference.r53
+    x, y, vx, vy, mu = (Fraction(v) for v in (x, y, vx, vy, mu))
+    mustar = r53(r64(1 - mu))
+
+    def squared(a, b, c):
+        d = r53(r64(a + b))
+        return r53(r64(r64(d * d) + r64(c * c)))
+
+    r1 = reference.sqrt64(squared(x, mu, y))
+    r2 = reference.sqrt64(squared(x, -mustar, y))
+    c = r64(r64(x * x) + r64(y * y))
+    c = r64(c + r64(2 * mustar / r1))
+    c = r64(c + r64(2 * mu / r2))
+    c = r64(c - r64(r64(vx * vx) + r64(vy * vy)))
+    return float(r53(c))
+
+
 def option(args, name):
     return args[args.index(name) + 1]
 
@@ -90,8 +114,26 @@ def check_case(program, case, scratch):
     with open(os.path.join(case, "stream.txt"), "rb") as f:
         ref = f.read()
     heading = b" i              x              y\r\n"
-    check(heading in got and got.split(heading, 1)[1] == ref.split(heading, 1)[1],
+    rows = ref.split(heading, 1)[1]
+    check(heading in got and got.split(heading, 1)[1].startswith(rows),
           f"{name}: the report's rows and summary are the reference's")
+    # Then the Jacobi constant: at the start, at the end (where the last
+    # trace row is the last step) and a largest drift not below any row's.
+    energy = got.split(heading, 1)[1][len(rows):].decode("ascii").split("\r\n")
+    figures = {line.split(" : ")[0]: line.split(" : ")[1] for line in energy if " : " in line}
+    check(energy[:3] == ["", "Jacobi constant over the run:", "=" * 29],
+          f"{name}: the Jacobi constant's lines after the summary: {energy[:3]!r}")
+    c0 = run_jacobi(*start, mu)
+    check(float(figures.get("at the start", "nan")) == c0,
+          f"{name}: the Jacobi constant at the start {figures.get('at the start')}, exactly {c0!r}")
+    steps = int(option(args, "--steps"))
+    if want[-1][0] == str(steps):
+        c = run_jacobi(*want[-1][2:6], mu)
+        check(float(figures.get("at the end", "nan")) == c,
+              f"{name}: the Jacobi constant at the end {figures.get('at the end')}, exactly {c!r}")
+    drift = float(figures.get("largest drift from the start", "nan (").split(" (")[0])
+    most = max(abs(run_jacobi(*row[2:6], mu) - c0) for row in want)
+    check(drift >= most * (1 - 1e-12), f"{name}: the largest drift {drift!r}, below {most!r}")
     with open(os.path.join(case, "fault.txt")) as f:
         check(f.read() == "", f"{name}: the reference run has no fault")
 

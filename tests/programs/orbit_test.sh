@@ -44,7 +44,8 @@ for args in "--steps 100000" "--steps 100000 -o /dev/null --csv -"; do
   (cd "$work/plain" && "$program" $args 2>pipe-err | head -c 100 >/dev/null
     exit "${PIPESTATUS[0]}")
   check "$args | head: status 0" test $? -eq 0
-  check "$args | head: nothing on standard error" test ! -s "$work/plain/pipe-err"
+  check "$args | head: nothing on standard error but the drift's warning" \
+    test "$(grep -vc 'warning: the Jacobi constant drifts' "$work/plain/pipe-err")" -eq 0
 done
 
 # A tool for scripts: it reads no key (what waits on standard input is left
@@ -196,7 +197,7 @@ EOF_TABLE
   dir=$work/$ref
   mkdir "$dir"
   read -r _ fault_name <"$reference/$ref/fault.txt"
-  run "$dir" "$program" "--start=$start" -o report.txt
+  run "$dir" "$program" "--start=$start" --on-impact continue -o report.txt
   check "$name: status 3" test "$status" -eq 3
   check "$name: the fault message" cmp -s "$dir/err" \
     <(printf 'Floating point error: %s.\nAbnormal program termination\r\n' "$fault_name")
@@ -225,7 +226,8 @@ while IFS='|' read -r start from first what; do
   dir=$work/minima
   rm -rf "$dir"
   mkdir "$dir"
-  run "$dir" "$program" "--start=$start" --steps 2000 --every 1 -o r.txt --csv c.csv
+  run "$dir" "$program" "--start=$start" --on-impact continue --steps 2000 --every 1 -o r.txt \
+    --csv c.csv
   check "$what: status 0" test "$status" -eq 0
   block=$(tr -d '\r' <"$dir/r.txt" | sed -n "/^Closest approach to $what/,/^real distance/p")
   got=$(sed -n 's/^normalized time.* : *\([-0-9.]*\)$/\1/p; s/^normalized distance.* : *\([-0-9.]*\)$/\1/p' \
@@ -243,6 +245,56 @@ EOF_TABLE
 run "$work/minima" "$program" --steps 20000 -o long.txt
 check "--steps 20000: the return search after a tenth of the steps" \
   has "$work/minima/long.txt" "20000 steps, return search after step 2000"
+
+# Impacts. A start inside a body is a wrong command line (status 1, no file
+# touched), the body and the distance named; a step inside a body ends the
+# run (status 4): the report's impact line, the CSV's last row the step's,
+# the message on standard error. --on-impact continue steps on.
+mkdir "$work/impact"
+run "$work/impact" "$program" --start=-0.00712856276531231,0,0,0 -o r.txt
+check "start inside the Earth: status 1" test "$status" -eq 1
+check "start inside the Earth: the body and the distance" has "$work/impact/err" \
+  "selvorin-orbit: --start: inside Earth, 1190.00000 miles from its centre, within its radius of 4,000 miles"
+check "start inside the Earth: no report" test ! -e "$work/impact/r.txt"
+# (0.99905 - (1 - mu)) x 778,479,000 km = 3021.395277 km (mpmath)
+run "$work/impact" "$program" --system sun-jupiter --start 0.99905,0,0,0 -o r.txt
+check "start inside Jupiter: in km" has "$work/impact/err" \
+  "selvorin-orbit: --start: inside Jupiter, 3021.39528 km from its centre, within its radius of 69,911 km"
+run "$work/impact" "$program" --start 0.95,0,0,0 -o moon.txt --csv moon.csv
+check "into the Moon: status 4" test "$status" -eq 4
+check "into the Moon: said on standard error" test "$(head -1 "$work/impact/err")" = \
+  "selvorin-orbit: impact on Moon at step 74, t = 0.07400 time units (0.32190 days): the run ends there (--on-impact continue steps on)"
+check "into the Moon: the report's impact line" has "$work/impact/moon.txt" \
+  "impact on Moon at step 74, t = 0.07400 time units (0.32190 days), (x, y) = (0.98477, -0.00076)"
+check "into the Moon: no return search" has "$work/impact/moon.txt" \
+  "none: the run ended before the return search's first step"
+# The CSV's last row is inside the Moon, the one before outside (awk's doubles).
+check "into the Moon: the CSV ends at the impact" test "$(awk -F, -v mu="$mu" \
+  'NR > 1 { d = sqrt(($3 - 1 + mu) ^ 2 + $4 ^ 2) * 238000; last = $1 " " (d < 1080) }
+   END { print last }' "$work/impact/moon.csv")" = "74 1"
+run "$work/impact" "$program" --start 0.95,0,0,0 --on-impact continue -o through.txt
+check "--on-impact continue: status 0" test "$status" -eq 0
+check "--on-impact continue: no impact line" test "$(grep -c '^impact' "$work/impact/through.txt")" -eq 0
+check "--on-impact continue: the drift's warning" has "$work/impact/err" \
+  "selvorin-orbit: warning: the Jacobi constant drifts by "
+run "$work/impact" "$program" --mu 0.01 --start 0.95,0,0,0 -o own.txt
+check "a pair of its own has no radii: status 0" test "$status" -eq 0
+run "$work/impact" "$program" --mu 0.01 --radii 0.01,0.01 --start 0.95,0,0,0 -o own.txt
+check "--radii: an impact on the secondary" test "$status,$(grep -c '^impact on secondary at step' \
+  "$work/impact/own.txt")" = "4,1"
+
+# The energy: the built-in start at ten times the step drifts by 73, warned
+# of with a smaller step; at the built-in step by less than a thousandth.
+run "$work/impact" "$program" --step 0.01 -o coarse.txt
+check "--step 0.01: status 0" test "$status" -eq 0
+check "--step 0.01: the warning" test "$(cat "$work/impact/err")" = \
+  "selvorin-orbit: warning: the Jacobi constant drifts by 73.2703404366182 (from 2.083177860745959 at the start, after step 181; tolerance 0.002083177860745959): the step 0.01 is too large for this orbit; try --step 0.0001"
+check "--step 0.01: the report's lines" test "$(tr -d '\r' <"$work/impact/coarse.txt" | tail -5)" = \
+  "$(printf '%s\n' 'Jacobi constant over the run:' '=============================' \
+    'at the start : 2.083177860745959' 'at the end : -24.110267414046305' \
+    'largest drift from the start : 73.2703404366182 (after step 181)')"
+run "$work/impact" "$program" --steps 10001 -o fine.txt
+check "--steps 10001: no warning" test ! -s "$work/impact/err"
 
 # Other systems: --list-systems shows the table; a run in another system
 # names its bodies and gives its units; a pair of its own (--mu alone) has

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # selvorin-periodic as a user runs it: the same bytes as the golden family,
 # its files, its refusals and its pages.
-#   periodic_test.sh PATH/TO/selvorin-periodic VERSION TESTDATA MAN_DIR
+#   periodic_test.sh PATH/TO/selvorin-periodic VERSION TESTDATA MAN_DIR [README]
+# With the README (natively), its picture in docs/ is what its command draws.
 set -u
 # shellcheck source=testlib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/testlib.sh"
+readme=""
+if [ $# -eq 5 ]; then
+  readme=$5
+  set -- "${@:1:4}"
+fi
 arguments periodic version testdata man_dir -- "$@"
 
 start() {
@@ -47,10 +53,10 @@ rm -f "$work"/fam.* "$work/one.txt"
 start "$periodic" --x0 1.2 --vy -1.049 --time-limit 0.5
 check "no crossing: status 4" test "$status" -eq 4
 check "no crossing: says so" contains "$err" \
-  "the 1st crossing of the x-axis does not come before t = 0.5 (after 0 iterations, at vy0 = -1.049)"
+  "the 1st crossing of the x-axis does not come before t = 0.5; after 0 iterations, at vy0 = -1.049"
 start "$periodic" --x0 1.2 --vy -1.1 --crossing 3 --iterations 1
 check "too few iterations: status 4" test "$status" -eq 4
-check "too few iterations: the least |vx|" contains "$err" "after 1 iteration, at vy0 = "
+check "too few iterations: after how many" contains "$err" "; after 1 iteration, at vy0 = "
 check "too few iterations: the least |vx|" contains "$err" "the least |vx| reached was "
 
 # program arguments | status | standard output holds | standard error holds
@@ -80,9 +86,10 @@ done <<'EOF_TABLE'
 --x0 1.2 --vy -1 --step -1|1||selvorin-periodic: --step '-1': must be above 0
 --x0 1.2 --vy -1 --method euler|1||selvorin-periodic: --method 'euler': must be dop853 or rk4
 --x0 1.2 --vy -1 --ode-tolerance 0|1||selvorin-periodic: --ode-tolerance '0': must be above 0
---x0 1.2 --vy -1 --mu 0.7|1||selvorin-periodic: --mu '0.7': must lie above 0, up to 0.5
---x0 1.2 --vy -1 --system venus|1||selvorin-periodic: --system 'venus': no such system
---x0 1.2 --vy -1 --system earth-moon --mu 0.1|1||selvorin-periodic: --mu and --system both give the mass fraction
+--x0 1.2 --vy -1 --mu 0.7|1||selvorin-periodic: --mu '0.7': must lie from 0 to 0.5
+--x0 1.2 --vy -1 --system venus|1||selvorin-periodic: --system 'venus': no such system (--list-systems shows them)
+--x0 1.2 --vy -1 --radii 1|1||selvorin-periodic: --radii '1': needs two radii R1,R2
+--list-systems|0|earth-moon: Earth and Moon, mu 0.01212856276531231|
 --x0 1.2 --vy -1 --family 3|1||selvorin-periodic: --family needs --ds S
 --x0 1.2 --vy -1 --ds 0|1||selvorin-periodic: --ds '0': must not be 0
 --around L4|1||selvorin-periodic: --around 'L4': must be L1, L2 or L3
@@ -94,17 +101,49 @@ done <<'EOF_TABLE'
 --version=2|1||selvorin-periodic: option '--version' takes no value (--version=2)
 EOF_TABLE
 
+# A body's surface ends an orbit: with the system's radii the fall from
+# rest 0.3 from the Earth's centre hits the Earth; with radii of 0.05 given
+# for a pair of its own, the primary.
+start "$periodic" --x0 0.28787143723468769 --vy 0
+check "into the Earth: status 4" test "$status" -eq 4
+check "into the Earth: says so" contains "$err" "the orbit hits the Earth (within "
+start "$periodic" --mu 0.0121 --radii 0.05,0.05 --x0 0.2879 --vy 0
+check "into the primary: status 4" test "$status" -eq 4
+check "into the primary: says so" contains "$err" "the orbit hits the primary (within 0.05 of its centre)"
+
 # A file that cannot be written: the message names it, status 2, the orbit
 # printed before.
 start "$periodic" "${l1[@]}" --csv "$work/no/such/folder/f.csv"
 check "an unwritable CSV: status 2" test "$status" -eq 2
 check "an unwritable CSV: names it" contains "$err" "cannot write the CSV $work/no/such/folder/f.csv"
-check "an unwritable CSV: the orbit printed" contains "$out" "$(sed -n 2p "$testdata/periodic/l1-family.txt")"
+check "an unwritable CSV: nothing printed" test -z "$out"
+
+# Files tried before the work: a report in a missing folder, or two
+# options naming one file, refused at once with nothing written.
+start "$periodic" "${l1[@]}" --report "$work/no/such/folder/r.txt"
+check "an unwritable report: status 2" test "$status" -eq 2
+check "an unwritable report: names it" contains "$err" \
+  "selvorin-periodic: cannot write the report $work/no/such/folder/r.txt"
+check "an unwritable report: nothing printed" test -z "$out"
+start "$periodic" "${l1[@]}" --csv same.txt --report same.txt
+check "one file twice: status 2" test "$status" -eq 2
+check "one file twice: says so" contains "$err" "the CSV and the report are one file, same.txt"
+check "one file twice: nothing written" test ! -e "$work/same.txt"
 
 # Every option that --help lists has its entry in the manual page.
 start "$periodic" --help
 for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z0-9-]*' <<<"$out" | tr -d ','); do
   check "$option in the page" grep -qF -- "${option//-/\\-}" "$man_dir/selvorin-periodic.1"
 done
+
+# The README's family command draws docs/periodic-l1.svg, byte for byte.
+if [ -n "$readme" ]; then
+  read -r -a line <<<"$(grep -m1 '^ *./build/src/periodic/selvorin-periodic --around' "$readme")"
+  check "the README gives the family's command" test ${#line[@]} -gt 1
+  start "$periodic" "${line[@]:1}"
+  check "the README's command: status 0" test "$status" -eq 0
+  check "docs/periodic-l1.svg is the README command's picture" \
+    cmp "$work/l1.svg" "$(dirname "$readme")/docs/periodic-l1.svg"
+fi
 
 finish

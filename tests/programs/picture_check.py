@@ -418,8 +418,9 @@ def check_days(svg, m, rows):
 
 def passes_text(rows, perigee_time):
     """Which pass by the Earth the perigee is, as the label should say it."""
-    d = [math.hypot(x + MU, y) for _, x, y in rows]
-    passes = [rows[k][0] for k in range(1, len(rows) - 1) if d[k] < d[k - 1] and d[k] <= d[k + 1]]
+    passes = [rows[k][0] for k in pass_rows(rows)]
+    if len(passes) < 2:  # one pass or none: the label tells of no passes
+        return None
     which = min(range(len(passes)), key=lambda k: abs(passes[k] - float(perigee_time) / STEP))
     if len(passes) > MOST_PASSES_SHOWN:  # their days are the legend's
         return f"pass {which + 1} of {len(passes)} by the Earth"
@@ -432,9 +433,11 @@ EARTH_R = EARTH_RADIUS / MILES_PER_UNIT  # [distance units]
 
 def pass_rows(rows):
     """Indices of the passes by the Earth: rows nearer than the one before and
-    no farther than the one after."""
+    no farther than the one after, within ten Earth radii (the enlargement's
+    reach); the farther minima are no passes."""
     d = [math.hypot(x + MU, y) for _, x, y in rows]
-    return [k for k in range(1, len(rows) - 1) if d[k] < d[k - 1] and d[k] <= d[k + 1]]
+    return [k for k in range(1, len(rows) - 1)
+            if d[k] < d[k - 1] and d[k] <= d[k + 1] and d[k] <= 10 * EARTH_R]
 
 
 def pass_step(rows, k):
@@ -640,7 +643,11 @@ def check_picture(svg_path, text, whole):
         # Or, where it has no room in full, the legend.
         if not BUILT_IN:
             lines.append(text_of(svg.find(f".//{SVG}g[@id='legend']")))
-        check(expected in " ".join(lines), f"the perigee label says {expected!r}")
+        if expected is None:
+            check(not any(" by the Earth" in line for line in lines[:3]),
+                  f"the perigee label tells of no passes: {lines[:3]!r}")
+        else:
+            check(expected in " ".join(lines), f"the perigee label says {expected!r}")
     else:
         check(svg.find(f".//{SVG}circle[@id='perigee-mark']") is None, "no perigee when cut")
         check("cut short" in text_of(svg), "the picture says the report is cut short")
@@ -721,7 +728,7 @@ OTHER_RUNS = [
                        "--step", "0.000170652165601579625588917206249", "--steps", "100000",
                        "--every", "100", "--return-after", "50000"]),
     ("many_passes.txt", ["--start", "0.4,0,0,0.1"]),
-    ("backwards.txt", ["--system", "earth-moon", "--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
+    ("backwards.txt", ["--system", "earth-moon", "--on-impact", "continue", "--mu", "0.1", "--start", "0.5,0.3,-0.2,0.4", "--step", "-0.002",
                        "--steps", "1500", "--every", "7", "--return-after", "300"]),
 ]
 

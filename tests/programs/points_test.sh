@@ -38,7 +38,7 @@ done <<'CASES'
 --mu abc|1|selvorin-points: --mu 'abc': not a number
 --mu nan|1|selvorin-points: --mu 'nan': not a finite number
 --mu|1|selvorin-points: --mu needs a value
---system pluto|1|selvorin-points: --system 'pluto': no such system; one of earth-moon, sun-earth
+--system pluto|1|selvorin-points: --system 'pluto': no such system (--list-systems shows them)
 --format png|1|selvorin-points: --format is for the picture: give --picture FILE
 --picture -|1|selvorin-points: --picture -: standard output carries the points
 --picture=|1|selvorin-points: --picture needs the name of the picture to write
@@ -57,6 +57,8 @@ check "--help: usage" has "$work/out" "Usage: selvorin-points [--system NAME]"
 for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' "$work/out" | tr -d ','); do
   check "$option in the manual page" grep -qF -- "${option//-/\\-}" "$man_dir/selvorin-points.1"
 done
+run "$work" "$points" --list-systems
+check "--list-systems: the table of systems" has "$work/out" "sun-jupiter: Sun and Jupiter"
 # The table of the system with --mu keeps the system's names and units.
 run "$work" "$points" --system sun-jupiter --mu 0.001
 check "--system with --mu: the system's names" has "$work/out" "Equilibrium points: Sun and Jupiter (sun-jupiter), mu = 0.001"

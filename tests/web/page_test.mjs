@@ -60,16 +60,21 @@ after(async () => {
 });
 
 // The native programs' files for the same options, in a folder of their own.
-function native(args) {
+function native(args, plotArgs = []) {
   const dir = mkdtempSync(join(scratch, 'run-'));
   const ran = spawnSync(orbit, [...args, '-o', 'selvorin.txt', '--csv', 'orbit.csv'], {cwd: dir});
   const out = {status: ran.status, stderr: ran.stderr.toString()};
   if (ran.status !== 0) return out;
-  execFileSync(plot, ['selvorin.txt', '-o', 'selvorin.svg'], {cwd: dir});
-  execFileSync(plot, ['selvorin.txt', '--frame', 'inertial', '-o', 'selvorin-inertial.svg'], {cwd: dir});
+  // A picture selvorin-plot refuses to draw is none.
+  spawnSync(plot, ['selvorin.txt', ...plotArgs, '-o', 'selvorin.svg'], {cwd: dir});
+  spawnSync(plot, ['selvorin.txt', '--frame', 'inertial', '-o', 'selvorin-inertial.svg'], {cwd: dir});
   for (const [key, name] of [['report', 'selvorin.txt'], ['csv', 'orbit.csv'],
                              ['svg', 'selvorin.svg'], ['inertial', 'selvorin-inertial.svg']]) {
-    out[key] = readFileSync(join(dir, name));
+    try {
+      out[key] = readFileSync(join(dir, name));
+    } catch {
+      out[key] = null;
+    }
   }
   return out;
 }
@@ -89,7 +94,7 @@ async function shown(page) {
   const value = await page.evaluate(`(async () => {
     const get = async (id) => {
       const a = document.getElementById(id);
-      return a.href ? await (await fetch(a.href)).text() : null;
+      return a.hasAttribute('href') ? await (await fetch(a.href)).text() : null;
     };
     return {
       state: document.body.dataset.state,
@@ -108,6 +113,11 @@ async function shown(page) {
 }
 
 function sameBytes(actual, expected, what) {
+  if (expected === null) {
+    assert.equal(actual, null, `${what}: the native program made none`);
+    return;
+  }
+  assert.notEqual(actual, null, `${what}: the page has none`);
   assert.ok(Buffer.from(actual, 'utf8').equals(expected), `${what} differs from the native bytes`);
 }
 
@@ -137,26 +147,38 @@ test('the built-in run, served on 127.0.0.1: the reference report, the native CS
   await noErrors(page);
 });
 
-test('another start by URL, backwards in time: the native bytes, and its link runs it again', async () => {
-  const params = {mu: '0.01215058560962404', start: '0.8,0,0,0.5', step: '-0.002', steps: '2500',
-                  every: '5'};
-  const query = new URLSearchParams({...params, run: '1'}).toString();
-  const page = await open(`${origin}/index.html?${query}`);
-  await page.waitFor(finished);
-  const got = await shown(page);
-  assert.equal(got.state, 'done', got.error);
-  const want = native(Object.entries(params).map(([k, v]) => `--${k}=${v}`));
-  assert.equal(want.status, 0, want.stderr);
-  sameBytes(got.report, want.report, 'the report');
-  sameBytes(got.csv, want.csv, 'the CSV');
-  sameBytes(got.svg, want.svg, 'the rotating picture');
-  sameBytes(got.inertial, want.inertial, 'the inertial picture');
-  await noErrors(page);
+test('other runs by URL: the native bytes, and the link each offers runs it again', async () => {
+  const runs = [
+    // Another start, backwards in time, a mass fraction of its own.
+    {mu: '0.01215058560962404', start: '0.8,0,0,0.5', step: '-0.002', steps: '2500', every: '5'},
+    // Another system, where the program has them.
+    {system: 'sun-jupiter', start: '0.5,0,0,0.9', steps: '3000', every: '20'},
+    // Arenstorf's orbit by the adaptive method, where the program has it.
+    {system: 'earth-moon', mu: '0.012277471', method: 'dop853', tol: '1e-10',
+     start: '0.994,0,0,-2.00158510637908252240537862224', until: '17.0652165601579625588917206249',
+     'every-time': '0.05'},
+  ];
+  const help = execFileSync(orbit, ['--help']).toString();
+  for (const params of runs) {
+    if (Object.keys(params).some((name) => !help.includes(`--${name} `))) continue;
+    const query = new URLSearchParams({...params, run: '1'}).toString();
+    const page = await open(`${origin}/index.html?${query}`);
+    await page.waitFor(finished);
+    const got = await shown(page);
+    assert.equal(got.state, 'done', got.error);
+    const want = native(Object.entries(params).map(([k, v]) => `--${k}=${v}`));
+    assert.equal(want.status, 0, want.stderr);
+    sameBytes(got.report, want.report, `${query}: the report`);
+    sameBytes(got.csv, want.csv, `${query}: the CSV`);
+    sameBytes(got.svg, want.svg, `${query}: the rotating picture`);
+    sameBytes(got.inertial, want.inertial, `${query}: the inertial picture`);
+    await noErrors(page);
 
-  const again = await open(got.link);
-  await again.waitFor(finished);
-  sameBytes((await shown(again)).report, want.report, 'the report of the link');
-  await noErrors(again);
+    const again = await open(got.link);
+    await again.waitFor(finished);
+    sameBytes((await shown(again)).report, want.report, `${query}: the report of the link`);
+    await noErrors(again);
+  }
 });
 
 test('the README\'s link runs Arenstorf\'s orbit: the report of its selvorin-orbit command', async () => {
@@ -248,6 +270,25 @@ test('by the keyboard alone: a field typed, Enter runs it, the frame toggled by 
   await noErrors(page);
 });
 
+test('the regions toggle: the picture drawn again without them, as selvorin-plot --no-regions', {
+  skip: !execFileSync(plot, ['--help']).toString().includes('--no-regions'),
+}, async () => {
+  // Round the Earth, its Jacobi constant above L1's: a region in the picture.
+  const args = ['--start=0.0878714372346877,0,0,3.0430422161254653', '--steps=3000'];
+  const page = await open(`${origin}/index.html?start=0.0878714372346877,0,0,3.0430422161254653&steps=3000&run=1`);
+  await page.waitFor(finished);
+  const inline = "document.querySelector('#picture svg').outerHTML";
+  assert.ok((await page.evaluate(inline)).includes('class="zero-velocity"'));
+  sameBytes((await shown(page)).svg, native(args).svg, 'the picture with the regions');
+  const before = await page.evaluate("document.getElementById('download-svg').href");
+  await page.evaluate("document.getElementById('regions').focus()");
+  await page.key(' ', 'Space', 32);
+  await page.waitFor(`document.getElementById('download-svg').href !== '${before}'`);
+  sameBytes((await shown(page)).svg, native(args, ['--no-regions']).svg, 'the picture without them');
+  assert.ok(!(await page.evaluate(inline)).includes('class="zero-velocity"'));
+  await noErrors(page);
+});
+
 test('Stop ends a long run; the next run goes', async () => {
   const page = await open(`${origin}/index.html?steps=200000000&every=100000000&run=1`);
   await page.waitFor("document.getElementById('progress').value > 0", 60);
@@ -272,6 +313,31 @@ test('a phone\'s width: nothing wider than the screen, every field labelled', as
   assert.ok(layout.width <= 400, `the page is ${layout.width} px wide`);
   assert.deepEqual(layout.unlabelled, []);
   assert.equal(layout.icon, 'data:image/svg+xml,');
+  await noErrors(page);
+});
+
+test('the form shows a field where selvorin-orbit --help lists its option, of the method chosen', async () => {
+  const help = execFileSync(orbit, ['--help']).toString();
+  const listed = (option) => new RegExp(`^\\s+${option}[ =]`, 'm').test(help);
+  const page = await open(`${origin}/index.html`);
+  await page.waitFor("document.body.dataset.state === 'ready'");
+  const fields = await page.evaluate(`[...document.querySelectorAll('.field')].map((f) => ({
+    options: [...f.querySelectorAll('[data-option]')].map((c) => c.dataset.option),
+    method: f.dataset.method || null,
+    hidden: f.closest('[hidden]') !== null,
+  }))`);
+  assert.ok(fields.length >= 9);
+  for (const f of fields) {
+    const other = listed('--method') && f.method !== null && f.method !== 'rk4';
+    assert.equal(f.hidden, !f.options.every(listed) || other, `the field of ${f.options}`);
+  }
+  if (listed('--list-systems')) {
+    const list = execFileSync(orbit, ['--list-systems']).toString();
+    const names = [...list.matchAll(/^([a-z0-9-]+):/gm)].map((m) => m[1]);
+    // And none: the mass fraction alone.
+    assert.deepEqual(await page.evaluate("[...document.getElementById('system').options].map((o) => o.value)"),
+                     [...names, '']);
+  }
   await noErrors(page);
 });
 

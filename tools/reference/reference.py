@@ -570,8 +570,8 @@ def main(argv):
     while len(args) >= 2 and args[0].startswith("--"):
         if args[0] == "--start":
             start = [D(0.0)] + [D(float(v)) for v in args[1].split(",")]
-        elif args[0] == "--system" and args[1] == "earth-moon":
-            pass  # the report's miles and days, as here
+        elif (args[0], args[1]) in (("--system", "earth-moon"), ("--on-impact", "continue")):
+            pass  # the report's miles and days, as here; stepping through the bodies
         elif args[0] in options:
             name, kind = options[args[0]]
             numbers[name] = kind(args[1])
@@ -579,7 +579,7 @@ def main(argv):
             break
         args = args[2:]
     if len(args) != 1 or (start is not None and len(start) != 5):
-        print("usage: python3 reference.py [--start X,Y,VX,VY] [--system earth-moon] [--mu MU] [--step H] [--steps N] "
+        print("usage: python3 reference.py [--start X,Y,VX,VY] [--system earth-moon] [--on-impact continue] [--mu MU] [--step H] [--steps N] "
               "[--every K] [--return-after M] OUTDIR", file=sys.stderr)
         return 2
     outdir = args[0]
