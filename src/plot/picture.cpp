@@ -26,7 +26,6 @@ using svg::Attributes;
 using svg::line;
 using svg::num;
 using svg::Writer;
-constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 
 constexpr const char* path_colour = "#1f4e9c";
 constexpr const char* earth_colour = "#2f80d1";

@@ -75,9 +75,6 @@
       });
   }
 
-  // The run: selvorin-orbit with the page's argv, then selvorin-plot on its
-  // report in both frames. Progress from selvorin-orbit's own progress line
-  // ("\rselvorin-orbit: step I of N"), which it writes on a terminal.
   // selvorin-plot's picture of a report in the rotating frame, with the
   // page's options for it.
   function draw(report, plotArgs) {
@@ -90,6 +87,9 @@
       });
   }
 
+  // The run: selvorin-orbit with the page's argv, then selvorin-plot on its
+  // report in both frames. Progress from selvorin-orbit's own progress line
+  // ("\rselvorin-orbit: step I of N"), which it writes on a terminal.
   function run(args, plotArgs) {
     var line = [];
     var onError = function (b) {
@@ -428,16 +428,18 @@
     var rows = text(csv).split('\n').filter(function (l) { return l !== ''; });
     var column = rows[0].split(',').indexOf('jacobi');
     var values = rows.slice(1).map(function (l) { return l.split(',')[column]; });
-    var first = Number(values[0]);
+    // The CSV's numbers read back (an infinity at a body's centre as "inf").
+    var number = function (t) { return /^[-+]?inf$/.test(t) ? (t[0] === '-' ? -Infinity : Infinity) : Number(t); };
+    var first = number(values[0]);
     var largest = 0;
     values.forEach(function (v) {
-      var change = Number(v) - first;
+      var change = number(v) - first;
       if (!(Math.abs(change) <= Math.abs(largest))) largest = change;
     });
     var list = document.createElement('dl');
     [['at the start', values[0]],
      ['at the end', values[values.length - 1]],
-     ['change over the run (end − start)', String(Number(values[values.length - 1]) - first)],
+     ['change over the run (end − start)', String(number(values[values.length - 1]) - first)],
      ['largest change from the start, over the ' + values.length + ' rows', String(largest)]]
       .forEach(function (pair) {
         var dt = document.createElement('dt');

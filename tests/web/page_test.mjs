@@ -153,10 +153,14 @@ test('other runs by URL: the native bytes, and the link each offers runs it agai
     {mu: '0.01215058560962404', start: '0.8,0,0,0.5', step: '-0.002', steps: '2500', every: '5'},
     // Another system, where the program has them.
     {system: 'sun-jupiter', start: '0.5,0,0,0.9', steps: '3000', every: '20'},
+    // Arenstorf's orbit by the adaptive method, where the program has it.
+    {system: 'earth-moon', mu: '0.012277471', method: 'dop853', tol: '1e-10',
+     start: '0.994,0,0,-2.00158510637908252240537862224', until: '17.0652165601579625588917206249',
+     'every-time': '0.05'},
   ];
   const help = execFileSync(orbit, ['--help']).toString();
   for (const params of runs) {
-    if (params.system && !help.includes('--system')) continue;
+    if (Object.keys(params).some((name) => !help.includes(`--${name} `))) continue;
     const query = new URLSearchParams({...params, run: '1'}).toString();
     const page = await open(`${origin}/index.html?${query}`);
     await page.waitFor(finished);
