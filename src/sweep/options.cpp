@@ -119,6 +119,11 @@ Bodies bodies_of(const systems::Choice& choice) {
   b.secondary = lower(choice.system.secondary);
   b.primary_radius = choice.primary_radius();
   b.secondary_radius = choice.secondary_radius();
+  if (!choice.normalized) {
+    b.length_unit = std::string(choice.system.length_unit);
+    b.distance = choice.system.distance;
+    b.days_per_time_unit = choice.system.days_per_time_unit;
+  }
   return b;
 }
 

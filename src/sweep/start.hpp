@@ -19,6 +19,9 @@ struct Bodies {
   double primary_radius = 0;       // [distance units]; 0: a point, no impact
   double secondary_radius = 0;     // [distance units]
   double escape_radius = 10;       // from the centre of mass [distance units]
+  std::string length_unit;         // of the system ("miles", "km"); empty in normalized units
+  double distance = 0;             // between the bodies: one distance unit [length unit]
+  double days_per_time_unit = 0;   // [days]; 0 in normalized units
 };
 
 // How each start is stepped: the step and how many.
