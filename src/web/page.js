@@ -577,6 +577,10 @@
       if (!$('run').disabled) runNow();
     });
     $('stop').addEventListener('click', stop);
+    // Escape stops a run too, wherever the focus is.
+    document.addEventListener('keydown', function (event) {
+      if (event.key === 'Escape' && !$('stop').disabled) stop();
+    });
     $('reset').addEventListener('click', function () {
       startOverride = null;
       clearMessages();

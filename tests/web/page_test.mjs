@@ -289,11 +289,11 @@ test('the regions toggle: the picture drawn again without them, as selvorin-plot
   await noErrors(page);
 });
 
-test('Stop ends a long run; the next run goes', async () => {
+test('Stop (Escape) ends a long run; the next run goes', async () => {
   const page = await open(`${origin}/index.html?steps=200000000&every=100000000&run=1`);
   await page.waitFor("document.getElementById('progress').value > 0", 60);
   assert.equal(await page.evaluate('document.body.dataset.state'), 'running');
-  await page.evaluate("document.getElementById('stop').click()");
+  await page.key('Escape', 'Escape', 27);
   await page.waitFor("document.body.dataset.state === 'stopped'");
   await page.evaluate("document.getElementById('reset').click()");
   await page.evaluate("document.getElementById('run').click()");
