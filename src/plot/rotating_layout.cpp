@@ -747,6 +747,7 @@ class Layouter {
              "): the whole plane is open to the craft, no zero-velocity curve.";
     }
     if (!zero_velocity_choice_.regions) return c + "; its zero-velocity curve is not drawn.";
+    if (!std::isfinite(zv.jacobi)) return c + ": no zero-velocity curve.";
     if (!zv.curve) return c + ": its zero-velocity curve lies outside the picture.";
     if (zv.jacobi <= zv.points[0].jacobi) {
       const std::string open = zv.jacobi <= zv.points[2].jacobi   ? "L1, L2 and L3"
