@@ -146,18 +146,26 @@ bool holds_nan_or_inf(std::string_view text) {
   return text.find("nan") != std::string_view::npos || text.find("inf") != std::string_view::npos;
 }
 
-void check_picture(const plot::ParsedReport& report, const std::string& name,
-                   const std::string& svg) {
+// A picture in either frame: no number lost to the arithmetic, and
+// well-formed XML.
+void check_document(const plot::ParsedReport& report, const std::string& name,
+                    const std::string& svg, plot::PictureFrame frame) {
   // The picture's own words hold neither; a coordinate that overflowed does.
   // A name that holds them ("info.txt") is in the title: the picture under
   // another name is checked instead.
-  if (holds_nan_or_inf(holds_nan_or_inf(name) ? plot::draw_picture(report, "fuzz.txt") : svg)) {
+  if (holds_nan_or_inf(holds_nan_or_inf(name) ? plot::draw_picture(report, "fuzz.txt", frame)
+                                              : svg)) {
     __builtin_trap();
   }
   xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "picture.svg", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) __builtin_trap();
   xmlFreeDoc(doc);
+}
+
+void check_picture(const plot::ParsedReport& report, const std::string& name,
+                   const std::string& svg) {
+  check_document(report, name, svg, plot::PictureFrame::rotating);
   std::string_view found;
   // The last row's time, step x h [time units], in days.
   const double last_day = report.trace.back().step * report.run.step * selvorin::days_per_time_unit;
@@ -170,10 +178,14 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
     ++told;
   }
   std::string_view subtitle;  // before the report's name, which may hold anything
-  if (text_between(svg, "class=\"subtitle\">", "<", subtitle) &&
-      text_between(subtitle.substr(0, subtitle.find(" from the report ")), " over ", " days",
-                   found)) {
-    check_reads_back(found, last_day, 2);
+  if (text_between(svg, "class=\"subtitle\">", "<", subtitle)) {
+    subtitle = subtitle.substr(0, subtitle.find(" from the report "));
+  }
+  if (!subtitle.empty() && text_between(subtitle, " over ", " days", found)) {
+    // A run backwards in time says its length as a positive number of
+    // days, "back in time".
+    const bool back = subtitle.find(" days back in time") != std::string_view::npos;
+    check_reads_back(found, back ? -last_day : last_day, 2);
     ++told;
   }
   if (told == 0) __builtin_trap();
@@ -243,5 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string svg = plot::draw_picture(report, name);
   check_picture(report, name, svg);
   check_pass_labels(report, svg);
+  // The inertial frame, from the same report.
+  const std::string inertial = plot::draw_picture(report, name, plot::PictureFrame::inertial);
+  check_document(report, name, inertial, plot::PictureFrame::inertial);
   return 0;
 }

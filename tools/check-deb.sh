@@ -63,7 +63,8 @@ dpkg-deb -c "$deb" >"$scratch/listing"
 has_file() {  # has_file MODE PATH: an entry of the listing
   grep -q "^$1 root/root .* \./$2\$" "$scratch/listing" || { echo "  no $1 ./$2"; return 1; }
 }
-for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points selvorin-periodic \
+  selvorin-sweep; do
   check "/usr/bin/$program" has_file -rwxr-xr-x "usr/bin/$program"
   check "/usr/share/man/man1/$program.1.gz" has_file -rw-r--r-- "usr/share/man/man1/$program.1.gz"
 done
@@ -103,7 +104,8 @@ check "changelog: the latest entry is $version-$release" \
 # The hardening of each program: position-independent, full RELRO (the
 # relocations read-only, bound at start), a stack protector, the checked
 # forms of libc's formatting functions (each program formats numbers).
-for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points selvorin-periodic \
+  selvorin-sweep; do
   check "$program: position-independent" \
     grep -q 'Type: *DYN' <<<"$(readelf -h "$bin/$program")"
   check "$program: RELRO" grep -q GNU_RELRO <<<"$(readelf -lW "$bin/$program")"
@@ -137,6 +139,11 @@ check "installed selvorin-points --version" \
   test "$("$bin/selvorin-points" --version)" = "selvorin-points $version"
 check "installed selvorin-points: the table equals testdata/points/earth-moon.txt" \
   cmp <("$bin/selvorin-points") "$root/testdata/points/earth-moon.txt"
+check "installed selvorin-periodic --version" \
+  test "$("$bin/selvorin-periodic" --version)" = "selvorin-periodic $version"
+check "installed selvorin-periodic: the golden L1 family" cmp <("$bin/selvorin-periodic" \
+  --mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 \
+  --csv -) "$root/testdata/periodic/l1-family.txt"
 (cd "$scratch/run" && "$bin/selvorin-plot" >/dev/null)
 check "installed selvorin-plot draws the report" test $? -eq 0 -a -s "$scratch/run/selvorin.svg"
 # Built with the hardening, the same bytes: the README's picture is this

@@ -225,6 +225,45 @@ mu-0.3.txt|--mu 0.3
 mu-0.csv|--mu=0 --csv
 pluto-charon.txt|--system=pluto-charon
 CASES
+# The zero-velocity curves traced from 2 Omega in the run's arithmetic: the
+# picture the same bytes as docs/points.svg.
+if (cd "$work" && "$run_with" "$points" --picture points.svg </dev/null >/dev/null 2>&1) &&
+  cmp -s "$work/points.svg" "$root/docs/points.svg"; then
+  say "selvorin-points --picture: byte-identical to docs/points.svg"
+else
+  say "FAIL: selvorin-points --picture differs from docs/points.svg"
+  status=1
+fi
+# selvorin-orbit's CSV of runs whose numbers span many magnitudes (a start
+# of 5.9e37, a step of 1e-9, sizes from 7e-300 to 1e150, backwards by
+# 1e-160; testdata/orbit) against the exact reference, bit for bit, each
+# number in the shortest form Python's '%g' gives: the same text here as on
+# every machine. Through the launcher the tests use under an emulator.
+orbit=$build/project/launchers/selvorin-orbit
+[ -x "$orbit" ] || orbit=$build/project/src/orbit/selvorin-orbit$exe
+if python3 "$root/tests/programs/orbit_reference_check.py" "$orbit" "$root/testdata/orbit" \
+  >"$scratch/orbit-check.txt" 2>&1; then
+  say "selvorin-orbit's report and CSV are the exact reference's (testdata/orbit)"
+else
+  say "FAIL: selvorin-orbit's report or CSV differ from testdata/orbit"
+  tail -20 "$scratch/orbit-check.txt"
+  status=1
+fi
+# selvorin-periodic's orbits, the same bytes as natively
+# (testdata/periodic/README.md); on Windows each line ends in LF too.
+periodic=$build/project/src/periodic/selvorin-periodic$exe
+while IFS='|' read -r file args; do
+  # shellcheck disable=SC2086
+  if (cd "$work" && "$run_with" "$periodic" $args </dev/null >periodic.out 2>periodic.err) &&
+    cmp -s "$work/periodic.out" "$root/testdata/periodic/$file" && [ ! -s "$work/periodic.err" ]; then
+    say "selvorin-periodic $args: byte-identical to testdata/periodic/$file"
+  else
+    say "FAIL: selvorin-periodic $args differs from testdata/periodic/$file"
+    status=1
+  fi
+done <<'CASES'
+l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
+built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
 # Runs of other systems, report and CSV, the same bytes as natively (an
 # impact ends its run with status 4).
 orbit=$build/project/src/orbit/selvorin-orbit$exe
@@ -245,5 +284,21 @@ sun-jupiter|0|--system sun-jupiter --start 0.5,0,0,0.9 --steps 3000 --every 30
 into-the-moon|4|--start 0.95,0,0,0
 mu-0.3|0|--mu 0.3 --radii 0.05,0.05 --start 0.2,0.1,0,0.5 --steps 2000 --every 20
 CASES
+# selvorin-sweep's maps and section, the same bytes as natively
+# (testdata/sweep/README.md), on one thread and on three.
+sweep=$build/project/src/sweep/selvorin-sweep$exe
+while read -r file args; do
+  for jobs in 1 3; do
+    # shellcheck disable=SC2086
+    if (cd "$work" && "$run_with" "$sweep" $args --jobs "$jobs" --csv sweep.csv </dev/null \
+      >sweep.out 2>sweep.err) && cmp -s "$work/sweep.csv" "$root/testdata/sweep/$file"; then
+      say "selvorin-sweep $args --jobs $jobs: byte-identical to testdata/sweep/$file"
+    else
+      say "FAIL: selvorin-sweep $args --jobs $jobs differs from testdata/sweep/$file"
+      status=1
+    fi
+  done
+done < <(sed -n 's/^    selvorin-sweep \(.*\) --csv \([a-z-]*\.csv\)$/\2 \1/p' \
+  "$root/testdata/sweep/README.md")
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

@@ -5,7 +5,8 @@
 #   tools/fuzz.sh [SECONDS]        (default 60)
 #
 # Builds fuzz/report_fuzz with clang++ (-fsanitize=fuzzer,address,undefined)
-# in build-fuzz/, seeds it with the reports in testdata/ and the dictionary
+# in build-fuzz/, seeds it with the reports in testdata/, those selvorin-orbit
+# writes for the runs of testdata/orbit, and the dictionary
 # fuzz/report.dict, and fails on a crash, an input that takes longer than
 # the timeout, or a sanitizer report; the input that did it is left in
 # build-fuzz/fuzz/ (crash-*, timeout-*, oom-*). Where clang++ or libFuzzer is
@@ -34,7 +35,7 @@ fi
 
 CXX=clang++ cmake -S . -B "$build" -DSELVORIN_FUZZ=ON -DSELVORIN_TESTS=OFF \
   -DSELVORIN_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j6 --target report_fuzz
+cmake --build "$build" -j6 --target report_fuzz selvorin-orbit
 
 # The seeds: every report of testdata/, whole, cut short and far out.
 seeds=$build/fuzz/seeds
@@ -42,6 +43,13 @@ corpus=$build/fuzz/corpus  # what the fuzzer finds, kept for the next run
 rm -rf "$seeds"
 mkdir -p "$seeds" "$corpus"
 cp testdata/reference/selvorin.txt testdata/plot/*.txt "$seeds"
+# And the reports selvorin-orbit writes for the runs of testdata/orbit
+# (backwards ones among them).
+for args in testdata/orbit/*/args; do
+  name=$(basename "$(dirname "$args")")
+  # shellcheck disable=SC2046
+  "$build/src/orbit/selvorin-orbit" $(cat "$args") -o "$seeds/orbit-$name.txt" 2>/dev/null || true
+done
 
 echo "fuzz: report_fuzz for $seconds s"
 if ! "$build/fuzz/report_fuzz" -dict=fuzz/report.dict -max_total_time="$seconds" \

@@ -1,5 +1,7 @@
 #include "common/number_text.hpp"
 
+#include "common/nearest_double.hpp"
+
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -42,6 +44,29 @@ std::to_chars_result print(char* first, char* last, const char* format, int prec
 
 bool same_double(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// strtod's reading of [first, last), as from_chars would give it.
+std::from_chars_result read_with_strtod(const char* first, const char* last, double& value);
+
+// A library's reading of [first, last) as `got` (value `read` where it says
+// success), made the exactly rounded one: the library finds the end of the
+// number and the infinities and NaNs, nearest_double decides its value.
+std::from_chars_result exactly_rounded(const char* first, std::from_chars_result got, double read,
+                                       double& value) {
+  if (got.ec == std::errc::invalid_argument) return got;
+  const bool negative = *first == '-';
+  const char* digits = negative ? first + 1 : first;
+  const bool decimal = (*digits >= '0' && *digits <= '9') || *digits == '.';
+  if (!decimal) {  // inf, infinity, nan
+    if (got.ec == std::errc()) value = read;
+    return got;
+  }
+  const NearestDouble nearest =
+      nearest_double(digits, got.ptr, got.ec == std::errc() ? std::fabs(read) : -1.0);
+  if (nearest.out_of_range) return {got.ptr, std::errc::result_out_of_range};
+  value = negative ? -nearest.value : nearest.value;
+  return {got.ptr, std::errc()};
+}
+
 using Format = std::to_chars_result (*)(char*, char*, double, int);
 using Read = std::from_chars_result (*)(const char*, const char*, double&);
 
@@ -61,20 +86,42 @@ std::to_chars_result shortest_from(char* first, char* last, double value, int fr
 }
 
 #if SELVORIN_STD_FLOAT_CHARCONV
-// The significant digits of a number in std::to_chars's shortest scientific
-// form, fewer than which no "%.{p}g" reads back.
-int significant_digits(const char* first, const char* last) {
-  int digits = 0;
-  int trailing_zeros = 0;
-  bool leading = true;
-  for (const char* c = first; c != last && *c != 'e'; ++c) {
-    if (*c < '0' || *c > '9') continue;
-    if (leading && *c == '0') continue;
-    leading = false;
-    ++digits;
-    trailing_zeros = *c == '0' ? trailing_zeros + 1 : 0;
+// std::to_chars's shortest scientific form "[-]d[.ddd]e±XX" of a finite
+// double, in [first, end), rewritten in place as "%.{n}g" writes it for its
+// n digits: those digits are the ones "%.{n}g" rounds to (the nearest n-digit
+// decimal lies inside the interval that reads back whenever any does), and
+// no shorter "%.{p}g" reads back. Fixed where -4 <= XX < n, as %g chooses.
+std::to_chars_result general_from_scientific(char* first, char* last, char* end) {
+  char* mark = end - 1;  // the exponent is 2 or 3 digits after "e±"
+  while (*mark != 'e') --mark;
+  char* const start = *first == '-' ? first + 1 : first;
+  int exponent = 0;
+  for (const char* c = mark + 2; c != end; ++c) exponent = exponent * 10 + (*c - '0');
+  if (mark[1] == '-') exponent = -exponent;
+  // "d" or "d.ddd": n digits, the first before the point.
+  const int n = mark - start > 1 ? static_cast<int>(mark - start) - 1 : 1;
+  if (exponent < -4 || exponent >= n) return {end, std::errc()};  // scientific as it is
+  if (exponent >= 0) {
+    // d.dddd -> dd.ddd: the `exponent` digits after the point move before
+    // it; the rest stay where they are.
+    std::memmove(start + 1, start + 2, static_cast<std::size_t>(exponent));
+    if (exponent + 1 < n) {
+      start[exponent + 1] = '.';
+      return {start + n + 1, std::errc()};
+    }
+    return {start + n, std::errc()};
   }
-  return digits - trailing_zeros > 0 ? digits - trailing_zeros : 1;
+  // d.ddd -> 0.000dddd, -exponent - 1 zeros after the point.
+  const int zeros = -exponent - 1;
+  const std::ptrdiff_t size = 2 + zeros + n;
+  if (size > last - start) return {last, std::errc::value_too_large};
+  const char lead = start[0];
+  if (n > 1) std::memmove(start + 3 + zeros, start + 2, static_cast<std::size_t>(n - 1));
+  start[2 + zeros] = lead;
+  start[0] = '0';
+  start[1] = '.';
+  std::memset(start + 2, '0', static_cast<std::size_t>(zeros));
+  return {start + size, std::errc()};
 }
 #endif
 
@@ -99,6 +146,16 @@ std::to_chars_result format_shortest(char* first, char* last, double value) {
 }
 
 std::from_chars_result read_double(const char* first, const char* last, double& value) {
+  double read = 0;
+  const std::from_chars_result got = read_with_strtod(first, last, read);
+  return exactly_rounded(first, got, read, value);
+}
+
+}  // namespace fallback
+
+namespace {
+
+std::from_chars_result read_with_strtod(const char* first, const char* last, double& value) {
   const char* digits = first != last && *first == '-' ? first + 1 : first;
   // strtod takes blanks, a plus sign and hexadecimal that from_chars does not.
   if (digits == last || *digits == ' ' || *digits == '+' ||
@@ -123,7 +180,7 @@ std::from_chars_result read_double(const char* first, const char* last, double& 
   return {first + used, std::errc()};
 }
 
-}  // namespace fallback
+}  // namespace
 
 #if SELVORIN_STD_FLOAT_CHARCONV
 
@@ -141,16 +198,18 @@ std::to_chars_result format_general(char* first, char* last, double value, int p
 
 std::to_chars_result format_shortest(char* first, char* last, double value) {
   if (!std::isfinite(value)) return format_general(first, last, value, 1);
-  // The shortest scientific form: its digits are those that read back.
+  // One conversion: the shortest scientific form, its exponent then
+  // written as %g would.
   const std::to_chars_result shortest =
       std::to_chars(first, last, value, std::chars_format::scientific);
   if (shortest.ec != std::errc()) return shortest;
-  return shortest_from(first, last, value, significant_digits(first, shortest.ptr), format_general,
-                       read_double);
+  return general_from_scientific(first, last, shortest.ptr);
 }
 
 std::from_chars_result read_double(const char* first, const char* last, double& value) {
-  return std::from_chars(first, last, value);
+  double read = 0;
+  const std::from_chars_result got = std::from_chars(first, last, read);
+  return exactly_rounded(first, got, read, value);
 }
 
 #else

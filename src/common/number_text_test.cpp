@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -234,6 +237,88 @@ TEST(NumberText, ReadingRoundTripsEveryShortestForm) {
     EXPECT_EQ(bits(fallback), bits(value));
   }
 }
+
+// The rows of a table of testdata/number_text as pairs of fields.
+std::vector<std::pair<std::string, std::string>> table(const char* name) {
+  std::ifstream file(std::string(SELVORIN_TESTDATA "/number_text/") + name);
+  EXPECT_TRUE(file.is_open()) << name;
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t blank = line.find(' ');
+    rows.emplace_back(line.substr(0, blank), line.substr(blank + 1));
+  }
+  return rows;
+}
+
+// Decimals read as Python's float() reads them: halfway points between
+// doubles, a hair either side, 16- and 17-digit numbers of every size
+// (libstdc++ 12's from_chars on i686 is one ulp off for some), the edges
+// of the range.
+TEST(NumberText, ReadingMatchesAnExactTable) {
+  const auto rows = table("decimals.txt");
+  EXPECT_GT(rows.size(), 4000U);
+  for (const auto read : {common::read_double, common::fallback::read_double}) {
+    int wrong = 0;
+    for (const auto& [text, want] : rows) {
+      double value = 42;
+      const auto got = read(text.data(), text.data() + text.size(), value);
+      const bool right =
+          got.ptr == text.data() + text.size() &&
+          (want == "out"
+               ? got.ec == std::errc::result_out_of_range && bits(value) == bits(42)
+               : got.ec == std::errc() && bits(value) == std::strtoull(want.c_str(), nullptr, 16));
+      if (!right && wrong++ == 0) {
+        ADD_FAILURE() << "first wrong: " << text.substr(0, 60) << " read as " << std::hex
+                      << bits(value) << ", not " << want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The shortest form as Python's '%.{p}g' with the least p that reads back.
+TEST(NumberText, ShortestFormMatchesAnExactTable) {
+  const auto rows = table("shortest.txt");
+  EXPECT_GT(rows.size(), 5000U);
+  for (const auto format : {common::format_shortest, common::fallback::format_shortest}) {
+    for (const auto& [hex, want] : rows) {
+      const double value = from_bits(std::strtoull(hex.c_str(), nullptr, 16));
+      EXPECT_EQ(text_of(format, value), want) << hex;
+    }
+  }
+}
+
+#if defined(__GLIBC__)
+// A large random table against glibc's strtod, which reads exactly: 16- and
+// 17-digit decimals with exponents over the whole range, large ones most.
+TEST(NumberText, ReadingMatchesStrtodOnALargeRandomTable) {
+  std::mt19937_64 random(20270104);
+  int wrong = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const int digits = 16 + static_cast<int>(random() % 2);
+    const int exponent =
+        static_cast<int>(random() % 2 == 0 ? random() % 650 : 200 + random() % 108) -
+        (k % 2 == 0 ? 0 : 340);
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu.%0*llue%d",
+                  static_cast<unsigned long long>(1 + random() % 9), digits - 1,
+                  static_cast<unsigned long long>(random() % 10000000000000000ULL), exponent);
+    const std::string_view t(text);
+    double value = 0;
+    const auto got = common::read_double(t.data(), t.data() + t.size(), value);
+    errno = 0;
+    const double want = std::strtod(text, nullptr);
+    if (std::isinf(want) || want == 0) {
+      wrong += got.ec != std::errc::result_out_of_range;
+    } else if (got.ec != std::errc() || bits(value) != bits(want)) {
+      if (wrong++ == 0) ADD_FAILURE() << "first wrong: " << text;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+#endif
 
 TEST(NumberText, TooSmallABufferIsRefused) {
   char buffer[4];

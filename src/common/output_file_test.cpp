@@ -530,3 +530,100 @@ TEST_F(OutputFile, ASignalWhileWritingLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file written in pieces: opened emptying nothing, an older file as it was
+// until finish(), nothing left when it is given up.
+TEST_F(OutputFile, AWholeFileReplacesTheOldOneOnlyAtTheEnd) {
+  const fs::path out = dir_ / "r.txt";
+  std::ofstream(out) << "old report";
+  {
+    common::WholeFile file;
+    ASSERT_EQ(file.resolve(out.string()), "");
+    ASSERT_EQ(file.open(), "");
+    ASSERT_EQ(file.start(), "");
+    ASSERT_EQ(common::write_to_descriptor(file.fd(), "new "), "");
+    EXPECT_EQ(read_bytes(out), "old report");  // open and written, not yet made the file
+    ASSERT_EQ(common::write_to_descriptor(file.fd(), "report"), "");
+    EXPECT_EQ(file.finish(), "");
+  }
+  EXPECT_EQ(read_bytes(out), "new report");
+  {
+    common::WholeFile file;
+    ASSERT_EQ(file.resolve(out.string()), "");
+    ASSERT_EQ(file.open(), "");
+    ASSERT_EQ(common::write_to_descriptor(file.fd(), "given up"), "");
+  }  // destroyed unfinished
+  EXPECT_EQ(read_bytes(out), "new report");
+  EXPECT_EQ(names(), std::vector<std::string>{"r.txt"});
+}
+
+// Two names lead to one file however it is spelled (a second name, a link,
+// a dangling link to the other name, a folder's link); a device takes both.
+TEST_F(OutputFile, TwoNamesOfOneFileAreTold) {
+  fs::create_directory(dir_ / "d");
+  std::ofstream(dir_ / "old.txt") << "old";
+  fs::create_symlink("old.txt", dir_ / "old-link");
+  fs::create_symlink("new.txt", dir_ / "dangling");
+  fs::create_directory_symlink("d", dir_ / "d-link");
+  struct Case {
+    fs::path a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {dir_ / "a.txt", dir_ / "." / "a.txt", true},             // a new file, two spellings
+      {dir_ / "old.txt", dir_ / "old-link", true},              // a file and its link
+      {dir_ / "dangling", dir_ / "new.txt", true},              // a dangling link and its target
+      {dir_ / "d" / "x.txt", dir_ / "d-link" / "x.txt", true},  // through a folder's link
+      {dir_ / "a.txt", dir_ / "b.txt", false},
+      {dir_ / "old.txt", dir_ / "new.txt", false},
+      {"/dev/null", "/dev/null", false},  // a device takes both
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a.string() + " and " + c.b.string());
+    common::WholeFile a, b;
+    ASSERT_EQ(a.resolve(c.a.string()), "");
+    ASSERT_EQ(b.resolve(c.b.string()), "");
+    EXPECT_EQ(a.same_file(b), c.same);
+    EXPECT_EQ(b.same_file(a), c.same);
+  }
+  // One descriptor named twice, and a name of it.
+  if (!under_node) {
+    common::WholeFile a, b, c;
+    a.resolve_descriptor(1);
+    b.resolve_descriptor(1);
+    ASSERT_EQ(c.resolve("/dev/fd/1"), "");
+    EXPECT_TRUE(a.same_file(b));
+    EXPECT_TRUE(a.same_file(c));
+  }
+}
+
+// A signal while two files are open removes both temporary files; their
+// older files stay.
+TEST_F(OutputFile, ASignalRemovesEveryOpenTemporaryFile) {
+  if (under_node) GTEST_SKIP() << "no fork under Node.js";
+  std::ofstream(dir_ / "r.txt") << "old report";
+  std::ofstream(dir_ / "c.csv") << "old csv";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    common::WholeFile report, csv;
+    if (!report.resolve((dir_ / "r.txt").string()).empty() || !report.open().empty() ||
+        !csv.resolve((dir_ / "c.csv").string()).empty() || !csv.open().empty()) {
+      ::_exit(10);
+    }
+    common::write_to_descriptor(report.fd(), "new report");
+    common::write_to_descriptor(csv.fd(), "new csv");
+    ::raise(SIGTERM);
+    ::_exit(11);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(read_bytes(dir_ / "r.txt"), "old report");
+  EXPECT_EQ(read_bytes(dir_ / "c.csv"), "old csv");
+  EXPECT_EQ(names(), (std::vector<std::string>{"c.csv", "r.txt"}));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Crossings of the x-axis (y = 0) found on a run's steps and refined inside
 // the step that makes them, in the run's arithmetic, for any one-step method
-// and any state whose slot 1 is y and slot 3 is vy (the planar state first).
+// (fixed steps of RK4, or DOP853's controlled ones) and any state whose slot
+// 1 is y and slot 3 is vy (the planar state first).
 //
 // The rule. From (t, X) the method takes steps of size h. A step from
 // (t_a, X_a) to (t_b, X_b) crosses the axis where y_a != 0 and y_b is 0 or
@@ -12,9 +13,10 @@
 //   tau_0 = h y_a / (y_a - y_b)                    (the chord)
 //   tau_k+1 = tau_k - y(tau_k) / vy(tau_k)         (Newton's step)
 // each tau rounded to double, the quotient and difference extended, kept
-// inside the bracket [0, h] that the signs of y hold (a Newton step that
-// leaves it is replaced by the bracket's middle), stopping where y(tau) is 0,
-// where tau repeats one of the last two values, or after 16 iterations; the
+// stopping where y(tau) is 0, where Newton's next tau is this one or the one
+// before (settled to the last place, or between two neighbours), or after
+// 16 iterations; a Newton step that leaves the bracket [low, high] that the
+// signs of y hold (from [0, h]) is replaced by the bracket's middle. The
 // crossing is the last tau's step. Where y_b is 0 the crossing is X_b itself.
 // Every value is a double or an operation of numeric/ext.hpp, so the crossing
 // is the same bits on every machine.
@@ -25,6 +27,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "dynamics/adaptive.hpp"
+#include "dynamics/dop853.hpp"
 #include "dynamics/fixed_step.hpp"
 #include "numeric/ext.hpp"
 
@@ -46,8 +50,8 @@ struct Crossing {
   std::int64_t steps;   // steps taken from the search's start, the crossing step included
 };
 
-// Where a search looks: from the start's time, steps of size h (> 0), up to
-// (not beyond) the time limit.
+// Where a search with fixed steps looks: from the start's time, steps of
+// size h (> 0), up to (not beyond) the time limit.
 struct CrossingSearch {
   double h;                                 // step [time units]
   double t_limit;                           // no crossing is looked for after it [time units]
@@ -73,7 +77,7 @@ State<N> refine(const State<N>& start, double h, double y_a, double y_b, const S
   double tau;
   numeric::store(tau, chord * h);  // tau_0 = h y_a / (y_a - y_b)
   if (!(tau > low && tau <= high)) numeric::store(tau, (T(low) + T(high)) * 0.5);
-  double previous = -1.0, before_previous = -1.0;
+  double previous = -1.0;  // the tau before this one
   State<N> X = start;
   for (int k = 0; k < most_refinements; ++k) {
     X = start;
@@ -86,16 +90,25 @@ State<N> refine(const State<N>& start, double h, double y_a, double y_b, const S
     } else {
       high = tau;
     }
-    before_previous = previous;
-    previous = tau;
     double next = tau;
     if (vy != 0.0) numeric::store(next, T(tau) - T(y) / T(vy));  // tau - y / vy
-    if (!(next > low && next < high)) numeric::store(next, (T(low) + T(high)) * 0.5);
-    if (next == previous || next == before_previous) break;
+    // Settled: to the last place, or between two neighbours.
+    if (next == tau || next == previous) break;
+    if (!(next >= low && next <= high)) numeric::store(next, (T(low) + T(high)) * 0.5);
+    if (next == tau) break;
+    previous = tau;
     tau = next;
   }
   tau_out = tau;
   return X;
+}
+
+// Whether a step from y_a to y_b crosses the axis in the direction asked.
+inline bool crosses(double y_a, double y_b, Direction wanted, Direction& seen) {
+  const int from = side(y_a);
+  if (from == 0 || side(y_b) == from) return false;
+  seen = from > 0 ? Direction::downward : Direction::upward;
+  return wanted == Direction::either || wanted == seen;
 }
 
 }  // namespace crossing_detail
@@ -108,7 +121,6 @@ template <class T = numeric::ext, std::size_t N, class Step, class Stop>
 std::optional<Crossing<N>> next_crossing(const State<N>& start, double t,
                                          const CrossingSearch& search, const Step& step,
                                          const Stop& stop) {
-  using crossing_detail::side;
   State<N> X = start;
   double t_a = t;
   for (std::int64_t k = 1;; ++k) {
@@ -120,18 +132,15 @@ std::optional<Crossing<N>> next_crossing(const State<N>& start, double t,
     if (stop(X)) return std::nullopt;
     const double y_a = before[crossing_detail::y_slot];
     const double y_b = X[crossing_detail::y_slot];
-    const int from = side(y_a);
-    if (from != 0 && side(y_b) != from) {
-      const Direction direction = from > 0 ? Direction::downward : Direction::upward;
-      if (search.direction == Direction::either || search.direction == direction) {
-        Crossing<N> c{t_b, X, direction, t_b, X, k};
-        if (y_b != 0.0) {
-          double tau;
-          c.state = crossing_detail::refine<T>(before, search.h, y_a, y_b, step, tau);
-          numeric::store_sum(c.t, T(t_a), tau);  // t_a + tau
-        }
-        return c;
+    Direction direction;
+    if (crossing_detail::crosses(y_a, y_b, search.direction, direction)) {
+      Crossing<N> c{t_b, X, direction, t_b, X, k};
+      if (y_b != 0.0) {
+        double tau;
+        c.state = crossing_detail::refine<T>(before, search.h, y_a, y_b, step, tau);
+        numeric::store_sum(c.t, T(t_a), tau);  // t_a + tau
       }
+      return c;
     }
     t_a = t_b;
   }
@@ -163,6 +172,60 @@ std::optional<Crossing<N>> kth_crossing(const State<N>& start, double t, int k,
   }
   c->steps = steps;
   return c;
+}
+
+// Where a search with DOP853 looks: the steps its controller takes at the
+// tolerance (relative and absolute, dynamics/adaptive.hpp), from the
+// start's time up to the time limit, which ends the run's last step.
+struct AdaptiveCrossingSearch {
+  double tolerance;                         // DOP853's tol
+  double t_limit;                           // [time units]
+  Direction direction = Direction::either;  // which crossings count
+};
+
+// The k-th crossing (k >= 1) after the start (t, X) on DOP853's accepted
+// steps, by the same rule: the step that crosses is refined by single
+// DOP853 steps of size tau from its start, so that the crossing is where the
+// method itself would put it. `system` is the right-hand side (an
+// autonomous one: PlanarRates, VariationalRates); `stop(X)` is asked after
+// each accepted step. Nothing where the limit, a stop or a step too small
+// for the time (a fall onto a body) comes first.
+template <class T = numeric::ext, std::size_t N, class System, class Stop>
+std::optional<Crossing<N>> kth_crossing_adaptive(const State<N>& start, double t, int k,
+                                                 const AdaptiveCrossingSearch& search,
+                                                 System system, const Stop& stop) {
+  dop853<N, T> stepper;
+  State<N> X = start;
+  std::optional<Crossing<N>> found;
+  int seen_count = 0;
+  integrate_adaptive(
+      stepper, system, X, t, search.t_limit, search.tolerance,
+      [&](const AcceptedStep<State<N>>& s) {
+        if (stop(s.x_new)) return false;
+        const double y_a = s.x_old[crossing_detail::y_slot];
+        const double y_b = s.x_new[crossing_detail::y_slot];
+        Direction seen;
+        if (!crossing_detail::crosses(y_a, y_b, search.direction, seen) || ++seen_count < k) {
+          return true;
+        }
+        Crossing<N> c{s.t_new, s.x_new, seen, s.t_new, s.x_new, s.number};
+        if (y_b != 0.0) {
+          // One DOP853 step of size tau from the step's start.
+          const auto one_step = [&](State<N>& Z, double tau) {
+            dop853<N, T> single;
+            State<N> out;
+            single.start(system, Z, s.t_old);
+            single.try_step(system, Z, s.t_old, tau, search.tolerance, out);
+            Z = out;
+          };
+          double tau;
+          c.state = crossing_detail::refine<T>(s.x_old, s.h, y_a, y_b, one_step, tau);
+          numeric::store_sum(c.t, T(s.t_old), tau);  // t_a + tau
+        }
+        found = c;
+        return false;
+      });
+  return found;
 }
 
 }  // namespace dynamics

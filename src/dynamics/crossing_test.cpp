@@ -3,6 +3,7 @@
 #include "dynamics/crossing.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,17 @@ TEST(Crossing, FindsTheCircleAtMultiplesOfPi) {
     EXPECT_NEAR(std::fabs(found->state[0]), 1.0, 1e-9) << c.k;  // x = +-1 there
     EXPECT_LT(found->t, found->step_end_t);
     EXPECT_LE(found->step_end_t - found->t, 0.01);
+    // DOP853's controlled steps at the tolerance 1e-12, refined the same
+    // way: as close (a crossing at the step's end would be off by up to a
+    // step, here some 0.1).
+    const dynamics::AdaptiveCrossingSearch adaptive{1e-12, 100.0, c.direction};
+    const auto on_dop853 = dynamics::kth_crossing_adaptive(
+        Circle{1, 0, 0, 1}, 0.0, c.k, adaptive, CircleRates{}, [](const Circle&) { return false; });
+    ASSERT_TRUE(on_dop853.has_value()) << c.k;
+    EXPECT_NEAR(on_dop853->t, c.t, 1e-10 * c.t) << c.k;
+    EXPECT_EQ(on_dop853->direction, c.seen) << c.k;
+    EXPECT_LT(std::fabs(on_dop853->state[1]), 1e-15) << c.k;
+    EXPECT_GT(on_dop853->step_end_t, on_dop853->t) << c.k;
   }
 }
 

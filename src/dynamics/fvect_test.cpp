@@ -211,6 +211,55 @@ TEST(Fvect, SoftExtAgreesWithTheX87InEveryKindOfState) {
 }
 #endif
 
+// States that stand the accelerations' estimate on the edge of its bound,
+// made by tools/reference/estimate_cases.py (its comment tells how) with the
+// chain's ax and ay from the exact reference: x + 2 vy rounds to 64 bits on
+// a halfway point between doubles and both pulls are lost after it, so that
+// the chain ends on the halfway point, whose tie goes to the even double
+// below, while the exact value lies 0.72 to 0.74 of the bound above it. A
+// bound halved, or one taking 2 for its first coefficient 3, settles these on
+// the double above.
+TEST(Fvect, SoftExtAtTheEdgeOfTheEstimatesBound) {
+  struct Case {
+    double mu, x, y, vx, vy, ax, ay;
+  };
+  // python3 tools/reference/estimate_cases.py (its fvect rows)
+  const Case cases[] = {
+      {0x1.fde5d5505f92dp-35, -0x1.7e6c5ffc47ae2p-34, 0x1.0bcbdb8dbf9acp+10, 0x1.a298127800000p-2,
+       0x1.000b5d9050d0ap-1, 0x1.000b5d8ff1358p+0,
+       0x1.0b978887c8d4cp+10},  // 0.744 of the bound; halved, first 2
+      {0x1.841b2aa6147afp-35, -0x1.23145ffc8f5c3p-34, 0x1.e1be78a7c4128p+9, 0x1.dee9827000000p-2,
+       0x1.00146938d9440p-1, 0x1.00146938907eep+0,
+       0x1.e146be3e1ebe9p+9},  // 0.741 of the bound; halved, first 2
+      {0x1.ff5f7ffba06d4p-35, -0x1.7f879ffcb851fp-34, 0x1.0a07fd4765740p+10, 0x1.fb17360000000p-6,
+       0x1.000e71031d0fdp-1, 0x1.000e7102bd2dep+0,
+       0x1.0a04071545389p+10},  // 0.717 of the bound; halved, first 2
+      {0x1.7759d550bf259p-35, -0x1.19835ffc8f5c3p-34, 0x1.e1c2cc2dd8fd0p+9, 0x1.0c88884000000p-5,
+       0x1.000bcfeca897cp-1, 0x1.000bcfec6236ep+0,
+       0x1.e1ba67e08dd2ap+9},  // 0.726 of the bound; halved, first 2
+  };
+  for (const Case& c : cases) {
+    set_mass_fractions(c.mu);
+    const matrix X = state(c.x, c.y, c.vx, c.vy);
+    matrix soft{};
+    {
+      const testing_support::DoubleUnitTraps traps;
+      fvect<numeric::soft_ext>(X, soft);
+    }
+    EXPECT_EQ(bits_of(soft.M[4]), bits_of(c.ax))
+        << std::hexfloat << "ax " << soft.M[4] << " x " << c.x;
+    EXPECT_EQ(bits_of(soft.M[5]), bits_of(c.ay))
+        << std::hexfloat << "ay " << soft.M[5] << " x " << c.x;
+#if SELVORIN_HAVE_X87
+    matrix hard{};
+    fvect<long double>(X, hard);
+    EXPECT_EQ(bits_of(hard.M[4]), bits_of(c.ax)) << "the x87's chain, x " << c.x;
+    EXPECT_EQ(bits_of(hard.M[5]), bits_of(c.ay)) << "the x87's chain, x " << c.x;
+#endif
+  }
+  set_masses();
+}
+
 // The fault path: each fault ends the program with status 3 and exactly these
 // bytes on standard error.
 TEST(FvectDeathTest, AtTheEarthsCentreIsAnInvalidOperation) {

@@ -253,8 +253,12 @@ Root collinear_root(Collinear which, double mu) {
   return {to_double(which == Collinear::l3 ? point.r1 : point.r2), point.iterations};
 }
 
+namespace {
+
+// 2 Omega(x, y) less `less` in the extended type, rounded once; +infinity at
+// a body with mass and beyond a double.
 template <class T>
-double two_omega(double mu, double x, double y) {
+double two_omega_less(double mu, double x, double y, const T& less) {
   check_mass_fraction(mu);
   constexpr double infinity = std::numeric_limits<double>::infinity();
   const T to_primary_x = numeric::sum<T>(x, mu);              // x + mu
@@ -269,8 +273,24 @@ double two_omega(double mu, double x, double y) {
     if (is_zero(r2)) return infinity;
     value = value + T(mu) * T(2) / r2;  // + 2 mu / r2
   }
+  value = value - less;
   if (below(T(DBL_MAX), value)) return infinity;
+  if (below(value, T(-DBL_MAX))) return -infinity;  // a speed beyond a double's square
   return to_double(value);
+}
+
+}  // namespace
+
+template <class T>
+double two_omega(double mu, double x, double y) {
+  return two_omega_less<T>(mu, x, y, T(0));
+}
+
+template <class T>
+double jacobi_constant(double mu, double x, double y, double vx, double vy) {
+  for (const double v : {x, y, vx, vy})
+    if (std::isnan(v) || std::isinf(v)) throw std::domain_error("the state must be finite");
+  return two_omega_less<T>(mu, x, y, numeric::product<T>(vx, vx) + numeric::product<T>(vy, vy));
 }
 
 template <class T>
@@ -304,10 +324,13 @@ std::array<Point, 5> points(double mu) {
 
 template std::array<Point, 5> points<numeric::soft_ext>(double mu);
 template double two_omega<numeric::soft_ext>(double mu, double x, double y);
+template double jacobi_constant<numeric::soft_ext>(double mu, double x, double y, double vx,
+                                                   double vy);
 template Root collinear_root<numeric::soft_ext>(Collinear which, double mu);
 #if SELVORIN_HAVE_X87
 template std::array<Point, 5> points<long double>(double mu);
 template double two_omega<long double>(double mu, double x, double y);
+template double jacobi_constant<long double>(double mu, double x, double y, double vx, double vy);
 template Root collinear_root<long double>(Collinear which, double mu);
 #endif
 

@@ -45,6 +45,13 @@ std::array<Point, 5> points(double mu);
 template <class T = numeric::ext>
 double two_omega(double mu, double x, double y);
 
+// The Jacobi constant of a body at (x, y) moving at (vx, vy) in the
+// rotating frame, C = 2 Omega(x, y) - (vx^2 + vy^2), the same way, rounded
+// once; a finite state (std::domain_error otherwise). +-infinity where the
+// value is beyond a double.
+template <class T = numeric::ext>
+double jacobi_constant(double mu, double x, double y, double vx, double vy);
+
 // Newton's method on a collinear point's quintic p(gamma) = 0, as points()
 // solves it, for the tests: the root, and the iterations it took.
 enum class Collinear { l1, l2, l3 };

@@ -159,6 +159,28 @@ TEST(TwoOmega, CasesWorkedOutByHand) {
   }
 }
 
+// The Jacobi constant of a moving body against mpmath at 300 bits, rounded
+// to the nearest double:
+//   C = x^2 + y^2 + 2 (1 - mu)/r1 + 2 mu/r2 - (vx^2 + vy^2)
+TEST(JacobiConstant, AgreesWithTheExactComputation) {
+  const struct {
+    double mu, x, y, vx, vy, exact;
+  } cases[] = {
+      {0.01212856276531231, 1.2, 0, 0, -1.04935751, 2.083177860745959},  // the built-in start
+      {0.012277471, 0.994, 0, 0, -2.00158510637908252240537862224,
+       2.8564125202098616},  // Arenstorf's
+      {0.01212856276531231, 0.5, 0.3, 0.1, -0.2, 3.661164311980251},
+  };
+  for (const auto& c : cases) {
+    EXPECT_LE(ulps_apart(equilibria::jacobi_constant(c.mu, c.x, c.y, c.vx, c.vy), c.exact), 1)
+        << c.x << " " << c.vy;
+  }
+  EXPECT_THROW(equilibria::jacobi_constant(0.01, 1, 0, std::nan(""), 0), std::domain_error);
+  // Speeds whose squares are beyond a double: -infinity, not a fault.
+  EXPECT_EQ(equilibria::jacobi_constant(0.01, 1, 0, 1e300, 0),
+            -std::numeric_limits<double>::infinity());
+}
+
 TEST(Equilibria, RefusesMassFractionsOutsideTheRange) {
   for (double mu : {-1e-300, 0.5000000000000001, 1.0, std::nan("")}) {
     EXPECT_THROW(equilibria::points(mu), std::domain_error) << mu;

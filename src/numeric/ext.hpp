@@ -170,7 +170,7 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline T squared_rounded_sum(const T& sum, double a, double b) {
   if constexpr (is_soft<T>) {
-    return soft::square_of_rounded(sum, soft::die_on_fault{});
+    return soft::squared_rounded_sum(sum, soft::die_on_fault{});
   } else {
     const double rounded = rounded_sum(sum, a, b);
     return product<T>(rounded, rounded);
@@ -206,7 +206,7 @@ template <class T = ext>
 [[gnu::always_inline]] inline void store_sum_half_product(double& slot, double k, double h,
                                                           double x) {
   if constexpr (is_soft<T>) {
-    soft::store_sum_scaled_product<-1>(slot, k, h, x, soft::die_on_fault{});
+    soft::store_sum_half_product(slot, k, h, x, soft::die_on_fault{});
   } else {
     store_sum(slot, half_product<T>(k, h), x);
   }
@@ -216,7 +216,7 @@ template <class T = ext>
 template <class T = ext>
 [[gnu::always_inline]] inline void store_sum_product(double& slot, double k, double h, double x) {
   if constexpr (is_soft<T>) {
-    soft::store_sum_scaled_product<0>(slot, k, h, x, soft::die_on_fault{});
+    soft::store_sum_product(slot, k, h, x, soft::die_on_fault{});
   } else {
     store_sum(slot, product<T>(k, h), x);
   }

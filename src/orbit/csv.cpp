@@ -1,6 +1,7 @@
 #include "orbit/csv.hpp"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -8,16 +9,36 @@
 
 namespace orbit {
 
+namespace {
+
+// C from the position's distances r1, r2 [distance units] to the Earth and
+// the Moon.
+double jacobi_of(double x, double y, double vx, double vy, double r1, double r2) {
+  return x * x + y * y + 2 * mustar / r1 + 2 * mu / r2 - (vx * vx + vy * vy);
+}
+
+}  // namespace
+
 double jacobi_in_doubles(const matrix& X) {
+  const double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
+  // Where every number is within 2^500 and both distances beyond 2^-500,
+  // no operation can overflow, divide by zero or be invalid: no trap to
+  // hold (the same operations either way).
+  constexpr double big = 0x1p500;
+  constexpr double near = 0x1p-500;
+  if (std::fabs(x) <= big && std::fabs(y) <= big && std::fabs(vx) <= big && std::fabs(vy) <= big) {
+    const double r1 = std::sqrt((x + mu) * (x + mu) + y * y);          // to the Earth
+    const double r2 = std::sqrt((x - mustar) * (x - mustar) + y * y);  // to the Moon
+    if (r1 > near && r2 > near) return jacobi_of(x, y, vx, vy, r1, r2);
+  }
   std::fenv_t held;
   std::feholdexcept(&held);
   // Read and written through volatile, so that no operation moves out from
   // under the held traps.
-  const volatile double x = X.M[2], y = X.M[3], vx = X.M[4], vy = X.M[5];
-  const volatile double moon = mu, earth = mustar;
-  const double r1 = std::sqrt((x + moon) * (x + moon) + y * y);    // to the Earth
-  const double r2 = std::sqrt((x - earth) * (x - earth) + y * y);  // to the Moon
-  const volatile double c = x * x + y * y + 2 * earth / r1 + 2 * moon / r2 - (vx * vx + vy * vy);
+  const volatile double vx_ = vx, vy_ = vy, x_ = x, y_ = y;
+  const volatile double r1 = std::sqrt((x_ + mu) * (x_ + mu) + y_ * y_);
+  const volatile double r2 = std::sqrt((x_ - mustar) * (x_ - mustar) + y_ * y_);
+  const volatile double c = jacobi_of(x_, y_, vx_, vy_, r1, r2);
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetenv(&held);
   return c;
@@ -31,7 +52,7 @@ void CsvWriter::header() {
 void CsvWriter::row(std::int64_t step, const matrix& X) {
   if (!file_.ok()) return;
   char text[32 + 6 * 32];
-  char* end = text + std::snprintf(text, 32, "%lld", static_cast<long long>(step));
+  char* end = std::to_chars(text, text + 32, step).ptr;
   const double values[] = {X.M[1], X.M[2], X.M[3], X.M[4], X.M[5], jacobi_in_doubles(X)};
   for (const double value : values) {
     *end++ = ',';

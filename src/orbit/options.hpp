@@ -13,8 +13,9 @@ namespace orbit {
 // Exit statuses.
 constexpr int status_usage = 1;         // the command line is wrong
 constexpr int status_cannot_write = 2;  // the report or the CSV cannot be written
-// 3: an arithmetic fault ended the run, as selvorin's.
-constexpr int status_impact = 4;  // the run ended inside a body
+constexpr int status_fault = 3;         // an arithmetic fault ended the run, as selvorin's
+                                        // (or the arithmetic cannot round as the run needs)
+constexpr int status_impact = 4;        // the run ended inside a body
 
 constexpr const char* standard_output = "-";
 

@@ -19,6 +19,7 @@
 #include "common/number_text.hpp"
 #include "dynamics/jacobi.hpp"
 #include "numeric/fault.hpp"
+#include "numeric/rounding.hpp"
 #include "orbit/csv.hpp"
 #include "orbit/files.hpp"
 #include "selvorin/fixed.hpp"
@@ -130,6 +131,15 @@ std::string smaller_step(double h, double drift, double tolerance) {
 int run(const Options& options) {
   const selvorin::RunNumbers& numbers = options.run;
   numeric::arm_fault_traps();
+  // Set, and checked: a caller of this library may hold another mode, or
+  // a unit the setting did not reach.
+  if (!numeric::rounds_to_nearest()) {
+    std::fputs(
+        "selvorin-orbit: the arithmetic does not round to nearest; the run would not "
+        "give its own numbers\n",
+        stderr);
+    return status_fault;
+  }
 #if defined(SIGPIPE)
   // A reader gone from a pipe is a failed write (EPIPE), not the end.
   std::signal(SIGPIPE, SIG_IGN);
@@ -205,8 +215,10 @@ int run(const Options& options) {
     report.line(selvorin::report_form::impact_line(chosen, secondary, hit_step, hit_time, hit_days,
                                                    X.M[2], X.M[3]));
   }
-  report.summary(searches, numbers.step, chosen);
-  if (energy) {
+  // A report that broke takes no summary: a run stopped by its failed
+  // writes may not have found its minima.
+  if (report.ok()) report.summary(searches, numbers.step, chosen);
+  if (energy && report.ok()) {
     report.line("");
     for (const std::string& text : selvorin::report_form::energy_lines(
              energy->start(), energy->last(), energy->largest(), energy->largest_at())) {

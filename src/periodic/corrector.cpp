@@ -22,13 +22,20 @@ void squared_distances(double x, double y, double& to_earth, double& to_moon) {
       to_moon, numeric::squared_rounded_sum(numeric::sum(x, -mustar), x, -mustar), y_squared);
 }
 
-// Whether the state is nearer a body than `distance` (compared squared).
-bool collides(const Variational& s, double distance) {
-  double to_earth, to_moon;
-  squared_distances(s[0], s[1], to_earth, to_moon);
-  double limit;
-  numeric::store(limit, numeric::product(distance, distance));
-  return to_earth < limit || to_moon < limit;
+// A body's collision distance: its radius, or the settings' where it has none.
+double reach(double radius, const Settings& settings) {
+  return radius > 0 ? radius : settings.collision_distance;
+}
+
+// Which body the state is inside of (compared squared), or none.
+Trouble collides(const Variational& s, const Settings& settings) {
+  double to_primary, to_secondary;
+  squared_distances(s[0], s[1], to_primary, to_secondary);
+  const double rp = reach(settings.primary_radius, settings);
+  const double rs = reach(settings.secondary_radius, settings);
+  if (to_primary < numeric::to_double(numeric::product(rp, rp))) return Trouble::hits_primary;
+  if (to_secondary < numeric::to_double(numeric::product(rs, rs))) return Trouble::hits_secondary;
+  return Trouble::none;
 }
 
 // d vx_c / d start_j at a crossing: Phi[2][j] + ax dtau/d start_j with
@@ -56,6 +63,12 @@ std::string shortest(double v) {
 
 }  // namespace
 
+bool below_floor(double next, double now, const Settings& settings) {
+  double change;
+  numeric::store(change, ext(next) - ext(now));
+  return std::fabs(change) <= settings.rounding_floor * std::fmax(1.0, std::fabs(now));
+}
+
 double jacobi_constant(double x, double y, double vx, double vy) {
   double to_earth, to_moon;
   squared_distances(x, y, to_earth, to_moon);
@@ -69,15 +82,26 @@ double jacobi_constant(double x, double y, double vx, double vy) {
 std::optional<HalfOrbit> half_orbit(double x0, double vy0, const Settings& settings,
                                     Trouble& trouble) {
   trouble = Trouble::none;
-  const dynamics::CrossingSearch search{settings.step, settings.time_limit,
-                                        dynamics::Direction::either};
-  bool collided = false;
-  const auto c = dynamics::kth_crossing(
-      dynamics::with_identity(x0, 0.0, 0.0, vy0), 0.0, settings.crossing, search,
-      dynamics::Rk4<dynamics::VariationalRates<>>{},
-      [&](const Variational& s) { return collided = collides(s, settings.collision_distance); });
+  Trouble collided = Trouble::none;
+  const auto stop = [&](const Variational& s) {
+    collided = collides(s, settings);
+    return collided != Trouble::none;
+  };
+  const Variational start = dynamics::with_identity(x0, 0.0, 0.0, vy0);
+  std::optional<dynamics::Crossing<dynamics::variational_size>> c;
+  if (settings.method == Method::dop853) {
+    const dynamics::AdaptiveCrossingSearch search{settings.ode_tolerance, settings.time_limit,
+                                                  dynamics::Direction::either};
+    c = dynamics::kth_crossing_adaptive(start, 0.0, settings.crossing, search,
+                                        dynamics::VariationalRates<>{}, stop);
+  } else {
+    const dynamics::CrossingSearch search{settings.step, settings.time_limit,
+                                          dynamics::Direction::either};
+    c = dynamics::kth_crossing(start, 0.0, settings.crossing, search,
+                               dynamics::Rk4<dynamics::VariationalRates<>>{}, stop);
+  }
   if (!c) {
-    trouble = collided ? Trouble::collision : Trouble::no_crossing;
+    trouble = collided != Trouble::none ? collided : Trouble::no_crossing;
     return std::nullopt;
   }
   Variational rates;
@@ -102,7 +126,9 @@ std::optional<Corrected> correct(double x0, double vy_guess, const Settings& set
     const double vx = half->crossing.state[2];
     if (!failure.any_vx || std::fabs(vx) < failure.best_vx) failure.best_vx = std::fabs(vx);
     failure.any_vx = true;
-    if (std::fabs(vx) <= settings.tolerance) {
+    double next;
+    numeric::store(next, ext(vy0) - ext(vx) / ext(half->dvx_dvy0));  // vy0 - vx / (dvx/dvy0)
+    if (std::fabs(vx) <= settings.tolerance || below_floor(next, vy0, settings)) {
       const double t = half->crossing.t;
       return Corrected{x0,
                        vy0,
@@ -117,8 +143,6 @@ std::optional<Corrected> correct(double x0, double vy_guess, const Settings& set
       failure.trouble = Trouble::slow;
       return std::nullopt;
     }
-    double next;
-    numeric::store(next, ext(vy0) - ext(vx) / ext(half->dvx_dvy0));  // vy0 - vx / (dvx/dvy0)
     if (!std::isfinite(next) || std::fabs(next) > 100.0) {
       failure.trouble = Trouble::diverging;
       return std::nullopt;
@@ -134,9 +158,12 @@ std::string describe(Trouble trouble, const Settings& settings) {
     case Trouble::no_crossing:
       return "the " + ordinal(settings.crossing) +
              " crossing of the x-axis does not come before t = " + shortest(settings.time_limit);
-    case Trouble::collision:
-      return "the orbit passes within " + shortest(settings.collision_distance) +
-             " of a body's centre (a collision)";
+    case Trouble::hits_primary:
+      return "the orbit hits " + settings.primary_name + " (within " +
+             shortest(reach(settings.primary_radius, settings)) + " of its centre)";
+    case Trouble::hits_secondary:
+      return "the orbit hits " + settings.secondary_name + " (within " +
+             shortest(reach(settings.secondary_radius, settings)) + " of its centre)";
     case Trouble::diverging:
       return "Newton's method diverges (|vy0| beyond 100)";
     case Trouble::slow:

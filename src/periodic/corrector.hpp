@@ -16,14 +16,34 @@
 
 namespace periodic {
 
+// The integrator of the orbits and their transition matrices.
+enum class Method {
+  dop853,  // the eighth-order Dormand-Prince method, its steps controlled to ode_tolerance
+  rk4,     // classical Runge-Kutta with the fixed step
+};
+
 // How the orbits are integrated and when Newton is done.
 struct Settings {
-  int crossing = 1;                  // k: the k-th crossing is half the period
-  double step = 1e-5;                // RK4's step h [time units]
-  double time_limit = 100.0;         // no half period beyond it [time units]
-  int most_iterations = 25;          // Newton's iterations at most
-  double tolerance = 1e-12;          // |vx| at the crossing [distance units per time unit]
-  double collision_distance = 1e-3;  // nearer a body's centre is a collision [distance units]
+  int crossing = 1;  // k: the k-th crossing is half the period
+  Method method = Method::dop853;
+  double ode_tolerance = 1e-13;  // DOP853's tol, relative and absolute
+  double step = 1e-5;            // RK4's step h [time units]
+  double time_limit = 100.0;     // no half period beyond it [time units]
+  int most_iterations = 25;      // Newton's iterations at most
+  double tolerance = 1e-12;      // |vx| at the crossing [distance units per time unit]
+  // Newton also stops where the correction it asks for is below this part
+  // of max(1, |vy0|) (2^-40, 9.1e-13): the rounding of the steps, grown
+  // by the orbit's instability, leaves |vx| above 1e-12 on unstable orbits
+  // (6.7e-12 on the L1 family at x0 = 0.87 with RK4's 1e-5), where
+  // Newton's corrections then wander in the last few digits.
+  double rounding_floor = 0x1p-40;
+  // An orbit that comes nearer a body's centre than its radius hits it; a
+  // body without a radius (0) is hit within the collision distance.
+  double primary_radius = 0.0;               // [distance units]
+  double secondary_radius = 0.0;             // [distance units]
+  double collision_distance = 1e-3;          // [distance units]
+  std::string primary_name = "the primary";  // for messages
+  std::string secondary_name = "the secondary";
 };
 
 // The k-th crossing of the start (x0, 0, 0, vy0) with its transition matrix,
@@ -39,10 +59,11 @@ struct HalfOrbit {
 // Why a half orbit or a correction has no answer.
 enum class Trouble {
   none,
-  no_crossing,  // the k-th crossing does not come before the time limit
-  collision,    // the orbit passes nearer a body than the collision distance
-  diverging,    // Newton's steps leave the plane's sensible range or stop helping
-  slow,         // not within the tolerance after the iterations allowed
+  no_crossing,     // the k-th crossing does not come before the time limit
+  hits_primary,    // the orbit passes within the primary's radius (or the collision distance)
+  hits_secondary,  // the same for the secondary
+  diverging,       // Newton's steps leave the plane's sensible range or stop helping
+  slow,            // not within the tolerance after the iterations allowed
 };
 
 // The k-th crossing from (x0, 0, 0, vy0), or the trouble.
@@ -69,9 +90,12 @@ struct Failure {
 };
 
 // Newton on vy0 from the guess: vy0 -= vx_c / (d vx_c / d vy0) until
-// |vx_c| <= tolerance.
+// |vx_c| <= tolerance, or the correction is below the rounding floor.
 std::optional<Corrected> correct(double x0, double vy_guess, const Settings& settings,
                                  Failure& failure);
+
+// Whether a Newton step from `now` to `next` is below the rounding floor.
+bool below_floor(double next, double now, const Settings& settings);
 
 // The Jacobi constant of (x, y, vx, vy) in the run's arithmetic, r1 and r2
 // rounded as fvect rounds them.

@@ -3,6 +3,9 @@
 #include "periodic/corrector.hpp"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,31 +17,39 @@ namespace {
 
 // VY0 and T to 1e-10, as published: the built-in orbit (Shampine and
 // Gordon), Arenstorf's (Hairer, Norsett and Wanner), a planar Lyapunov
-// orbit round L1 (the AstrodynamicalSolvers.jl README).
+// orbit round L1 (the AstrodynamicalSolvers.jl README); with DOP853 at its
+// default tolerance, and the built-in one with RK4 at its default step too.
 TEST(Corrector, FindsThePublishedOrbits) {
   struct Case {
     double mu, x0, guess;
     int crossing;
     double vy0, period;
+    periodic::Method method;
   };
   const Case cases[] = {
-      {selvorin::earth_moon_mu, 1.2, -1.049, 3, -1.04935750983, 6.19216933131963970674},
+      {selvorin::earth_moon_mu, 1.2, -1.049, 3, -1.04935750983, 6.19216933131963970674,
+       periodic::Method::dop853},
       {0.012277471, 0.994, -2.0015, 3, -2.00158510637908252240537862224,
-       17.0652165601579625588917206249},
+       17.0652165601579625588917206249, periodic::Method::dop853},
       {0.012150584395829193, 0.8567678285004178, -0.1469, 1, -0.14693135696819282,
-       2.7536820160579087},
+       2.7536820160579087, periodic::Method::dop853},
+      {selvorin::earth_moon_mu, 1.2, -1.049, 3, -1.04935750983, 6.19216933131963970674,
+       periodic::Method::rk4},
   };
   for (const Case& c : cases) {
     set_mass_fractions(c.mu);
     periodic::Settings settings;
     settings.crossing = c.crossing;
+    settings.method = c.method;
     periodic::Failure failure;
     const auto orbit = periodic::correct(c.x0, c.guess, settings, failure);
     ASSERT_TRUE(orbit.has_value()) << c.x0 << ": " << periodic::describe(failure.trouble, settings);
     // The built-in orbit's VY0 is published to 11 digits.
     EXPECT_NEAR(orbit->vy0, c.vy0, c.x0 == 1.2 ? 1e-11 : 1e-10) << c.x0;
     EXPECT_NEAR(orbit->period, c.period, 1e-10) << c.x0;
-    EXPECT_LE(orbit->final_vx, settings.tolerance);
+    // Perpendicular: within the tolerance, or where Newton's correction fell
+    // below the rounding floor, within a few times it.
+    EXPECT_LE(orbit->final_vx, 1e-11);
     EXPECT_GE(orbit->iterations, 1);
   }
 }
@@ -62,12 +73,11 @@ TEST(Corrector, JudgesTheL1OrbitUnstable) {
   EXPECT_NEAR(st->nu, (2302.5 + 1 / 2302.5) / 2, 0.3);
 }
 
-// A guess with no crossing before the limit, and one whose Newton step runs
-// away, are refused with the reason.
+// A guess with no crossing before the limit, one that collides and one that
+// needs more iterations than allowed are refused with the reason.
 TEST(Corrector, RefusesWhatHasNoOrbit) {
   set_mass_fractions(selvorin::earth_moon_mu);
   periodic::Settings settings;
-  settings.step = 1e-3;
   settings.time_limit = 0.5;
   periodic::Failure failure;
   EXPECT_FALSE(periodic::correct(1.2, -1.049, settings, failure).has_value());
@@ -78,12 +88,13 @@ TEST(Corrector, RefusesWhatHasNoOrbit) {
   settings.time_limit = 100;
   settings.collision_distance = 0.05;
   EXPECT_FALSE(periodic::correct(0.3 - mu, 0.0, settings, failure).has_value());
-  EXPECT_EQ(failure.trouble, periodic::Trouble::collision);
+  EXPECT_EQ(failure.trouble, periodic::Trouble::hits_primary);
+  EXPECT_EQ(periodic::describe(failure.trouble, settings),
+            "the orbit hits the primary (within 0.05 of its centre)");
   // One iteration is not enough from a guess 0.05 off; the least |vx| is
   // kept for the message.
   settings = periodic::Settings{};
   settings.crossing = 3;
-  settings.step = 1e-4;
   settings.most_iterations = 1;
   EXPECT_FALSE(periodic::correct(1.2, -1.1, settings, failure).has_value());
   EXPECT_EQ(failure.trouble, periodic::Trouble::slow);
@@ -111,6 +122,57 @@ TEST(Stability, EigenvaluesOfKnownMatrices) {
   EXPECT_DOUBLE_EQ(b.lambda_max, 1.0);
   EXPECT_DOUBLE_EQ(b.nu, 1.0);
   EXPECT_TRUE(b.stable);
+}
+
+}  // namespace
+
+namespace {
+
+// Orbits of other systems and crossings, against the independent SciPy
+// corrector's (tools/reference/periodic_scipy.py, frozen in
+// testdata/periodic/independent.csv): the same vy0 and T within 1e-9 (each
+// side some 1e-11 off the exact orbit), and lambda_max within 1e-6 of it
+// where it is above 1.01; at or below, both say the orbit is stable (or
+// nearly: numpy's eigenvalues of a stable monodromy spread by some 1e-5,
+// ours lie on the unit circle).
+TEST(Corrector, AgreesWithTheIndependentCorrector) {
+  std::ifstream in(SELVORIN_TESTDATA "/periodic/independent.csv");
+  ASSERT_TRUE(in) << "testdata/periodic/independent.csv";
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string name, field;
+    std::getline(row, name, ',');
+    double values[7];
+    for (double& v : values) {
+      std::getline(row, field, ',');
+      v = std::stod(field);
+    }
+    const double mu = values[0], x0 = values[1], guess = values[2];
+    const int k = static_cast<int>(values[3]);
+    const double vy0 = values[4], period = values[5], lambda = values[6];
+    set_mass_fractions(mu);
+    periodic::Settings settings;
+    settings.crossing = k;
+    periodic::Failure failure;
+    const auto orbit = periodic::correct(x0, guess, settings, failure);
+    ASSERT_TRUE(orbit.has_value()) << name;
+    EXPECT_NEAR(orbit->vy0, vy0, 1e-9) << name;
+    EXPECT_NEAR(orbit->period, period, 1e-9) << name;
+    periodic::Trouble trouble;
+    const auto st = periodic::judge(*orbit, settings, trouble);
+    ASSERT_TRUE(st.has_value()) << name;
+    if (lambda > 1.01) {
+      EXPECT_NEAR(st->lambda_max, lambda, 1e-6 * lambda) << name;
+      EXPECT_FALSE(st->stable) << name;
+    } else {
+      EXPECT_LT(st->lambda_max, 1.01) << name;
+    }
+    ++cases;
+  }
+  EXPECT_EQ(cases, 8);
 }
 
 }  // namespace

@@ -46,7 +46,17 @@ std::optional<FamilyStep> next_orbit(const FamilyStep& from, double ds, const Se
     const double vx = half->crossing.state[2];
     if (!failure.any_vx || std::fabs(vx) < failure.best_vx) failure.best_vx = std::fabs(vx);
     failure.any_vx = true;
-    if (std::fabs(vx) <= settings.tolerance) {
+    // J = [[g1, g2], [tx, tv]], F = (vx, tau . (z - z_p)); J d = -F by Cramer's rule.
+    const double g1 = half->dvx_dx0, g2 = half->dvx_dvy0;
+    const ext f2 = (ext(x0) - ext(px)) * tx + (ext(vy0) - ext(pv)) * tv;
+    const ext det = numeric::product(g1, tv) - numeric::product(g2, tx);
+    const ext dx = (ext(f2) * g2 - ext(vx) * tv) / det;  // (-F1 tv + F2 g2) / det
+    const ext dv = (ext(vx) * tx - f2 * g1) / det;       // (F1 tx - g1 F2) / det
+    double next_x0, next_vy0;
+    numeric::store(next_x0, ext(x0) + dx);
+    numeric::store(next_vy0, ext(vy0) + dv);
+    if (std::fabs(vx) <= settings.tolerance ||
+        (below_floor(next_x0, x0, settings) && below_floor(next_vy0, vy0, settings))) {
       const double t = half->crossing.t;
       const Corrected orbit{x0,
                             vy0,
@@ -62,15 +72,6 @@ std::optional<FamilyStep> next_orbit(const FamilyStep& from, double ds, const Se
       failure.trouble = Trouble::slow;
       return std::nullopt;
     }
-    // J = [[g1, g2], [tx, tv]], F = (vx, tau . (z - z_p)); J d = -F by Cramer's rule.
-    const double g1 = half->dvx_dx0, g2 = half->dvx_dvy0;
-    const ext f2 = (ext(x0) - ext(px)) * tx + (ext(vy0) - ext(pv)) * tv;
-    const ext det = numeric::product(g1, tv) - numeric::product(g2, tx);
-    const ext dx = (ext(f2) * g2 - ext(vx) * tv) / det;  // (-F1 tv + F2 g2) / det
-    const ext dv = (ext(vx) * tx - f2 * g1) / det;       // (F1 tx - g1 F2) / det
-    double next_x0, next_vy0;
-    numeric::store(next_x0, ext(x0) + dx);
-    numeric::store(next_vy0, ext(vy0) + dv);
     if (!std::isfinite(next_x0) || !std::isfinite(next_vy0) || std::fabs(next_vy0) > 100.0 ||
         std::fabs(next_x0) > 100.0) {
       failure.trouble = Trouble::diverging;

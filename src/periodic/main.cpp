@@ -1,9 +1,12 @@
 // selvorin-periodic: symmetric periodic orbits, corrected, judged and
 // continued into families, in the run's arithmetic.
+#include <cstdio>
+
 #include "common/options.hpp"
 #include "common/standard_streams.hpp"
 #include "periodic/options.hpp"
 #include "periodic/run.hpp"
+#include "systems/choice.hpp"
 
 namespace {
 
@@ -18,5 +21,9 @@ int main(int argc, char** argv) {
   if (options->help)
     return common::print_help(program, periodic::usage_text(), periodic::status_cannot_write);
   if (options->version) return common::print_version(program, periodic::status_cannot_write);
+  if (options->list) {
+    std::fputs(systems::list_text().c_str(), stdout);
+    return common::flushed_standard_output(program) ? 0 : periodic::status_cannot_write;
+  }
   return periodic::run(*options);
 }

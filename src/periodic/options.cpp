@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/number_text.hpp"
 #include "common/options.hpp"
 #include "selvorin/constants.hpp"
+#include "systems/choice.hpp"
 #include "systems/systems.hpp"
 
 namespace periodic {
@@ -31,11 +33,13 @@ std::string usage_text() {
          "  --around L1|L2|L3    a small Lyapunov orbit round that point, guessed from\n"
          "                       the linearisation there\n"
          "  --amplitude A        its distance from the point along the x-axis (0.01)\n"
-         "  --system NAME        the pair of bodies (earth-moon); its mu and its days\n"
-         "  --mu MU              the smaller body's mass fraction, 0 to 0.5 (no days)\n"
+         "\n" +
+         systems::help_lines() +
          "  --family N           N more orbits along the family, by pseudo-arclength\n"
          "  --ds S               the family's step in (x0, vy0); S > 0 moves x0 up first\n"
-         "  --step H             RK4's step [time units] (1e-05)\n"
+         "  --method dop853|rk4  the integrator (dop853)\n"
+         "  --ode-tolerance TOL  DOP853's tolerance, relative and absolute (1e-13)\n"
+         "  --step H             RK4's fixed step [time units] (1e-05)\n"
          "  --tolerance E        Newton stops at |vx| <= E at the crossing (1e-12)\n"
          "  --iterations N       Newton's corrections at most (25)\n"
          "  --time-limit T       no half period beyond T [time units] (100)\n"
@@ -57,16 +61,6 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-periodic: %s\n", what.c_str());
 }
 
-// A number of the command line, read exactly; a plus sign is allowed.
-std::string read_number(std::string_view text, double& value) {
-  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
-  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
-  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
-  if (!std::isfinite(value)) return "not a finite number";
-  return "";
-}
-
 std::string read_count(std::string_view text, int least, int most, int& value) {
   if (text.starts_with('+')) text.remove_prefix(1);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -84,8 +78,6 @@ enum Long {
   crossing,
   around,
   amplitude,
-  system,
-  mu,
   family,
   ds,
   step,
@@ -95,23 +87,24 @@ enum Long {
   csv,
   report,
   picture,
-  version
+  method,
+  ode_tolerance,
 };
 
-constexpr option long_options[] = {
+constexpr option own_options[] = {
     {"x0", required_argument, nullptr, x0},
     {"vy", required_argument, nullptr, vy},
     {"crossing", required_argument, nullptr, crossing},
     {"around", required_argument, nullptr, around},
     {"amplitude", required_argument, nullptr, amplitude},
-    {"system", required_argument, nullptr, system},
-    {"mu", required_argument, nullptr, mu},
     {"family", required_argument, nullptr, family},
     {"ds", required_argument, nullptr, ds},
     {"step", required_argument, nullptr, step},
     {"tolerance", required_argument, nullptr, tolerance},
     {"iterations", required_argument, nullptr, iterations},
     {"time-limit", required_argument, nullptr, time_limit},
+    {"method", required_argument, nullptr, method},
+    {"ode-tolerance", required_argument, nullptr, ode_tolerance},
     {"csv", required_argument, nullptr, csv},
     {"report", required_argument, nullptr, report},
     {"picture", required_argument, nullptr, picture},
@@ -119,6 +112,8 @@ constexpr option long_options[] = {
     common::version_option,
     {nullptr, 0, nullptr, 0},
 };
+
+const std::vector<option> long_options = systems::with_system_options(own_options);
 
 std::string name_of(int code) {
   for (const option& o : long_options) {
@@ -129,7 +124,7 @@ std::string name_of(int code) {
 
 // A positive finite number.
 std::string read_positive(std::string_view text, double& value) {
-  std::string wrong = read_number(text, value);
+  std::string wrong = common::read_number_option(text, value);
   if (wrong.empty() && !(value > 0)) wrong = "must be above 0";
   return wrong;
 }
@@ -138,9 +133,8 @@ std::string read_positive(std::string_view text, double& value) {
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
-  options.mu = systems::earth_moon().mu;
-  bool mu_given = false, system_given = false;
-  common::OptionReader reader(argc, argv, ":h", long_options);
+  systems::ChoiceOptions system_options;
+  common::OptionReader reader(argc, argv, ":h", long_options.data());
   int code;
   while ((code = reader.next()) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
@@ -148,11 +142,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
     double number = 0.0;
     switch (code) {
       case x0:
-        wrong = read_number(value, number);
+        wrong = common::read_number_option(value, number);
         options.x0 = number;
         break;
       case vy:
-        wrong = read_number(value, number);
+        wrong = common::read_number_option(value, number);
         options.vy = number;
         break;
       case crossing:
@@ -173,29 +167,17 @@ std::optional<Options> parse_options(int argc, char** argv) {
         wrong = read_positive(value, number);
         options.amplitude = number;
         break;
-      case system: {
-        const systems::System* found = systems::find(value);
-        if (found == nullptr) {
-          wrong = "no such system; the systems are";
-          for (const systems::System& s : systems::table()) wrong += " " + std::string(s.name);
-        } else {
-          options.mu = found->mu;
-          options.system = std::string(found->name);
-          system_given = true;
-        }
-        break;
-      }
-      case mu:
-        wrong = read_number(value, options.mu);
-        if (wrong.empty() && !(options.mu > 0 && options.mu <= 0.5))
-          wrong = "must lie above 0, up to 0.5";
-        mu_given = true;
+      case systems::system_option:
+      case systems::mu_option:
+      case systems::radii_option:
+      case systems::list_option:
+        wrong = system_options.take(code, value);
         break;
       case family:
         wrong = read_count(value, 0, 100000, options.family);
         break;
       case ds:
-        wrong = read_number(value, options.ds);
+        wrong = common::read_number_option(value, options.ds);
         if (wrong.empty() && options.ds == 0) wrong = "must not be 0";
         break;
       case step:
@@ -206,6 +188,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
         break;
       case iterations:
         wrong = read_count(value, 1, 1000, options.settings.most_iterations);
+        break;
+      case method:
+        if (value == "dop853") {
+          options.settings.method = Method::dop853;
+        } else if (value == "rk4") {
+          options.settings.method = Method::rk4;
+        } else {
+          wrong = "must be dop853 or rk4";
+        }
+        break;
+      case ode_tolerance:
+        wrong = read_positive(value, options.settings.ode_tolerance);
         break;
       case time_limit:
         wrong = read_positive(value, options.settings.time_limit);
@@ -223,7 +217,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         complain(name_of(optopt) + " needs a value");
         return std::nullopt;
       default:
-        complain(common::unknown_option(argc, argv, long_options));
+        complain(common::unknown_option(argc, argv, long_options.data()));
         return std::nullopt;
     }
     if (!wrong.empty()) {
@@ -233,16 +227,28 @@ std::optional<Options> parse_options(int argc, char** argv) {
   }
   options.help = reader.help;
   options.version = reader.version;
+  options.list = system_options.list();
   if (optind < argc) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;
   }
-  if (options.help || options.version) return options;
-  if (mu_given && system_given) {
-    complain("--mu and --system both give the mass fraction: give one");
+  if (options.help || options.version || options.list) return options;
+  std::string wrong;
+  const std::optional<systems::Choice> chosen = system_options.choice(wrong);
+  if (!chosen) {
+    complain(wrong);
     return std::nullopt;
   }
-  if (mu_given) options.system.clear();
+  options.system = *chosen;
+  if (!chosen->normalized) {
+    options.settings.primary_name = "the " + std::string(chosen->system.primary);
+    options.settings.secondary_name = "the " + std::string(chosen->system.secondary);
+  }
+  // The bodies' surfaces end an orbit where the system has radii.
+  if (chosen->has_radii) {
+    options.settings.primary_radius = chosen->primary_radius();
+    options.settings.secondary_radius = chosen->secondary_radius();
+  }
   if (options.around != Point::none) {
     if (options.x0 || options.vy) {
       complain("--around takes the start from the point: give --x0 and --vy, or --around");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "periodic/corrector.hpp"
+#include "systems/choice.hpp"
 
 namespace periodic {
 
@@ -18,8 +19,7 @@ constexpr int status_no_orbit = 4;  // Newton did not find the orbit
 enum class Point { none, l1, l2, l3 };
 
 struct Options {
-  double mu = 0.0;                    // the secondary's mass fraction
-  std::string system = "earth-moon";  // its name where the pair is known, else empty
+  systems::Choice system;             // --system, --mu, --radii
   std::optional<double> x0;           // --x0 [distance units]
   std::optional<double> vy;           // --vy, the guess [distance units per time unit]
   Point around = Point::none;         // --around
@@ -32,6 +32,7 @@ struct Options {
   std::optional<std::string> picture;  // --picture FILE
   bool help = false;
   bool version = false;
+  bool list = false;  // --list-systems
 };
 
 // The options, or nothing after a message on standard error naming the

@@ -71,26 +71,39 @@ std::string csv_header() {
 }
 
 std::string csv_row(const Corrected& orbit, const Stability& st) {
-  std::string row = shortest(orbit.x0) + "," + shortest(orbit.vy0) + "," + shortest(orbit.period) +
-                    "," + shortest(orbit.jacobi) + "," + shortest(st.nu);
   // |lambda_max| first, the far pair's other, then the trivial pair's.
   const bool first_big = st.modulus[0] >= st.modulus[1];
-  row +=
-      "," + shortest(st.modulus[first_big ? 0 : 1]) + "," + shortest(st.modulus[first_big ? 1 : 0]);
-  row += "," + shortest(st.modulus[2]) + "," + shortest(st.modulus[3]) + "\n";
+  const double fields[] = {orbit.x0,
+                           orbit.vy0,
+                           orbit.period,
+                           orbit.jacobi,
+                           st.nu,
+                           st.modulus[first_big ? 0 : 1],
+                           st.modulus[first_big ? 1 : 0],
+                           st.modulus[2],
+                           st.modulus[3]};
+  std::string row;
+  for (const double field : fields) {
+    if (!row.empty()) row += ',';
+    row += shortest(field);
+  }
+  row += '\n';
   return row;
 }
 
 std::string table_header() {
-  return "    n                   x0                  vy0               period"
-         "               jacobi                   nu  stability\n";
+  return "    n                     x0                    vy0                 period"
+         "                 jacobi                     nu  stability\n";
 }
 
 std::string table_row(int n, const Corrected& orbit, const Stability& st) {
-  return right(std::to_string(n), 5) + right(shortest(orbit.x0), 21) +
-         right(shortest(orbit.vy0), 21) + right(shortest(orbit.period), 21) +
-         right(shortest(orbit.jacobi), 21) + right(shortest(st.nu), 21) +
-         (st.stable ? "  stable" : "  unstable") + "\n";
+  std::string row = right(std::to_string(n), 5);
+  for (const double field : {orbit.x0, orbit.vy0, orbit.period, orbit.jacobi, st.nu}) {
+    row += "  ";
+    row += right(shortest(field), 21);
+  }
+  row += st.stable ? "  stable\n" : "  unstable\n";
+  return row;
 }
 
 }  // namespace periodic

@@ -1,17 +1,22 @@
 #include "plot/cli.hpp"
 
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/number_text.hpp"
 #include "common/options.hpp"
 #include "common/output_file.hpp"
 #include "plot/picture.hpp"
@@ -25,7 +30,8 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: selvorin-plot [REPORT]... [-o OUT] [--format svg|png|pdf] [--label NAME]...\n"
-    "                     [--frame rotating|inertial] [--view X0,X1,Y0,Y1 | --around BODY]\n"
+    "                     [--frame rotating|inertial] [--no-regions] [--jacobi C]\n"
+    "                     [--view X0,X1,Y0,Y1 | --around BODY]\n"
     "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
     "  REPORT             the report to read (default: selvorin.txt); several\n"
@@ -41,13 +47,19 @@ constexpr const char* usage_text =
     "  --view X0,X1,Y0,Y1 draw that window of the rotating frame [distance units]\n"
     "  --around BODY      a window about a body of the report (its name, or primary\n"
     "                     or secondary) that holds the whole path near it\n"
+    "  --no-regions       leave out the zero-velocity curve and its shaded region\n"
+    "  --jacobi C         draw the zero-velocity curve of Jacobi constant C, not the\n"
+    "                     start's (the rotating frame's)\n"
     "  -h, --help         show this help and end\n"
     "  --version          show the version and end\n"
     "Options may follow the report; -- ends them.\n"
     "\n"
     "The picture shows the path in the rotating Earth-Moon frame with the Earth\n"
     "and the Moon to scale, the start, the perigee and the closest return to the\n"
-    "start, and the passes by the Earth enlarged, each labelled with its day.\n"
+    "start, and the passes by the Earth enlarged, each labelled with its day;\n"
+    "the five equilibrium points, and where it crosses the picture the curve\n"
+    "2 Omega(x, y) = C of the start's Jacobi constant C with the region the craft\n"
+    "cannot reach (2 Omega < C) shaded.\n"
     "In the inertial frame it shows the path about the centre of mass, the circles\n"
     "the Moon and the Earth run on, and the two where they are at the start and at\n"
     "the end, with their days.\n"
@@ -65,7 +77,8 @@ struct Options {
   std::string out = "selvorin.svg";
   render::Format format = render::Format::svg;  // by the name, or --format
   PictureFrame frame = PictureFrame::rotating;
-  View view;  // --view or --around
+  View view;                         // --view or --around
+  ZeroVelocityChoice zero_velocity;  // --no-regions, --jacobi
   bool help = false;
   bool version = false;
 };
@@ -120,11 +133,21 @@ std::optional<Bounds> read_window(std::string_view text) {
 }
 
 // The long options; those without a short form take values past a char's.
-enum : int { option_format = 256, option_frame, option_view, option_around, option_label };
+enum : int {
+  option_format = 256,
+  option_frame,
+  option_no_regions,
+  option_jacobi,
+  option_view,
+  option_around,
+  option_label
+};
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, option_format},
     {"frame", required_argument, nullptr, option_frame},
+    {"no-regions", no_argument, nullptr, option_no_regions},
+    {"jacobi", required_argument, nullptr, option_jacobi},
     {"view", required_argument, nullptr, option_view},
     {"around", required_argument, nullptr, option_around},
     {"label", required_argument, nullptr, option_label},
@@ -182,6 +205,24 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         have_frame = true;
         break;
+      case option_no_regions:
+        options.zero_velocity.regions = false;
+        break;
+      case option_jacobi: {
+        if (options.zero_velocity.jacobi) {
+          complain("--jacobi is given more than once");
+          return std::nullopt;
+        }
+        double c = 0;
+        const std::string_view text = optarg;
+        const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), c);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(c)) {
+          complain("--jacobi '" + std::string(text) + "': not a finite number");
+          return std::nullopt;
+        }
+        options.zero_velocity.jacobi = c;
+        break;
+      }
       case option_label:
         options.labels.emplace_back(optarg);
         break;
@@ -211,6 +252,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
           complain("--frame needs rotating or inertial");
         } else if (optopt == option_format) {
           complain("--format needs svg, png or pdf");
+        } else if (optopt == option_jacobi) {
+          complain("--jacobi needs a Jacobi constant");
         } else {
           complain(common::refused_option(got, argc, argv, long_options) +
                    " needs the name of the picture to write");
@@ -229,6 +272,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return std::nullopt;
   }
   if (optind < argc) options.report = argv[optind];
+  if (options.zero_velocity.jacobi && !options.zero_velocity.regions) {
+    complain("--jacobi draws a zero-velocity curve, --no-regions leaves it out: give one");
+    return std::nullopt;
+  }
+  if (options.zero_velocity.jacobi && options.frame == PictureFrame::inertial) {
+    complain("--jacobi is for the rotating frame: the inertial frame has no zero-velocity curve");
+    return std::nullopt;
+  }
   for (int k = optind + 1; k < argc; ++k) options.more.emplace_back(argv[k]);
   const std::size_t reports = 1 + options.more.size();
   if (options.labels.size() > reports) {
@@ -333,8 +384,8 @@ int draw(const Options& options) {
     others.push_back({&more[k], label_of(k + 1, options.more[k])});
   }
   const render::Rendered picture =
-      render::render(draw_picture(report, options.report, options.frame, options.view, others,
-                                  label_of(0, options.report)),
+      render::render(draw_picture(report, options.report, options.frame, options.zero_velocity,
+                                  options.view, others, label_of(0, options.report)),
                      options.format);
   const bool on_console = to_standard_output(options.out);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
@@ -342,7 +393,11 @@ int draw(const Options& options) {
                               : options.out == "-"
                                   ? common::write_to_descriptor(STDOUT_FILENO, picture.bytes)
                                   : common::write_whole(options.out, picture.bytes);
-  if (!failure.empty()) {
+  // A reader that closed its pipe early (as `| head` does) wanted no more,
+  // whatever the picture's size: a small one fits in the pipe before the
+  // reader goes, a large one meets the closed pipe; the same either way.
+  const bool reader_gone = failure == std::strerror(EPIPE);
+  if (!failure.empty() && !reader_gone) {
     complain("cannot write the picture " + out_name + ": " + failure);
     return status_cannot_write;
   }

@@ -76,9 +76,7 @@ double leader_cost(const Scene& scene, Point mark, const Line& leader, bool encl
     // The cells about the leader, with a pixel to spare for the rounding of
     // the distance.
     const double margin = leader_clearance + 1;
-    const Rect around{std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin,
-                      std::abs(b.x - a.x) + 2 * margin, std::abs(b.y - a.y) + 2 * margin};
-    scene.grid.near(around, [&](const Point& p) {
+    scene.grid.near_segment(a, b, margin, [&](const Point& p) {
       if (distance_to(p, a, b) <= leader_clearance) total += crossing_cost;
     });
   }
@@ -113,39 +111,165 @@ double cost(const Scene& scene, const Rect& box, double distance) {
   for (const Rect& other : scene.blocked) {
     if (overlaps(kept, other)) total += blocked_cost;
   }
-  scene.grid.near(kept, [&](const Point& p) {
-    if (p.x >= kept.x && p.x <= kept.x + kept.w && p.y >= kept.y && p.y <= kept.y + kept.h) {
-      total += point_cost;
-    }
-  });
+  total += point_cost * static_cast<double>(scene.grid.count_inside(kept));
   return total;
 }
 
 }  // namespace
 
-std::int64_t PointGrid::column(double px) {
-  // Far outside any picture: in the outermost cells, so that a rectangle
-  // reaching that far still finds them.
-  constexpr double most = 1 << 30;  // [cells]
-  if (std::isnan(px)) return 0;
-  return static_cast<std::int64_t>(std::clamp(std::floor(px / cell), -most, most));
+namespace {
+
+constexpr std::size_t most_cells = std::size_t{1} << 21;  // of a grid
+constexpr std::size_t most_apart = 2048;  // points apart before the cells are laid out again
+constexpr double least_side = 4;          // of a cell [px]
+
+bool inside_rect(const Point& p, const Rect& r) {
+  return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
 }
 
-std::uint64_t PointGrid::key(std::int64_t i, std::int64_t j) {
-  return (static_cast<std::uint64_t>(i) << 32) ^ static_cast<std::uint64_t>(j & 0xffffffff);
+}  // namespace
+
+std::int64_t PointGrid::Layout::column(double x) const {
+  const double i = std::floor((x - left) / side);
+  if (!(i > 0)) return 0;  // NaN too
+  return i >= static_cast<double>(columns - 1) ? columns - 1 : static_cast<std::int64_t>(i);
+}
+
+std::int64_t PointGrid::Layout::row(double y) const {
+  const double j = std::floor((y - top) / side);
+  if (!(j > 0)) return 0;
+  return j >= static_cast<double>(rows - 1) ? rows - 1 : static_cast<std::int64_t>(j);
+}
+
+std::shared_ptr<const PointGrid::Layout> PointGrid::lay_out(const std::vector<Point>& points) {
+  auto made = std::make_shared<Layout>();
+  Layout& l = *made;
+  // The points that are numbers, and the box about those that are finite.
+  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  for (const Point& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  if (!(x0 <= x1)) x0 = x1 = y0 = y1 = 0;
+  // Cells of least_side px, larger where there would be too many.
+  const double width = x1 - x0, height = y1 - y0;  // [px]
+  l.side = std::max(least_side, std::sqrt(width * height / static_cast<double>(most_cells)));
+  l.side = std::max({l.side, width / 2048, height / 2048});
+  if (!std::isfinite(l.side)) l.side = least_side;  // a span beyond the doubles
+  l.left = x0, l.top = y0;
+  l.columns = static_cast<std::int64_t>(std::min(2049.0, std::floor(width / l.side) + 1));
+  l.rows = static_cast<std::int64_t>(std::min(2049.0, std::floor(height / l.side) + 1));
+  const auto cells = static_cast<std::size_t>(l.columns * l.rows);
+
+  // A counting sort of the points into their cells (those that are no
+  // number lie inside nothing and near nothing).
+  l.first.assign(cells + 1, 0);
+  std::vector<std::size_t> at;  // each point's cell
+  at.reserve(points.size());
+  for (const Point& p : points) {
+    if (std::isnan(p.x) || std::isnan(p.y)) {
+      at.push_back(cells);
+      continue;
+    }
+    at.push_back(l.cell_of(l.column(p.x), l.row(p.y)));
+    ++l.first[at.back() + 1];
+  }
+  for (std::size_t c = 0; c < cells; ++c) l.first[c + 1] += l.first[c];
+  l.points.resize(l.first[cells]);
+  std::vector<std::uint32_t> next(l.first.begin(), l.first.end() - 1);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (at[k] != cells) l.points[next[at[k]]++] = points[k];
+  }
+  // Within each cell by x, and the ys apart by y, for the edges' cells.
+  l.ys.resize(l.points.size());
+  for (std::size_t c = 0; c < cells; ++c) {
+    const auto from = static_cast<std::ptrdiff_t>(l.first[c]);
+    const auto to = static_cast<std::ptrdiff_t>(l.first[c + 1]);
+    std::sort(l.points.begin() + from, l.points.begin() + to,
+              [](const Point& a, const Point& b) { return a.x < b.x; });
+    for (std::ptrdiff_t k = from; k < to; ++k)
+      l.ys[static_cast<std::size_t>(k)] = l.points[static_cast<std::size_t>(k)].y;
+    std::sort(l.ys.begin() + from, l.ys.begin() + to);
+  }
+  // l.counted[(columns + 1) j + i]: the points of the cells left of column i
+  // and above row j.
+  const auto stride = static_cast<std::size_t>(l.columns + 1);
+  l.counted.assign(stride * static_cast<std::size_t>(l.rows + 1), 0);
+  for (std::int64_t j = 0; j < l.rows; ++j) {
+    std::uint32_t in_row = 0;
+    for (std::int64_t i = 0; i < l.columns; ++i) {
+      const std::size_t c = l.cell_of(i, j);
+      in_row += l.first[c + 1] - l.first[c];
+      const auto below = static_cast<std::size_t>(j + 1) * stride + static_cast<std::size_t>(i + 1);
+      l.counted[below] = l.counted[below - stride] + in_row;
+    }
+  }
+  return made;
 }
 
 void PointGrid::follow(const std::vector<Point>& points) {
-  if (points.size() < taken_) {
-    cells_.clear();
-    taken_ = 0;
+  if (!cells_ || points.size() < taken_ || apart_.size() + (points.size() - taken_) > most_apart) {
+    cells_ = lay_out(points);
+    apart_.clear();
+    taken_ = points.size();
+    return;
   }
-  for (; taken_ < points.size(); ++taken_) {
-    const Point& p = points[taken_];
-    // A point that is no number lies inside nothing and near nothing.
-    if (std::isnan(p.x) || std::isnan(p.y)) continue;
-    cells_[key(column(p.x), column(p.y))].push_back(p);
+  apart_.insert(apart_.end(), points.begin() + static_cast<std::ptrdiff_t>(taken_), points.end());
+  taken_ = points.size();
+}
+
+std::int64_t PointGrid::count_inside(const Rect& r) const {
+  std::int64_t count = 0;
+  for (const Point& p : apart_) count += inside_rect(p, r);
+  if (!cells_) return count;
+  const Layout& l = *cells_;
+  const std::int64_t i0 = l.column(r.x), i1 = l.column(r.x + r.w);
+  const std::int64_t j0 = l.row(r.y), j1 = l.row(r.y + r.h);
+  // The cells strictly between the edges' columns and rows hold only points
+  // inside: a column never falls as the coordinate grows, so a point of a
+  // later column than the left edge's lies right of it. Their points are
+  // counted whole; those of the edges' cells one by one.
+  if (i1 - i0 >= 2 && j1 - j0 >= 2) {
+    const auto stride = static_cast<std::size_t>(l.columns + 1);
+    const auto at = [&](std::int64_t i, std::int64_t j) {
+      return static_cast<std::int64_t>(
+          l.counted[static_cast<std::size_t>(j) * stride + static_cast<std::size_t>(i)]);
+    };
+    // Cells i0+1 .. i1-1 by j0+1 .. j1-1.
+    count += at(i1, j1) - at(i0 + 1, j1) - at(i1, j0 + 1) + at(i0 + 1, j0 + 1);
   }
+  // An edge's cell: point by point at a corner; elsewhere inside on one
+  // axis, so that only the other is looked at, by halving its sorted values.
+  const auto edge_cell = [&](std::int64_t i, std::int64_t j) {
+    const std::size_t c = l.cell_of(i, j);
+    const bool x_inside = i > i0 && i<i1, y_inside = j> j0 && j < j1;
+    if (x_inside) {
+      const auto from = l.ys.begin() + l.first[c], to = l.ys.begin() + l.first[c + 1];
+      count += std::upper_bound(from, to, r.y + r.h) - std::lower_bound(from, to, r.y);
+      return;
+    }
+    // The points whose x lies inside, by halving; at a corner their ys too.
+    const auto from = l.points.begin() + l.first[c], to = l.points.begin() + l.first[c + 1];
+    const auto last =
+        std::upper_bound(from, to, r.x + r.w, [](double x, const Point& p) { return x < p.x; });
+    const auto first =
+        std::lower_bound(from, last, r.x, [](const Point& p, double x) { return p.x < x; });
+    if (y_inside) {
+      count += last - first;
+      return;
+    }
+    for (auto p = first; p != last; ++p) count += p->y >= r.y && p->y <= r.y + r.h;
+  };
+  for (std::int64_t i = i0; i <= i1; ++i) {
+    edge_cell(i, j0);
+    if (j1 != j0) edge_cell(i, j1);
+  }
+  for (std::int64_t j = j0 + 1; j < j1; ++j) {
+    edge_cell(i0, j);
+    if (i1 != i0) edge_cell(i1, j);
+  }
+  return count;
 }
 
 void add_segment(Scene& scene, Point a, Point b, double spacing) {

@@ -2,10 +2,11 @@
 // of the other labels and marks and covering as little of the path as can be.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace plot {
@@ -24,23 +25,47 @@ struct Line {
 
 // The points of a scene by square cells, so that a candidate looks only at
 // the points near it and a long path costs each label no more than its
-// neighbourhood. It follows the scene's points as they are appended.
+// neighbourhood. It follows the scene's points as they are appended: those
+// the cells were laid out for, in one array cell by cell with the running
+// counts of whole blocks of cells, and those appended since, few, apart.
 class PointGrid {
  public:
   // Takes in the points appended since the last call (all of them again
   // where the list is shorter than what was taken in).
   void follow(const std::vector<Point>& points);
-  // Calls `visit` with every point in the cells that `r` touches: each point
-  // inside r among them, with others nearby.
+  // How many points lie inside r, its edges included.
+  std::int64_t count_inside(const Rect& r) const;
+  // Calls visit(p) for every point p within `reach` px of the segment a-b,
+  // with others nearby.
   template <class Visit>
-  void near(const Rect& r, Visit visit) const;
+  void near_segment(Point a, Point b, double reach, Visit visit) const;
 
  private:
-  static constexpr double cell = 16;  // a cell's side [px]
-  static std::int64_t column(double px);
-  static std::uint64_t key(std::int64_t i, std::int64_t j);
-  std::size_t taken_ = 0;  // how many of the scene's points are in the cells
-  std::unordered_map<std::uint64_t, std::vector<Point>> cells_;
+  // The cells as laid out for the points then taken in: shared by the
+  // copies of a scene (the layouts try a place and go back), never changed.
+  struct Layout {
+    double left = 0, top = 0;  // the first cell's corner [px]
+    double side = 4;           // a cell's side [px]
+    std::int64_t columns = 0, rows = 0;
+    std::vector<std::uint32_t> first;  // each cell's first point in `points`, then the end
+    std::vector<Point> points;         // cell by cell, by x within each
+    std::vector<double> ys;            // their ys, by y within each cell
+    std::vector<std::uint32_t>
+        counted;  // points in the cells (< i, < j): (columns + 1) x (rows + 1)
+
+    // The cell's column or row of a coordinate: never falling as it grows,
+    // those beyond the first and last cells in them.
+    std::int64_t column(double x) const;
+    std::int64_t row(double y) const;
+    std::size_t cell_of(std::int64_t i, std::int64_t j) const {
+      return static_cast<std::size_t>(j * columns + i);
+    }
+  };
+  static std::shared_ptr<const Layout> lay_out(const std::vector<Point>& points);
+
+  std::size_t taken_ = 0;                // of the scene's points, in the cells or apart
+  std::shared_ptr<const Layout> cells_;  // none before the first search
+  std::vector<Point> apart_;             // appended after the cells were laid out
 };
 
 // What a new label must keep clear of.
@@ -53,21 +78,34 @@ struct Scene {
 };
 
 template <class Visit>
-void PointGrid::near(const Rect& r, Visit visit) const {
-  const std::int64_t i0 = column(r.x), i1 = column(r.x + r.w);
-  const std::int64_t j0 = column(r.y), j1 = column(r.y + r.h);
-  // A rectangle over more cells than are filled: every filled cell.
-  if ((i1 - i0 + 1) * (j1 - j0 + 1) > static_cast<std::int64_t>(cells_.size())) {
-    for (const auto& [k, points] : cells_) {
-      for (const Point& p : points) visit(p);
-    }
-    return;
-  }
-  for (std::int64_t i = i0; i <= i1; ++i) {
-    for (std::int64_t j = j0; j <= j1; ++j) {
-      const auto found = cells_.find(key(i, j));
-      if (found == cells_.end()) continue;
-      for (const Point& p : found->second) visit(p);
+void PointGrid::near_segment(Point a, Point b, double reach, Visit visit) const {
+  for (const Point& p : apart_) visit(p);
+  if (!cells_) return;
+  const Layout& l = *cells_;
+  const std::int64_t i0 = l.column(std::min(a.x, b.x) - reach);
+  const std::int64_t i1 = l.column(std::max(a.x, b.x) + reach);
+  const std::int64_t j0 = l.row(std::min(a.y, b.y) - reach);
+  const std::int64_t j1 = l.row(std::max(a.y, b.y) + reach);
+  // A cell whose centre lies farther than `reach` and half its diagonal
+  // from the segment holds no point within reach; the outermost cells hold
+  // the points beyond them too and are always looked at.
+  const double beyond = reach + 0.75 * l.side;  // [px]
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  for (std::int64_t j = j0; j <= j1; ++j) {
+    for (std::int64_t i = i0; i <= i1; ++i) {
+      const std::size_t c = l.cell_of(i, j);
+      if (l.first[c] == l.first[c + 1]) continue;
+      const bool outermost = i == 0 || j == 0 || i == l.columns - 1 || j == l.rows - 1;
+      if (!outermost) {
+        const double cx = l.left + (static_cast<double>(i) + 0.5) * l.side;
+        const double cy = l.top + (static_cast<double>(j) + 0.5) * l.side;
+        double t = length2 == 0 ? 0 : ((cx - a.x) * dx + (cy - a.y) * dy) / length2;
+        t = std::clamp(t, 0.0, 1.0);
+        const double ex = a.x + t * dx - cx, ey = a.y + t * dy - cy;
+        if (ex * ex + ey * ey > beyond * beyond) continue;
+      }
+      for (std::uint32_t k = l.first[c]; k < l.first[c + 1]; ++k) visit(l.points[k]);
     }
   }
 }

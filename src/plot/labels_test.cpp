@@ -76,11 +76,8 @@ TEST(Labels, TheGridFindsEveryPointInside) {
                         {-160, -160, 320, 320}, {1e299, -2e300, 1e300, 2e300},
                         {-4e12, 0, 1e12, 10},   {-1e308, -1e308, 1.5e308, 1.5e308}};
   for (const Rect& r : rects) {
-    int found = 0;
-    scene.grid.near(r, [&](const Point& p) {
-      found += p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
-    });
-    EXPECT_EQ(found, covered(r, scene.points)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    EXPECT_EQ(scene.grid.count_inside(r), covered(r, scene.points))
+        << r.x << "," << r.y << " " << r.w << "x" << r.h;
   }
 }
 

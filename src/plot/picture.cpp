@@ -9,6 +9,7 @@
 #include "plot/label_text.hpp"
 #include "plot/picture_style.hpp"
 #include "plot/rotating_layout.hpp"
+#include "plot/zero_velocity_layer.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/document.hpp"
 #include "svg/number.hpp"
@@ -25,7 +26,6 @@ using svg::Attributes;
 using svg::line;
 using svg::num;
 using svg::Writer;
-constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
 
 constexpr const char* path_colour = "#1f4e9c";
 constexpr const char* earth_colour = "#2f80d1";
@@ -37,6 +37,8 @@ constexpr const char* return_colour = "#f08c00";
 constexpr const char* end_colour = "#3c3c3c";
 constexpr const char* day_colour = "#7a2e8e";
 constexpr const char* marker_colour = "#4d4d4d";
+constexpr const char* zero_velocity_colour = "#b2182b";
+constexpr const char* forbidden_colour = "#8c96a3";
 
 void circle(Writer& w, std::string_view id, Point c, double r, const Attributes& paint) {
   w.element("circle", svg::joined({{"id", id}, {"cx", c.x}, {"cy", c.y}, {"r", r}}, paint));
@@ -96,13 +98,20 @@ class Emitter {
   // The rotating frame's picture: the enlargement's frame in the plot under
   // the labels, and the enlargement itself below the plot.
   std::string write(const RotatingLayout& rotating) {
+    if (rotating.zero_velocity) extra_style_ = zero_velocity::style_rules();
     head(rotating.enlarge_within);
     axes();
+    if (rotating.zero_velocity) zero_velocity_curve(*rotating.zero_velocity);
     clip_start();
     other_paths();
     trajectory();
     day_ticks();
     bodies();
+    // The equilibrium points under the labels, which keep clear of them
+    // (the perigee's and the return's aside, where they need the room).
+    if (rotating.zero_velocity) {
+      zero_velocity::draw_points(w_, rotating.zero_velocity->points, rotating.zero_velocity->map);
+    }
     marks();
     clip_end();
     if (rotating.inset) {
@@ -175,7 +184,7 @@ class Emitter {
   // where it does, for a reader of the layout's rules.
   void head(double enlarge_within) {
     const std::string title = "Selvorin: the spacecraft's trajectory from " + l_.source;
-    const std::string style = style_sheet();
+    const std::string style = style_sheet() + extra_style_;
     svg::Head head{l_.width, l_.height, title, style};
     if (enlarge_within > 0) {
       head.more.push_back({"data-enlarge-within", svg::printed("%.17g", enlarge_within)});
@@ -277,6 +286,16 @@ class Emitter {
               {"stroke-width", "1"},
               {"stroke-dasharray", "6 4"}});
     }
+  }
+
+  // The zero-velocity curve over its shaded region, under the path.
+  void zero_velocity_curve(const ZeroVelocityLayer& zv) {
+    if (!zv.curve) return;
+    w_.start("g", {{"id", "zero-velocity"}});
+    zero_velocity::define_clip(w_, zv.map, "plot-area");
+    zero_velocity::draw_level(w_, zv.grid, zv.jacobi, zv.map,
+                              {zero_velocity_colour, 1.8, forbidden_colour, 0.22}, "plot-area");
+    w_.end("g");
   }
 
   void bodies() {
@@ -513,6 +532,21 @@ class Emitter {
       case Icon::closest:
         disc(return_radius, return_colour);
         break;
+      case Icon::zero_velocity:
+        rect(w_, {x - 14, y - 8, 28, 16}, {},
+             {{"fill", forbidden_colour}, {"fill-opacity", "0.22"}});
+        line(w_, x - 14, y - 8, x + 14, y - 8, zero_velocity_colour, {{"stroke-width", "1.8"}});
+        break;
+      case Icon::equilibrium:
+        w_.element("circle", {{"cx", x},
+                              {"cy", y},
+                              {"r", "4.5"},
+                              {"fill", "#ffffff"},
+                              {"stroke", "#7a1f5c"},
+                              {"stroke-width", "1.6"}});
+        line(w_, x - 2.5, y - 2.5, x + 2.5, y + 2.5, "#7a1f5c", {{"stroke-width", "1.4"}});
+        line(w_, x - 2.5, y + 2.5, x + 2.5, y - 2.5, "#7a1f5c", {{"stroke-width", "1.4"}});
+        break;
       case Icon::orbit:
         w_.element("circle", {{"cx", x},
                               {"cy", y},
@@ -558,6 +592,7 @@ class Emitter {
 
   const PictureLayout& l_;
   Writer w_;
+  std::string extra_style_;  // rules of the rotating frame's own marks
 };
 
 // Whole pixels: a PNG of a picture 1385.49 px wide would end in a column
@@ -572,10 +607,11 @@ std::string write_out(Layout layout) {
 }  // namespace
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame, const View& view, const std::vector<Overlay>& others,
+                         PictureFrame frame, const ZeroVelocityChoice& zero_velocity,
+                         const View& view, const std::vector<Overlay>& others,
                          const std::string& first_label) {
   if (frame == PictureFrame::inertial) return write_out(lay_out_inertial(report, source_name));
-  return write_out(lay_out_rotating(report, source_name, view, others, first_label));
+  return write_out(lay_out_rotating(report, source_name, zero_velocity, view, others, first_label));
 }
 
 }  // namespace plot

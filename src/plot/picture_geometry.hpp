@@ -67,7 +67,9 @@ struct LegendEntry {
     end,
     perigee,
     closest,
-    orbit
+    orbit,
+    zero_velocity,  // a curve over its shaded region
+    equilibrium     // a point's mark
   };
   Icon icon;
   std::string name, note;

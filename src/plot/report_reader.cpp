@@ -17,7 +17,10 @@ namespace {
 
 namespace form = selvorin::report_form;
 
-constexpr std::size_t largest_report = 16 << 20;  // [bytes]; a report is about 45 kB
+// The longest line read: a report's lines are under a hundred bytes, and a
+// file with none shorter (a picture, a device of zeros) is refused at once,
+// whatever its size.
+constexpr std::size_t longest_line = 4096;  // [bytes]
 
 // Where a figure of the summary goes in the parsed summary.
 Figure* figure_of(Summary& s, form::Figure figure) {
@@ -161,12 +164,20 @@ std::string expected_form(const form::SummaryLine& form) {
   return in_quotes(text);
 }
 
+// The run's whole length and its trace interval in days are finite, so
+// that every time the picture shows or places by is a number (a step of
+// 1e308 over 10 steps, or of 1e300 over 2^31 - 1, is not).
+bool finite_times(const selvorin::RunNumbers& run) {
+  const double length = std::fabs(run.step) * static_cast<double>(run.steps);  // [time units]
+  return std::isfinite(length * selvorin::days_per_time_unit);
+}
+
 // The numbers of a run line a picture can be drawn from.
 bool drawable(const selvorin::RunNumbers& run) {
   return run.mu >= 0 && run.mu <= 0.5 && std::isfinite(run.start_x) && std::isfinite(run.start_y) &&
          std::isfinite(run.start_vx) && std::isfinite(run.start_vy) && std::isfinite(run.step) &&
          run.step != 0 && run.steps >= 1 && run.steps <= INT_MAX && run.every >= 1 &&
-         run.every <= run.steps && run.return_after >= 0;
+         run.every <= run.steps && run.return_after >= 0 && finite_times(run);
 }
 
 // The report's lines one at a time, without their line ends, from a text in
@@ -176,7 +187,7 @@ class Lines {
   // Appends the next block of the text to `to`; false at its end.
   using Source = std::function<bool(std::string& to)>;
 
-  explicit Lines(Source source) : source_(std::move(source)) {}
+  Lines(Source source, const std::string& name) : source_(std::move(source)), name_(name) {}
 
   // The next line, false at the end; `cut` when it had no line end. The
   // line lasts until the next call.
@@ -188,15 +199,18 @@ class Lines {
       buffer_.erase(0, start);  // the lines before are done with
       start = 0;
       from = buffer_.size();
+      if (from > longest_line) too_long();
       if (!source_(buffer_)) ended_ = true;
       if (first_ && strip_byte_order_mark()) from = 0;
     }
     if (end == std::string::npos) {
       if (start == buffer_.size()) return false;
       end = buffer_.size();
+      if (end - start > longest_line) too_long();
       used_ = end;
       cut = true;
     } else {
+      if (end - start > longest_line) too_long();
       used_ = end + 1;
       cut = false;
     }
@@ -220,7 +234,15 @@ class Lines {
     return true;
   }
 
+  [[noreturn]] void too_long() const {
+    throw ReportError(name_ + ":" + std::to_string(number_ + 1) + ": a line longer than " +
+                          std::to_string(longest_line) +
+                          " bytes: not a Selvorin report (its lines are short)",
+                      status_not_a_report);
+  }
+
   Source source_;
+  const std::string& name_;
   std::string buffer_;
   std::size_t used_ = 0;  // bytes of buffer_ up to the end of the last line
   bool ended_ = false;
@@ -231,7 +253,8 @@ class Lines {
 // Reads the lines in order: header, trace rows, summary.
 class Parser {
  public:
-  Parser(Lines::Source source, const std::string& name) : lines_(std::move(source)), name_(name) {}
+  Parser(Lines::Source source, const std::string& name)
+      : lines_(std::move(source), name), name_(name) {}
 
   ParsedReport run() {
     have_line_ = lines_.next(line_, cut_);
@@ -364,7 +387,8 @@ class Parser {
       fail(number() - 3,
            "the run line and the step and interval after it give no run that "
            "can be drawn (mu from 0 to 0.5, finite numbers, a step not 0, from 1 "
-           "to 2147483647 steps, an interval from 1 to the steps)");
+           "to 2147483647 steps, an interval from 1 to the steps, a length in days "
+           "within the largest double)");
     }
   }
 
@@ -409,6 +433,11 @@ class Parser {
     if (rows == rows_wanted) {
       fail(number(), "expected the summary after " + std::to_string(rows_wanted) +
                          " trace rows, found " + quoted(line_));
+    }
+    if (rows == most_rows) {
+      fail(number(), "more than " + std::to_string(most_rows) +
+                         " trace rows, more than a picture draws: write the report with "
+                         "fewer rows (a larger interval, --every)");
     }
     const std::int64_t want = (rows + 1) * report_.run.every;
     if (row.step != want) {
@@ -561,17 +590,11 @@ ParsedReport read_report(const std::string& path) {
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) cannot_read(path, errno != 0 ? errno : EIO);
-  std::size_t total = 0;
   return Parser(
              [&](std::string& to) {
                char buffer[1 << 16];
                const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
                if (std::ferror(file.get()) != 0) cannot_read(path, errno != 0 ? errno : EIO);
-               total += got;
-               if (total > largest_report) {
-                 throw ReportError(path + ": too large to be a report (over 16 MiB)",
-                                   status_not_a_report);
-               }
                to.append(buffer, got);
                return got > 0;
              },

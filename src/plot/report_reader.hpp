@@ -4,6 +4,7 @@
 // out) is read as far as it goes, with a warning.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,10 @@ using selvorin::steps_per_time_unit;                     // steps of 0.001 time 
 // overflows); the bound leaves the picture's spans, padding and tick steps
 // far below the largest double. Rows beyond it are refused, naming the line.
 constexpr double largest_coordinate = 1e300;
+
+// The most trace rows a picture is drawn from: a report of more is refused
+// at the row past it (its memory, and the picture's, grow with the rows).
+constexpr std::int64_t most_rows = 4'000'000;
 
 // One trace row: the position after a step of the run.
 struct TracePoint {

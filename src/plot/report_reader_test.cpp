@@ -294,7 +294,7 @@ TEST(BrokenReport, ClearMessageNamingTheLineAndStatus) {
       {"a mass fraction beyond one half", own_header(run_line("0.6", "1", "2000")),
        "r.txt:3: the run line and the step and interval after it give no run that can be drawn "
        "(mu from 0 to 0.5, finite numbers, a step not 0, from 1 to 2147483647 steps, an "
-       "interval from 1 to the steps)"},
+       "interval from 1 to the steps, a length in days within the largest double)"},
       {"a number not as the run writes it", own_header(run_line("0.50", "1", "2000")),
        "r.txt:3: the run line and the step line do not say the numbers as the run writes them: "
        "expected \"mass fraction mu = 0.5, start (x, y, vx, vy) = (1, 0, 0, 2), 2000 steps, "
@@ -498,6 +498,37 @@ TEST_F(WrittenAndRead, BuiltInHeaderHasNoRunLine) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   EXPECT_EQ(text, header);
+}
+
+}  // namespace
+
+namespace {
+
+// A header the run writes whose times overflow: the run's length in days,
+// or its interval, beyond the largest double. Refused as undrawable, as the
+// picture would hold no number for them.
+TEST(BrokenReport, TimesBeyondTheLargestDoubleAreRefused) {
+  const WrittenRun runs[] = {
+      {"a step of 1e308 over 10 steps", numbers(0.0121, 1.2, -1.04, 1e308, 10, 1, 0)},
+      {"a step of 1e300 over 2^31 - 1 steps", numbers(0.0121, 1.2, -1.04, 1e300, 2147483647, 1, 0)},
+      {"backwards, -1e308 over 10 steps", numbers(0.0121, 1.2, -1.04, -1e308, 10, 5, 0)},
+  };
+  for (const WrittenRun& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::string text;
+    for (const std::string& line : selvorin::report_form::header_lines(run.numbers)) {
+      text += line + "\r\n";
+    }
+    text += "   10           1.19991          -0.01049\r\n";
+    try {
+      parse_report(text, "r.txt");
+      ADD_FAILURE() << "read without complaint";
+    } catch (const ReportError& error) {
+      EXPECT_NE(std::string(error.what()).find("give no run that can be drawn"), std::string::npos)
+          << error.what();
+      EXPECT_EQ(error.status(), plot::status_not_a_report);
+    }
+  }
 }
 
 }  // namespace

@@ -48,11 +48,13 @@ constexpr const char* overlay_colours[] = {"#e08214", "#1b9e77", "#b2182b",
 
 class Layouter {
  public:
-  Layouter(const ParsedReport& report, const std::string& source_name, std::optional<Bounds> window,
+  Layouter(const ParsedReport& report, const std::string& source_name,
+           const ZeroVelocityChoice& zero_velocity, std::optional<Bounds> window,
            const std::vector<Overlay>& others, const std::string& first_label)
       : report_(report),
         run_(report.run),
         steps_per_unit_(1 / report.run.step),
+        zero_velocity_choice_(zero_velocity),
         window_(window),
         others_(others),
         first_label_(first_label) {
@@ -78,6 +80,7 @@ class Layouter {
 
   RotatingLayout run() {
     fit();
+    out_.zero_velocity = lay_out_zero_velocity(report_, out_.frame, zero_velocity_choice_);
     trajectory();
     day_ticks();
     bodies();
@@ -218,20 +221,20 @@ class Layouter {
   // past the last row.
   bool on_day(double day, Point& where, Point& along) const {
     const double step = day / days_per_unit_ * std::fabs(steps_per_unit_);
-    TracePoint before{0, run_.start_x, run_.start_y};
-    for (const TracePoint& row : report_.trace) {
-      if (row.step >= step) {
-        const double f = (step - before.step) / (row.step - before.step);
-        const Point a = at(before.x, before.y), b = at(row.x, row.y);
-        where = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
-        if (length == 0) return false;
-        along = {(b.x - a.x) / length, (b.y - a.y) / length};
-        return true;
-      }
-      before = row;
-    }
-    return false;
+    // The first row at or past the step: the rows' steps grow.
+    const auto found = std::partition_point(report_.trace.begin(), report_.trace.end(),
+                                            [&](const TracePoint& row) { return row.step < step; });
+    if (found == report_.trace.end()) return false;
+    const TracePoint& row = *found;
+    const TracePoint before =
+        found == report_.trace.begin() ? TracePoint{0, run_.start_x, run_.start_y} : found[-1];
+    const double f = (step - before.step) / (row.step - before.step);
+    const Point a = at(before.x, before.y), b = at(row.x, row.y);
+    where = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) return false;
+    along = {(b.x - a.x) / length, (b.y - a.y) / length};
+    return true;
   }
 
   int days_per_tick() const {
@@ -357,7 +360,8 @@ class Layouter {
     // those first, and the better of the two kept.
     const Scene before = scene_;
     const std::size_t earlier = out_.labels.size();
-    for (const Wanted& l : wanted) label(l);
+    points_in_scene_ = false;
+    for (const Wanted& l : wanted) label_clear_of_the_points(l);
     if (unplaced_.empty()) return;
     const Scene first_scene = scene_;
     const std::vector<PlacedLabel> first_labels = out_.labels;
@@ -368,7 +372,8 @@ class Layouter {
     out_.labels.resize(earlier);
     unplaced_.clear();
     shortened_.clear();
-    for (const Wanted& l : wanted) label(l);
+    points_in_scene_ = false;
+    for (const Wanted& l : wanted) label_clear_of_the_points(l);
     if (unplaced_.size() >= first_unplaced.size()) {
       scene_ = first_scene;
       out_.labels = first_labels;
@@ -386,6 +391,43 @@ class Layouter {
 
   // A label in full, or where it finds no room in short, or none: the
   // legend tells what the plot has no room for.
+  // label(l), kept clear of the equilibrium points' marks; but where that
+  // would cut the perigee's or the return's label short, that label in
+  // full over a point (the figures come first) and the points kept clear
+  // of the labels after it.
+  void label_clear_of_the_points(const Wanted& l) {
+    if (!out_.zero_velocity) return label(l);
+    const bool summary = l.id == "perigee-label" || l.id == "closest-return-label";
+    if (points_in_scene_ || !summary) {
+      block_points();
+      return label(l);
+    }
+    const Scene scene = scene_;
+    const std::vector<PlacedLabel> labels = out_.labels;
+    const std::vector<std::string> unplaced = unplaced_, shortened = shortened_;
+    block_points();
+    label(l);
+    if (placed(l.id) && shortened_.size() == shortened.size()) return;
+    scene_ = scene;
+    out_.labels = labels;
+    unplaced_ = unplaced;
+    shortened_ = shortened;
+    points_in_scene_ = false;
+    label(l);
+  }
+
+  // Each equilibrium point's mark in the scene, once (its name, small, may
+  // lie under a label where the picture is crowded).
+  void block_points() {
+    if (points_in_scene_) return;
+    points_in_scene_ = true;
+    const zero_velocity::Map& map = out_.zero_velocity->map;
+    for (const equilibria::Point& p : out_.zero_velocity->points) {
+      if (p.x < map.xmin || p.x > map.xmax || p.y < map.ymin || p.y > map.ymax) continue;
+      block(scene_, Mark{{map.px(p.x), map.py(p.y)}, 5});
+    }
+  }
+
   void label(const Wanted& l) {
     if (label(l.mark, l.id, l.lines)) return;
     if (!l.short_lines.empty() && label(l.mark, l.id, l.short_lines)) {
@@ -682,6 +724,18 @@ class Layouter {
                 decimal_text(std::fabs(days_of(static_cast<double>(run_.return_after))), 2) + " " +
                 time_word_);
     }
+    if (const auto& zv = out_.zero_velocity) {
+      const std::string c = zero_velocity_c(*zv);
+      if (zv->curve) {
+        entry(Icon::zero_velocity, "Zero-velocity curve, C = " + c,
+              std::string("shaded: out of reach, 2\u03a9 < C") +
+                  (zv->from_start ? " (C the start's)" : ""));
+      }
+      if (zv->points_in_view > 0) {
+        entry(Icon::equilibrium, "Equilibrium points L1\u2013L5",
+              "a body at rest there stays at rest");
+      }
+    }
     // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;
     // In normalized units the bar may be a fraction of a unit: counted in
@@ -745,10 +799,38 @@ class Layouter {
                 days_text(report_.impact->step) + " " + time_word_ + " (the cross).");
     }
     if (passes_.size() > most_passes_shown || passes_untold_) add_notes(passes_note());
+    if (const auto& zv = out_.zero_velocity) add_notes(zero_velocity_note(*zv));
     legend.notes_y = y + 4 + note_line;
     y = y + 4 + note_line * static_cast<double>(legend.notes.size()) + 12;
     legend.panel.h = y - panel.y;
     out_.height = std::max(out_.height, y + margin_bottom / 2);
+  }
+
+  // C for people, five decimals; the curve's data-jacobi has it exactly.
+  static std::string zero_velocity_c(const ZeroVelocityLayer& zv) {
+    return decimal_text(zv.jacobi, 5);
+  }
+
+  // What the zero-velocity curve says, or why none is drawn.
+  std::string zero_velocity_note(const ZeroVelocityLayer& zv) const {
+    const std::string c =
+        (zv.from_start ? "The start's Jacobi constant C = " : "C = ") + zero_velocity_c(zv);
+    if (zv.below_every_point) {
+      return c + " is below every equilibrium point's (L4's and L5's " +
+             decimal_text(zv.points[3].jacobi, 5) +
+             "): the whole plane is open to the craft, no zero-velocity curve.";
+    }
+    if (!zero_velocity_choice_.regions) return c + "; its zero-velocity curve is not drawn.";
+    if (!std::isfinite(zv.jacobi)) return c + ": no zero-velocity curve.";
+    if (!zv.curve) return c + ": its zero-velocity curve lies outside the picture.";
+    if (zv.jacobi <= zv.points[0].jacobi) {
+      const std::string open = zv.jacobi <= zv.points[2].jacobi   ? "L1, L2 and L3"
+                               : zv.jacobi <= zv.points[1].jacobi ? "L1 and L2"
+                                                                  : "L1";
+      return c + ": the way is open through " + open + ".";
+    }
+    return c + " is above L1's " + decimal_text(zv.points[0].jacobi, 5) +
+           ": the craft cannot pass L1.";
   }
 
   // The legend's notes gain `text`, broken into lines that fit the panel.
@@ -808,7 +890,9 @@ class Layouter {
 
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
-  double steps_per_unit_;         // 1 / h [steps per time unit]
+  double steps_per_unit_;  // 1 / h [steps per time unit]
+  ZeroVelocityChoice zero_velocity_choice_;
+  bool points_in_scene_ = false;  // the equilibrium points' marks keep labels off
   std::optional<Bounds> window_;  // the view's region [distance units]
   const std::vector<Overlay>& others_;
   std::string first_label_;
@@ -873,9 +957,12 @@ std::optional<Bounds> view_region(const ParsedReport& report, const View& view) 
 }
 
 RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
-                                const View& view, const std::vector<Overlay>& others,
+                                const ZeroVelocityChoice& zero_velocity, const View& view,
+                                const std::vector<Overlay>& others,
                                 const std::string& first_label) {
-  return Layouter(report, source_name, view_region(report, view), others, first_label).run();
+  return Layouter(report, source_name, zero_velocity, view_region(report, view), others,
+                  first_label)
+      .run();
 }
 
 }  // namespace plot

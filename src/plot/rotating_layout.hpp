@@ -10,6 +10,7 @@
 
 #include "plot/picture_geometry.hpp"
 #include "plot/report_reader.hpp"
+#include "plot/zero_velocity_layer.hpp"
 
 namespace plot {
 
@@ -42,6 +43,7 @@ struct RotatingLayout : PictureLayout {
   double
       enlarge_within;  // a pass this near the Earth's centre gets the enlargement [distance units]
   std::optional<Inset> inset;
+  std::optional<ZeroVelocityLayer> zero_velocity;  // the curve, its region and the points
 };
 
 // A window of the rotating frame to draw in place of the whole path: the
@@ -60,9 +62,9 @@ struct View {
 std::optional<Bounds> view_region(const ParsedReport& report, const View& view);
 
 // The layout of the picture of `report` in the rotating frame; `source_name`
-// names the report in the subtitle. With a view, the plot shows its region
-// (its path cut at the plot's edge, the marks outside it unlabelled, no
-// enlargement).
+// names the report in the subtitle; `zero_velocity` what it shows of the
+// zero-velocity curve. With a view, the plot shows its region (its path cut
+// at the plot's edge, the marks outside it unlabelled, no enlargement).
 // Another report of the same system, drawn over the first with its label.
 struct Overlay {
   const ParsedReport* report;
@@ -73,7 +75,8 @@ struct Overlay {
 // report's path in its own colour, and a legend entry for each path named
 // by its label (`first_label` for the first).
 RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
-                                const View& view = {}, const std::vector<Overlay>& others = {},
+                                const ZeroVelocityChoice& zero_velocity = {}, const View& view = {},
+                                const std::vector<Overlay>& others = {},
                                 const std::string& first_label = "");
 
 }  // namespace plot

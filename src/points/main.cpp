@@ -1,19 +1,21 @@
 // selvorin-points: the five equilibrium points of the rotating frame for a
 // pair of bodies, as a table or CSV, and with --picture the zero-velocity
 // curves at their Jacobi constants.
-#include <cerrno>
+#include <cfenv>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "common/options.hpp"
 #include "common/output_file.hpp"
 #include "common/standard_streams.hpp"
 #include "equilibria/equilibria.hpp"
 #include "numeric/fault.hpp"
 #include "points/options.hpp"
+#include "points/picture.hpp"
 #include "points/table.hpp"
-#include "selvorin_version.hpp"
+#include "render/render.hpp"
+#include "systems/choice.hpp"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -22,35 +24,25 @@
 
 namespace {
 
-// Flushes standard output; a failure is said on standard error. A reader
-// that closed its pipe early (as `| head` does) wanted no more.
-bool flushed_stdout() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  if (errno == EPIPE) return true;
-  std::fprintf(stderr, "selvorin-points: cannot write to standard output: %s\n",
-               std::strerror(errno));
-  return false;
-}
+constexpr const char* program = "selvorin-points";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!common::standard_streams_open("selvorin-points")) return points::status_usage;
+  if (!common::standard_streams_open(program)) return points::status_usage;
 #if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const auto options = points::parse_options(argc, argv);
-  if (!options) {
-    std::fputs("Try 'selvorin-points --help'.\n", stderr);
+  if (!options) return common::refused_command_line(program, points::status_usage);
+  if (options->help) return common::print_help(program, points::usage_text(), points::status_usage);
+  if (options->version) return common::print_version(program, points::status_usage);
+  if (options->list_systems)
+    return common::print_help(program, systems::list_text(), points::status_usage);
+  const render::Format format = options->format.value_or(render::format_of_name(options->picture));
+  if (!options->picture.empty() && format != render::Format::svg && !render::available()) {
+    std::fprintf(stderr, "selvorin-points: %s\n", render::unavailable_reason().c_str());
     return points::status_usage;
-  }
-  if (options->help) {
-    std::fputs(points::usage_text().c_str(), stdout);
-    return flushed_stdout() ? 0 : points::status_usage;
-  }
-  if (options->version) {
-    std::printf("selvorin-points %s\n", selvorin::version);
-    return flushed_stdout() ? 0 : points::status_usage;
   }
   numeric::arm_fault_traps();
 #if defined(_WIN32)
@@ -61,6 +53,17 @@ int main(int argc, char** argv) {
   const std::string text = options->csv ? points::csv_text(options->bodies, all)
                                         : points::table_text(options->bodies, all);
   std::fputs(text.c_str(), stdout);
-  if (!flushed_stdout()) return points::status_usage;
-  return 0;
+  if (!common::flushed_standard_output(program)) return points::status_usage;
+  if (options->picture.empty()) return 0;
+  const std::string svg = points::draw_points_picture(options->bodies, all);
+  // The renderer's own arithmetic (librsvg, cairo) under the default
+  // environment: it may raise what the run's traps would end the program for.
+  std::fesetenv(FE_DFL_ENV);
+  const render::Rendered picture = render::render(svg, format);
+  const std::string error =
+      picture.error.empty() ? common::write_whole(options->picture, picture.bytes) : picture.error;
+  if (error.empty()) return 0;
+  std::fprintf(stderr, "selvorin-points: cannot write the picture %s: %s\n",
+               options->picture.c_str(), error.c_str());
+  return points::status_picture_failed;
 }

@@ -2,52 +2,40 @@
 
 #include <getopt.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string_view>
-#include <system_error>
+#include <vector>
 
-#include "common/number_text.hpp"
 #include "common/options.hpp"
-#include "systems/systems.hpp"
+#include "systems/choice.hpp"
 
 namespace points {
 
-namespace {
-
-std::string system_names() {
-  std::string names;
-  for (const systems::System& s : systems::table()) {
-    if (!names.empty()) names += ", ";
-    names += s.name;
-  }
-  return names;
-}
-
-}  // namespace
-
 std::string usage_text() {
-  return "Usage: selvorin-points [--system NAME] [--mu MU] [--csv]\n"
+  return "Usage: selvorin-points [--system NAME] [--mu MU] [--csv] [--picture FILE]\n"
+         "                       [--format svg|png|pdf] [--list-systems]\n"
          "Prints the five equilibrium points of the rotating frame (L1 between the\n"
          "bodies, L2 beyond the smaller, L3 beyond the larger, L4 and L5 at the\n"
          "triangles' corners): each one's x and y, its Jacobi constant and its distance\n"
          "from the nearer body, worked out with the run's arithmetic, the same bytes\n"
          "on every machine.\n"
+         "\n" +
+         systems::help_lines() +
+         "  --csv                the points as CSV instead of the table\n"
+         "  --picture FILE       also draw the zero-velocity curves at the points' Jacobi\n"
+         "                       constants: SVG, or PNG or PDF for a name ending in .png\n"
+         "                       or .pdf (a file: - is refused, the points go to standard\n"
+         "                       output)\n"
+         "  --format FMT         svg, png or pdf, whatever the picture's name ends in\n"
+         "  -h, --help           show this help and end\n"
+         "  --version            show the version and end\n"
          "\n"
-         "  --system NAME    the pair of bodies (earth-moon): " +
-         system_names() +
+         "Numbers are read exactly, as a C or Python program reads them. --radii is\n"
+         "taken as by the other programs and changes nothing here.\n"
          "\n"
-         "  --mu MU          the smaller body's mass fraction, 0 to 0.5; with --system\n"
-         "                   that system's names and units, without it bodies named\n"
-         "                   primary and secondary in normalized units\n"
-         "  --csv            the points as CSV instead of the table\n"
-         "  -h, --help       show this help and end\n"
-         "  --version        show the version and end\n"
-         "\n"
-         "Numbers are read exactly, as a C or Python program reads them.\n"
-         "\n"
-         "Exit status: 0 the points are written; 1 the command line is wrong or\n"
-         "standard output cannot be written.\n";
+         "Exit status: 0 the points (and the picture) are written; 1 the command line\n"
+         "is wrong or standard output cannot be written; 2 the picture cannot be\n"
+         "written (the points are printed; an older picture is left as it was).\n";
 }
 
 namespace {
@@ -56,77 +44,56 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-points: %s\n", what.c_str());
 }
 
-// A number of the command line, read exactly; a plus sign is allowed.
-// Empty when it is one, else what is wrong.
-std::string read_number(std::string_view text, double& value) {
-  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
-  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
-  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
-  if (!std::isfinite(value)) return "not a finite number";
-  return "";
+// The pair as the points' table names it: without --system, normalized
+// units (no length unit, one distance unit between the bodies).
+Bodies bodies_of(const systems::Choice& c) {
+  const systems::System& s = c.system;
+  Bodies bodies{std::string(s.name),        std::string(s.primary),
+                std::string(s.secondary),   s.mu,
+                std::string(s.length_unit), s.distance};
+  if (c.normalized) {
+    bodies.name.clear();
+    bodies.length_unit.clear();
+    bodies.distance = 1;
+  }
+  return bodies;
 }
 
-Bodies bodies_of(const systems::System& s) {
-  return {std::string(s.name),        std::string(s.primary),
-          std::string(s.secondary),   s.mu,
-          std::string(s.length_unit), s.distance};
-}
+enum Long { csv = 256, picture, format };
 
-enum Long { system = 256, mu, csv, picture, format, version };
-
-constexpr option long_options[] = {
-    {"system", required_argument, nullptr, system},
-    {"mu", required_argument, nullptr, mu},
+constexpr option own_options[] = {
     {"csv", no_argument, nullptr, csv},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version},
+    {"picture", required_argument, nullptr, picture},
+    {"format", required_argument, nullptr, format},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
+const std::vector<option> long_options = systems::with_system_options(own_options);
 
 }  // namespace
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
-  const systems::System* chosen = &systems::earth_moon();
-  bool system_given = false;
-  std::optional<double> mass_fraction;
-  opterr = 0;
-  optind = 1;
-  int index = -1;
-  for (int code; (code = common::next_option(argc, argv, ":h", long_options, &index)) != -1;
-       index = -1) {
+  systems::ChoiceOptions system;
+  common::OptionReader reader(argc, argv, ":h", long_options.data());
+  for (int code; (code = reader.next()) != -1;) {
     const std::string value = optarg != nullptr ? optarg : "";
+    const int index = reader.index();
     const std::string name = index >= 0 ? std::string("--") + long_options[index].name : "";
     switch (code) {
-      case 'h':
-        options.help = true;
-        break;
-      case version:
-        options.version = true;
-        break;
       case csv:
         options.csv = true;
         break;
-      case system:
-        chosen = systems::find(value);
-        system_given = true;
-        if (chosen == nullptr) {
-          complain("--system '" + value + "': no such system; one of " + system_names());
+      case systems::system_option:
+      case systems::mu_option:
+      case systems::radii_option:
+      case systems::list_option:
+        if (const std::string wrong = system.take(code, value); !wrong.empty()) {
+          complain(name + " '" + value + "': " + wrong);
           return std::nullopt;
         }
         break;
-      case mu: {
-        double read = 0;
-        std::string wrong = read_number(value, read);
-        if (wrong.empty() && !(read >= 0 && read <= 0.5)) wrong = "must lie from 0 to 0.5";
-        if (!wrong.empty()) {
-          complain("--mu '" + value + "': " + wrong);
-          return std::nullopt;
-        }
-        mass_fraction = read;
-        break;
-      }
       case picture:
         options.picture = value;
         if (options.picture.empty()) {
@@ -148,15 +115,16 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         break;
       case ':':
-        if (const std::optional<std::string> complaint =
-                common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
+        if (const std::optional<std::string> complaint = common::value_not_taken(
+                optind > 0 ? argv[optind - 1] : nullptr, long_options.data())) {
           complain(*complaint);
         } else {
-          complain(common::refused_option(code, argc, argv, long_options) + " needs a value");
+          complain(common::refused_option(code, argc, argv, long_options.data()) +
+                   " needs a value");
         }
         return std::nullopt;
       default:
-        complain(common::unknown_option(argc, argv, long_options));
+        complain(common::unknown_option(argc, argv, long_options.data()));
         return std::nullopt;
     }
   }
@@ -164,19 +132,21 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain("unexpected argument '" + std::string(argv[optind]) + "'");
     return std::nullopt;
   }
-  if (options.help || options.version) return options;
+  options.help = reader.help;
+  options.version = reader.version;
+  options.list_systems = system.list();
+  if (options.help || options.version || options.list_systems) return options;
   if (options.format && options.picture.empty()) {
     complain("--format is for the picture: give --picture FILE");
     return std::nullopt;
   }
-  // --mu alone: a pair of its own, in normalized units; with --system, that
-  // system's with another mass.
-  if (mass_fraction && !system_given) {
-    options.bodies = {"", "primary", "secondary", *mass_fraction, "", 1};
-  } else {
-    options.bodies = bodies_of(*chosen);
-    if (mass_fraction) options.bodies.mu = *mass_fraction;
+  std::string wrong;
+  const std::optional<systems::Choice> chosen = system.choice(wrong);
+  if (!chosen) {
+    complain(wrong);
+    return std::nullopt;
   }
+  options.bodies = bodies_of(*chosen);
   return options;
 }
 

@@ -30,6 +30,7 @@ struct Options {
   std::optional<render::Format> format;  // --format's, else by the picture's name
   bool help = false;
   bool version = false;
+  bool list_systems = false;  // --list-systems
 };
 
 // The options, or nothing after a message on standard error naming the

@@ -86,8 +86,14 @@ std::string draw(RsvgHandle* handle, cairo_surface_t* surface, double width, dou
 Rendered rendered(std::string_view svg, Format format) {
   Handle document;
   GError* error = nullptr;
-  document.handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+  // The pictures are the programs' own SVG: a long run's path is one
+  // attribute of many megabytes, past the XML parser's guard against
+  // hostile files, which is lifted for them.
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
+  document.handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAG_UNLIMITED,
+                                                     nullptr, &error);
+  g_object_unref(stream);
   if (document.handle == nullptr) {
     Rendered failed{"", std::string("cannot read the picture to render it: ") +
                             (error != nullptr ? error->message : "librsvg gave no reason")};

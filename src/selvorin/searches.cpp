@@ -42,11 +42,11 @@ template <class T>
 // searches work it out, cannot fall below: the same sum in double, lowered
 // by 2^-46 of it. The searches' roundings (each difference to 64 bits and
 // then to double, each square and the sum to 64 bits, the sum then to
-// double) move it by 3.001 2^-53 of its value at most, those in double by
-// 4.001 2^-53: far less. With each operand at most 2^500 and the sum at
-// least 2^-900 nothing in double overflows, and what underflows is too
-// small to count; elsewhere (non-finite operands among them, told from
-// their bits) it is 0, which rules nothing out.
+// double) move it by 3.002 2^-53 of its value at most, those in double by
+// 4.001 2^-53: far less (tools/bounds.py derives 2^-50). With each operand
+// at most 2^500 and the sum at least 2^-900 nothing in double overflows,
+// and what underflows is too small to count; elsewhere (non-finite operands
+// among them, told from their bits) it is 0, which rules nothing out.
 double square_below(double a, double b, double c, double d) {
   using numeric::two::magnitude_within;
   if (!(magnitude_within(a, 0.0, 0x1p500) && magnitude_within(b, 0.0, 0x1p500) &&
@@ -59,15 +59,13 @@ double square_below(double a, double b, double c, double d) {
   return square >= 0x1p-900 ? square * (1 - 0x1p-46) : 0.0;
 }
 
-// Takes step i into one search, at the distance whose square is squared()
-// and not below `below`: its closest distance, the step of it, and that
-// distance's square.
-// its closest distance, the step of it, and that distance's square. The
-// rounded root never falls as its argument grows, so a square not below the
-// closest one has a root not below the closest distance, and only a smaller
-// square is worth its root; that root must still be strictly below the
-// closest distance (on equal distances the earlier step stays). A NaN square
-// never comes closer.
+// Takes step i into one search, whose square of the distance is
+// squared_distance(), never below square_below(): its closest distance, the
+// step of it, and that distance's square. The rounded root never falls as
+// its argument grows, so a square not below the closest one has a root not
+// below the closest distance, and only a smaller square is worth its root;
+// that root must still be strictly below the closest distance (on equal
+// distances the earlier step stays). A NaN square never comes closer.
 // Where T is soft_ext, whose squares cost many times the estimate, a square
 // that cannot come below the closest one is not worked out; the x87's cost
 // less than the estimate.

@@ -48,6 +48,44 @@ TEST(Searches, EqualDistanceKeepsTheEarlierStep) {
   EXPECT_EQ(s.minclos, 1502);
 }
 
+// Two positions, the second closer to the Earth by a square a few units
+// smaller and a root one unit smaller, whose square in double, before it is
+// lowered, is not below the first's: a soft_ext search that left out the
+// lowering would skip the second. Made by tools/reference/estimate_cases.py
+// (its search rows: x1, y1, x2, y2, the square and the distance at the
+// second, from the exact reference).
+TEST(Searches, ASquareThatTiesInDoubleStillComesCloser) {
+  struct Case {
+    double x1, y1, x2, y2, squared, distance;
+  };
+  const Case cases[] = {
+      {-0x1.0ced558a50e33p-5, 0x1.261b16128b575p-4, -0x1.0ced558a50e39p-5, 0x1.261b16128b574p-4,
+       0x1.6df6b66efa7f1p-8, 0x1.321535d348fffp-4},
+      {-0x1.b2fd0da5bdc92p-4, 0x1.6ea7b15204806p-5, -0x1.b2fd0da5bdc90p-4, 0x1.6ea7b1520480bp-5,
+       0x1.639c594a9d1fep-7, 0x1.aab3246c8cfffp-4},
+      {0x1.0e9da56be2626p-4, 0x1.5ef72b9088a30p-5, 0x1.0e9da56be2624p-4, 0x1.5ef72b9088a36p-5,
+       0x1.0483596fe6a77p-7, 0x1.6d3749452afffp-4},
+      {-0x1.10d7d6ebf109fp-4, 0x1.1be51a021fabep-4, -0x1.10d7d6ebf10a1p-4, 0x1.1be51a021fabcp-4,
+       0x1.fd5ebcda07073p-8, 0x1.691b8f34a7fffp-4},
+  };
+  selvorin::set_mass_fractions();
+  for (const Case& c : cases) {
+    selvorin::SearchesOver<int> soft;
+    update_searches<numeric::soft_ext>(soft, 1, at(c.x1, c.y1), 10);
+    update_searches<numeric::soft_ext>(soft, 2, at(c.x2, c.y2), 10);
+    EXPECT_EQ(soft.mintime, 2) << std::hexfloat << "x2 " << c.x2 << " y2 " << c.y2;
+    EXPECT_EQ(soft.minmag, c.distance) << std::hexfloat << soft.minmag;
+    EXPECT_EQ(soft.minmag_squared, c.squared) << std::hexfloat << soft.minmag_squared;
+#if SELVORIN_HAVE_X87
+    selvorin::SearchesOver<int> hard;
+    update_searches<long double>(hard, 1, at(c.x1, c.y1), 10);
+    update_searches<long double>(hard, 2, at(c.x2, c.y2), 10);
+    EXPECT_EQ(hard.mintime, 2) << "the x87's, x2 " << c.x2;
+    EXPECT_EQ(hard.minmag, c.distance) << "the x87's, x2 " << c.x2;
+#endif
+  }
+}
+
 TEST(Searches, ReturnSearchStartsAfterStepOneThousand) {
   selvorin::set_mass_fractions();
   Searches s;

@@ -5,26 +5,28 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/number_text.hpp"
 #include "common/options.hpp"
 #include "numeric/ext.hpp"
-#include "systems/systems.hpp"
+#include "render/render.hpp"
+#include "systems/choice.hpp"
 
 namespace sweep {
 
 std::string usage_text() {
-  return "Usage: selvorin-sweep section --jacobi C --x0 A:B:N --until T --csv FILE [OPTION]...\n"
+  return std::string(
+             "Usage: selvorin-sweep section --jacobi C --x0 A:B:N --until T --csv FILE "
+             "[OPTION]...\n") +
          "       selvorin-sweep map --x0 A:B:N (--vy0 A:B:N | --jacobi A:B:N) --until T\n"
          "                          --csv FILE [OPTION]...\n"
          "Runs many starts of the x-axis with Selvorin's stepper, each to the bit as\n"
          "selvorin-orbit runs it, on every core: a Poincare section (the crossings of\n"
          "y = 0 of starts at one Jacobi constant) or a map of what becomes of a grid of\n"
          "starts (an escape, an impact on a body, or neither).\n"
-         "\n"
-         "  --system NAME        the pair of bodies (earth-moon); --list-systems lists them\n"
-         "  --mu MU              the secondary's mass fraction, 0 to 0.5, for bodies of\n"
-         "                       no size (the system's otherwise)\n"
+         "\n" +
+         systems::help_lines() +
          "  --x0 A:B:N           N starts at x0 from A to B (y = 0, vx = 0)\n"
          "  --vy0 A:B:N          a map: N values of vy at each x0\n"
          "  --jacobi C|A:B:N     vy from the Jacobi constant C, of the sign --vy-sign\n"
@@ -56,10 +58,7 @@ void complain(const std::string& what) {
 }
 
 enum Long {
-  system_name = 256,
-  list_systems,
-  mu,
-  x0,
+  x0 = 256,
   vy0,
   jacobi,
   vy_sign,
@@ -72,13 +71,9 @@ enum Long {
   picture,
   jobs,
   no_progress,
-  version
 };
 
-constexpr option long_options[] = {
-    {"system", required_argument, nullptr, system_name},
-    {"list-systems", no_argument, nullptr, list_systems},
-    {"mu", required_argument, nullptr, mu},
+constexpr option own_options[] = {
     {"x0", required_argument, nullptr, x0},
     {"vy0", required_argument, nullptr, vy0},
     {"jacobi", required_argument, nullptr, jacobi},
@@ -92,10 +87,11 @@ constexpr option long_options[] = {
     {"picture", required_argument, nullptr, picture},
     {"jobs", required_argument, nullptr, jobs},
     {"no-progress", no_argument, nullptr, no_progress},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version},
+    common::help_option,
+    common::version_option,
     {nullptr, 0, nullptr, 0},
 };
+const std::vector<option> long_options = systems::with_system_options(own_options);
 
 std::string name_of(int code) {
   for (const option& o : long_options) {
@@ -104,10 +100,11 @@ std::string name_of(int code) {
   return "?";
 }
 
-// The bodies of a system: names in lower case, radii in distance units.
-Bodies bodies_of(const systems::System& s) {
+// The bodies of the system chosen: names in lower case, radii in distance
+// units (0 where it has none: no impact is told).
+Bodies bodies_of(const systems::Choice& choice) {
   Bodies b;
-  b.mu = s.mu;
+  b.mu = choice.system.mu;
   const auto lower = [](std::string_view name) {
     std::string text(name);
     for (char& c : text) {
@@ -115,10 +112,10 @@ Bodies bodies_of(const systems::System& s) {
     }
     return text;
   };
-  b.primary = lower(s.primary);
-  b.secondary = lower(s.secondary);
-  b.primary_radius = s.primary_radius / s.distance;
-  b.secondary_radius = s.secondary_radius / s.distance;
+  b.primary = lower(choice.system.primary);
+  b.secondary = lower(choice.system.secondary);
+  b.primary_radius = choice.primary_radius();
+  b.secondary_radius = choice.secondary_radius();
   return b;
 }
 
@@ -154,39 +151,27 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain("needs a subcommand: section or map");
     return std::nullopt;
   }
-  std::optional<double> mu_given, escape_given;
+  std::optional<double> escape_given;
   std::optional<double> until_given;
   std::optional<std::int64_t> steps_given;
-  bool list = false, x0_given = false;
-  opterr = 0;
-  optind = 1;
+  bool x0_given = false;
+  systems::ChoiceOptions system;
+  common::OptionReader reader(argc, argv, ":h", long_options.data());
   int code;
-  while ((code = common::next_option(argc, argv, ":h", long_options)) != -1) {
+  while ((code = reader.next()) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     std::string wrong;
     double number = 0;
     std::int64_t count = 0;
     switch (code) {
-      case 'h':
-        options.help = true;
-        break;
-      case version:
-        options.version = true;
-        break;
-      case list_systems:
-        list = true;
-        break;
       case no_progress:
         options.progress = false;
         break;
-      case system_name:
-        if (systems::find(value) == nullptr) wrong = "no such system (--list-systems lists them)";
-        options.system = value;
-        break;
-      case mu:
-        wrong = read_number(value, number);
-        if (wrong.empty() && !(number >= 0 && number <= 0.5)) wrong = "must lie from 0 to 0.5";
-        mu_given = number;
+      case systems::system_option:
+      case systems::mu_option:
+      case systems::radii_option:
+      case systems::list_option:
+        wrong = system.take(code, value);
         break;
       case x0:
         x0_given = true;
@@ -248,7 +233,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         complain(name_of(optopt) + " needs a value");
         return std::nullopt;
       default:
-        complain(common::unknown_option(argc, argv, long_options));
+        complain(common::unknown_option(argc, argv, long_options.data()));
         return std::nullopt;
     }
     if (!wrong.empty()) {
@@ -260,16 +245,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain(std::string("unexpected argument '") + argv[optind] + "'");
     return std::nullopt;
   }
-  options.list = list;
+  options.help = reader.help;
+  options.version = reader.version;
+  options.list = system.list();
   if (options.help || options.version || options.list) return options;
 
-  options.bodies = bodies_of(*systems::find(options.system));
-  if (mu_given) {
-    // Bodies of no size: only escapes end a start.
-    options.bodies.mu = *mu_given;
-    options.bodies.primary_radius = 0;
-    options.bodies.secondary_radius = 0;
+  std::string wrong;
+  const std::optional<systems::Choice> chosen = system.choice(wrong);
+  if (!chosen) {
+    complain(wrong);
+    return std::nullopt;
   }
+  options.bodies = bodies_of(*chosen);
   if (escape_given) options.bodies.escape_radius = *escape_given;
 
   const bool section = options.kind == Kind::section;
@@ -320,6 +307,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
     const std::string& p = *options.picture;
     if (!(p.ends_with(".svg") || p.ends_with(".png"))) {
       complain("--picture '" + p + "': the name must end in .svg or .png");
+      return std::nullopt;
+    }
+    // Refused now, not after the sweep.
+    if (p.ends_with(".png") && !render::available()) {
+      complain("--picture '" + p + "': " + render::unavailable_reason());
       return std::nullopt;
     }
   }

@@ -22,13 +22,12 @@ enum class Direction { up, down, both };  // of the crossings of y = 0 a section
 
 struct Options {
   Kind kind = Kind::map;
-  std::string system = "earth-moon";  // its name in the table of systems
-  Bodies bodies;                      // from the system, --mu and --escape
-  Stepping stepping;                  // --step, and --until or --steps
-  Range x0;                           // --x0 A:B:N
-  std::optional<Range> vy0;           // --vy0 A:B:N (a map over x0 and vy0)
-  std::optional<Range> jacobi;        // --jacobi C or A:B:N (a map over x0 and C)
-  bool positive = true;               // --vy-sign: the sign of vy from C
+  Bodies bodies;                // from --system, --mu, --radii and --escape
+  Stepping stepping;            // --step, and --until or --steps
+  Range x0;                     // --x0 A:B:N
+  std::optional<Range> vy0;     // --vy0 A:B:N (a map over x0 and vy0)
+  std::optional<Range> jacobi;  // --jacobi C or A:B:N (a map over x0 and C)
+  bool positive = true;         // --vy-sign: the sign of vy from C
   Direction direction = Direction::up;
   std::string csv;                     // --csv FILE; "-" standard output
   std::optional<std::string> picture;  // --picture FILE (.svg or .png)

@@ -1,11 +1,16 @@
 #include "sweep/parallel.hpp"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace sweep {
@@ -16,6 +21,13 @@ Processes& single_process() {
 }
 
 int all_cores() {
+#if defined(__linux__)
+  // The cores this process may run on: those mpirun or Slurm bound it to.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return CPU_COUNT(&allowed);
+  }
+#endif
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
@@ -32,11 +44,14 @@ void run(const Work& work, Processes& processes, const std::function<void(ChunkR
   std::condition_variable done_one;
   std::map<std::int64_t, ChunkResult> done;  // by chunk, until handed over
   std::atomic<std::int64_t> next{0};         // of this process's chunks
+  const auto compute = [&](std::int64_t chunk) {
+    const std::int64_t first = chunk * work.chunk;
+    return work.work(first, std::min(work.chunk, work.starts - first));
+  };
   const auto worker = [&] {
     for (std::int64_t n; (n = next.fetch_add(1)) < own;) {
       const std::int64_t chunk = rank + n * size;
-      const std::int64_t first = chunk * work.chunk;
-      ChunkResult result = work.work(first, std::min(work.chunk, work.starts - first));
+      ChunkResult result = compute(chunk);
       {
         const std::lock_guard<std::mutex> held(lock);
         done.emplace(chunk, std::move(result));
@@ -44,14 +59,23 @@ void run(const Work& work, Processes& processes, const std::function<void(ChunkR
       done_one.notify_one();
     }
   };
+  // One job is this thread's own; where no thread can be started (a build
+  // without threads, such as WebAssembly's), this thread does the work too.
   std::vector<std::thread> threads;
-  const int jobs =
-      static_cast<int>(std::clamp<std::int64_t>(work.jobs, 1, std::max<std::int64_t>(own, 1)));
-  threads.reserve(static_cast<std::size_t>(jobs));
-  for (int j = 0; j < jobs; ++j) threads.emplace_back(worker);
+  const std::int64_t jobs = std::clamp<std::int64_t>(work.jobs, 1, std::max<std::int64_t>(own, 1));
+  if (jobs > 1) {
+    threads.reserve(static_cast<std::size_t>(jobs));
+    try {
+      for (std::int64_t j = 0; j < jobs; ++j) threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+      // As many as could be started.
+    }
+  }
 
-  // This process's chunk `chunk` once it is done.
+  // This process's chunk `chunk` once it is done; they are asked for in
+  // order, the order in which this thread alone would work them.
   const auto take = [&](std::int64_t chunk) {
+    if (threads.empty()) return compute(chunk);
     std::unique_lock<std::mutex> held(lock);
     done_one.wait(held, [&] { return done.count(chunk) != 0; });
     auto found = done.find(chunk);

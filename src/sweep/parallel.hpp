@@ -50,7 +50,8 @@ struct Work {
 void run(const Work& work, Processes& processes, const std::function<void(ChunkResult&&)>& deliver,
          const std::function<void(std::int64_t)>& progress);
 
-// The threads of this machine, 1 where it cannot tell.
+// The cores this process may use (its affinity, where the system tells
+// it), 1 where it cannot tell.
 int all_cores();
 
 }  // namespace sweep

@@ -59,18 +59,8 @@ std::string section_rows(const Options& options, std::int64_t index, std::vector
   const Fate at_start = follow(b, Stepping{options.stepping.step, 0}, x0, vy0);
   if (at_start.outcome != Outcome::bound) return "";  // inside a body
 
-  double primary_limit, secondary_limit, escape_limit;  // squares [distance units^2]
-  numeric::store(primary_limit, numeric::product(b.primary_radius, b.primary_radius));
-  numeric::store(secondary_limit, numeric::product(b.secondary_radius, b.secondary_radius));
-  numeric::store(escape_limit, numeric::product(b.escape_radius, b.escape_radius));
   // A start ends at an impact or an escape, as the map's does.
-  const auto ended = [&](const dynamics::State<4>& s) {
-    double from_centre;
-    numeric::store_sum_of_squares(from_centre, numeric::product(s[0], s[0]),
-                                  numeric::product(s[1], s[1]));
-    return primary_distance_squared(s[0], s[1]) < primary_limit ||
-           secondary_distance_squared(s[0], s[1]) < secondary_limit || from_centre > escape_limit;
-  };
+  const auto ended = [&](const dynamics::State<4>& s) { return ends_start(b, s[0], s[1]); };
   const dynamics::CrossingSearch search{options.stepping.step, time_limit(options),
                                         direction_of(options.direction)};
   dynamics::State<4> from{x0, 0.0, 0.0, vy0};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numeric/ext.hpp"
+#include "selvorin/impact.hpp"
 #include "selvorin/run.hpp"
 #include "selvorin/searches.hpp"
 
@@ -80,36 +81,36 @@ double secondary_distance_squared(double x, double y) {
 }
 
 Fate follow(const Bodies& bodies, const Stepping& stepping, double x0, double vy0) {
-  const double primary_limit = square(bodies.primary_radius);      // [distance units^2]
-  const double secondary_limit = square(bodies.secondary_radius);  // [distance units^2]
-  const double escape_limit = square(bodies.escape_radius);        // [distance units^2]
+  const selvorin::Radii radii{bodies.primary_radius, bodies.secondary_radius};
+  const double escape_limit = square(bodies.escape_radius);  // [distance units^2]
   Fate fate;
   Least primary, secondary;
   matrix X = start_state(x0, vy0);
-  // A start inside a body is not run.
-  const double start_primary = primary_distance_squared(x0, 0.0);
-  const double start_secondary = secondary_distance_squared(x0, 0.0);
-  if (start_primary < primary_limit || start_secondary < secondary_limit) {
+  // A start inside a body is not run (selvorin-orbit refuses it).
+  if (const selvorin::Inside in = selvorin::inside(x0, 0.0, radii); in != selvorin::Inside::none) {
     fate.outcome =
-        start_primary < primary_limit ? Outcome::inside_primary : Outcome::inside_secondary;
-    fate.least_primary = numeric::rounded_root<T>(start_primary);
-    fate.least_secondary = numeric::rounded_root<T>(start_secondary);
+        in == selvorin::Inside::primary ? Outcome::inside_primary : Outcome::inside_secondary;
+    fate.least_primary = numeric::rounded_root<T>(primary_distance_squared(x0, 0.0));
+    fate.least_secondary = numeric::rounded_root<T>(secondary_distance_squared(x0, 0.0));
     return fate;
   }
   for (std::int64_t i = 1; i <= stepping.steps; ++i) {
     rk(selvorin::state_slots, X, stepping.step, 1);
     const double x = X.M[2], y = X.M[3];
-    const double to_primary = primary_distance_squared(x, y);
-    const double to_secondary = secondary_distance_squared(x, y);
-    primary.take(to_primary);
-    secondary.take(to_secondary);
+    primary.take(primary_distance_squared(x, y));
+    secondary.take(secondary_distance_squared(x, y));
+    // An impact as selvorin-orbit stops at it; then an escape.
     Outcome ended = Outcome::bound;
-    if (to_primary < primary_limit) {
-      ended = Outcome::impact_primary;
-    } else if (to_secondary < secondary_limit) {
-      ended = Outcome::impact_secondary;
-    } else if (from_centre_squared(x, y) > escape_limit) {
-      ended = Outcome::escape;
+    switch (selvorin::inside(x, y, radii)) {
+      case selvorin::Inside::primary:
+        ended = Outcome::impact_primary;
+        break;
+      case selvorin::Inside::secondary:
+        ended = Outcome::impact_secondary;
+        break;
+      case selvorin::Inside::none:
+        if (from_centre_squared(x, y) > escape_limit) ended = Outcome::escape;
+        break;
     }
     if (ended != Outcome::bound) {
       fate.outcome = ended;
@@ -121,6 +122,16 @@ Fate follow(const Bodies& bodies, const Stepping& stepping, double x0, double vy
   fate.least_primary = primary.distance;
   fate.least_secondary = secondary.distance;
   return fate;
+}
+
+// Whether a state of a section's run ends it: an impact or an escape, as a
+// map's start ends.
+bool ends_start(const Bodies& bodies, double x, double y) {
+  if (selvorin::inside(x, y, {bodies.primary_radius, bodies.secondary_radius}) !=
+      selvorin::Inside::none) {
+    return true;
+  }
+  return from_centre_squared(x, y) > square(bodies.escape_radius);
 }
 
 std::string outcome_name(const Bodies& bodies, Outcome outcome) {

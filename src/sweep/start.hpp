@@ -29,7 +29,7 @@ struct Stepping {
 enum class Outcome {
   bound,             // neither escaped nor hit a body within the steps
   escape,            // beyond the escape radius at the end of a step
-  impact_primary,    // inside the primary's radius at the end of a step
+  impact_primary,    // inside the primary's radius at the end of a step (as selvorin-orbit stops)
   impact_secondary,  // inside the secondary's
   inside_primary,    // the start itself lies inside the primary
   inside_secondary,  // inside the secondary
@@ -65,6 +65,10 @@ double secondary_distance_squared(double x, double y);
 // Steps the start until it escapes or hits a body, or to the end; the
 // bodies' mass fractions must be set (set_mass_fractions).
 Fate follow(const Bodies& bodies, const Stepping& stepping, double x0, double vy0);
+
+// Whether the state at (x, y) ends a start: inside a body (as
+// selvorin-orbit stops at an impact) or beyond the escape radius.
+bool ends_start(const Bodies& bodies, double x, double y);
 
 // The outcome's name in the CSV: "bound", "escape", "impact-moon", ...
 std::string outcome_name(const Bodies& bodies, Outcome outcome);

@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cfenv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "common/output_file.hpp"
 #include "common/stream_file.hpp"
 #include "numeric/fault.hpp"
+#include "render/render.hpp"
+#include "sweep/picture.hpp"
 
 namespace sweep {
 
@@ -59,6 +64,29 @@ std::int64_t starts_of(const Options& options) {
 
 }  // namespace
 
+bool draw(const Options& options, const std::vector<double>& data) {
+  const std::string& path = *options.picture;
+  // The drawing is no part of the run's arithmetic: its layout and the
+  // renderer's libraries go on with the traps held.
+  std::fenv_t held;
+  std::feholdexcept(&held);
+  const std::string svg =
+      options.kind == Kind::map ? map_picture(options, data) : section_picture(options, data);
+  const render::Rendered picture = render::render(svg, render::format_of_name(path));
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(&held);
+  if (!picture.error.empty()) {
+    std::fprintf(stderr, "selvorin-sweep: cannot draw the picture %s: %s\n", path.c_str(),
+                 picture.error.c_str());
+    return false;
+  }
+  const std::string error = common::write_whole(path, picture.bytes);
+  if (error.empty()) return true;
+  std::fprintf(stderr, "selvorin-sweep: cannot write the picture %s: %s\n", path.c_str(),
+               error.c_str());
+  return false;
+}
+
 int run(const Options& options, Processes& processes) {
   numeric::arm_fault_traps();
 #if defined(SIGPIPE)
@@ -82,6 +110,10 @@ int run(const Options& options, Processes& processes) {
   Work work;
   work.starts = starts_of(options);
   work.jobs = options.jobs > 0 ? options.jobs : all_cores();
+  // Chunks small enough that every thread of every process has some (the
+  // bytes do not depend on them), and at most 16 starts.
+  work.chunk = std::clamp<std::int64_t>(
+      work.starts / (std::int64_t{8} * work.jobs * processes.size()), 1, 16);
   work.work = [&](std::int64_t from, std::int64_t count) {
     ChunkResult result;
     for (std::int64_t s = from; s < from + count; ++s) {
@@ -113,7 +145,7 @@ int run(const Options& options, Processes& processes) {
                  name_of(options.csv).c_str(), std::strerror(csv.error()));
     status = status_cannot_write;
   }
-  (void)picture_data;
+  if (drawn && !draw(options, picture_data)) status = status_cannot_write;
   return status;
 }
 

@@ -54,7 +54,7 @@
   // What selvorin-orbit says of itself: its help (the built-in run's
   // numbers), its version, and the systems it knows where it has them.
   function describe() {
-    var help, version;
+    var help, version, systems;
     return runProgram(SelvorinOrbit, ['--help'], {}, [])
       .then(function (r) {
         help = text(r.out);
@@ -66,15 +66,31 @@
         return runProgram(SelvorinOrbit, ['--list-systems'], {}, []);
       })
       .then(function (r) {
-        return {kind: 'described', help: help, version: version,
-                systems: r && r.status === 0 ? text(r.out) : null};
+        systems = r && r.status === 0 ? text(r.out) : null;
+        return runProgram(SelvorinPlot, ['--help'], {}, []);
+      })
+      .then(function (r) {
+        return {kind: 'described', help: help, version: version, systems: systems,
+                plotHelp: text(r.out)};
+      });
+  }
+
+  // selvorin-plot's picture of a report in the rotating frame, with the
+  // page's options for it.
+  function draw(report, plotArgs) {
+    var files = {};
+    files[REPORT] = report;
+    return runProgram(SelvorinPlot, [REPORT].concat(plotArgs, ['-o', PICTURE]), files, [PICTURE])
+      .then(function (p) {
+        return {kind: 'drawn', status: p.status, messages: messagesOf(text(p.err)),
+                picture: p.files[PICTURE]};
       });
   }
 
   // The run: selvorin-orbit with the page's argv, then selvorin-plot on its
   // report in both frames. Progress from selvorin-orbit's own progress line
   // ("\rselvorin-orbit: step I of N"), which it writes on a terminal.
-  function run(args) {
+  function run(args, plotArgs) {
     var line = [];
     var onError = function (b) {
       if (b !== 13 && b !== 10) {
@@ -96,15 +112,15 @@
         if (r.status !== 0) return null;
         var files = {};
         files[REPORT] = r.files[REPORT];
-        return runProgram(SelvorinPlot, [REPORT, '-o', PICTURE], files, [PICTURE]).then(function (p) {
-          result.plotStatus = p.status;
-          result.plotMessages = messagesOf(text(p.err));
-          result.picture = p.files[PICTURE];
+        return draw(r.files[REPORT], plotArgs).then(function (p) {
+          result.plotMessages = p.messages;
+          result.picture = p.picture;
           return runProgram(SelvorinPlot, [REPORT, '--frame', 'inertial', '-o', INERTIAL], files, [INERTIAL]);
         }).then(function (p) {
-          result.inertialStatus = p.status;
           result.inertial = p.files[INERTIAL];
-          if (p.status !== 0) result.plotMessages = result.plotMessages.concat(messagesOf(text(p.err)));
+          messagesOf(text(p.err)).forEach(function (line) {
+            if (result.plotMessages.indexOf(line) < 0) result.plotMessages.push(line);
+          });
         });
       })
       .then(function () { return result; });
@@ -123,7 +139,9 @@
   function workerMain() {
     onmessage = function (event) {
       var ask = event.data;
-      var done = ask.kind === 'describe' ? describe() : run(ask.args);
+      var done = ask.kind === 'describe' ? describe()
+                 : ask.kind === 'draw'       ? draw(ask.report, ask.plotArgs)
+                                             : run(ask.args, ask.plotArgs);
       done.then(function (answer) { postMessage(answer); }, function (e) {
         postMessage({kind: 'failed', message: String(e && e.stack || e)});
       });
@@ -132,49 +150,139 @@
 
   // ------------------------------------------------------------------ page
 
-  // The form's fields, each to its option; the start's four make one.
-  var FIELDS = ['mu', 'x', 'y', 'vx', 'vy', 'step', 'steps', 'every', 'return-after'];
+  // The form's fields, each named as its option (without "--") but for the
+  // start's four, which make one option. A field whose option the
+  // program's --help does not list stays hidden and is not given; those
+  // of one method only (data-method) are given with that method only.
+  var FIELDS = ['system', 'mu', 'radii', 'method', 'tol', 'until', 'every-time', 'x', 'y', 'vx', 'vy',
+                'step', 'steps', 'every', 'return-after'];
   var START = ['x', 'y', 'vx', 'vy'];
-  // The URL's parameters, each to the fields it fills.
-  var PARAMETERS = ['mu', 'start', 'step', 'steps', 'every', 'return-after'];
+  // The options in the order they are given; each is also the URL's
+  // parameter that fills its field(s).
+  var OPTIONS = ['system', 'mu', 'radii', 'method', 'tol', 'until', 'every-time', 'start', 'step',
+                 'steps', 'every', 'return-after'];
 
   var $ = function (id) { return document.getElementById(id); };
   var worker = null;
+  var help = '';  // selvorin-orbit --help
+  var plotHelp = '';  // selvorin-plot --help
+  var lastReport = null;  // the report of the run shown, for drawing it again
   var defaults = {};  // field to the built-in run's text, from the help
   var startOverride = null;  // a URL's start that is not four numbers, passed as it is
   var downloads = [];  // Blob addresses to let go at the next run
 
   function setState(state) { document.body.setAttribute('data-state', state); }
 
-  // The built-in run's numbers, from the help's "(...)" after each option.
-  function defaultsFrom(help) {
+  // Whether the program's help lists the option.
+  function listed(option, text) {
+    return new RegExp('^\\s+' + option + '[ =\\n]', 'm').test(text === undefined ? help : text);
+  }
+
+  // selvorin-plot's options for the rotating frame's picture: the page's
+  // toggles (data-plot-option, given when unchecked) that its help lists.
+  function plotOptions() {
+    var args = [];
+    Array.prototype.forEach.call(document.querySelectorAll('[data-plot-option]'), function (box) {
+      if (listed(box.dataset.plotOption, plotHelp) && !box.checked) args.push(box.dataset.plotOption);
+    });
+    return args;
+  }
+
+  // The built-in run's numbers, from the help's "(...)" after each option
+  // (on its line or the next); the system by its name there.
+  function defaultsFrom(text) {
     var found = {};
-    var pattern = /^\s+--([a-z-]+) [A-Z,]+\s+.*?\(([-+0-9.eE]+(?:,[-+0-9.eE]+)*)/;
-    var lines = help.split('\n');
+    var pattern = /^\s+--([a-z-]+) [A-Z0-9,]+\s+.*?\(([-+0-9.eE]+(?:,[-+0-9.eE]+)*)[),]/;
+    var lines = text.split('\n');
     for (var i = 0; i < lines.length; i++) {
-      // An option's help may go on over two lines before its default.
-      var m = pattern.exec(lines[i]) || pattern.exec(lines[i] + ' ' + (lines[i + 1] || '').trim());
+      if (!/^\s+--/.test(lines[i])) continue;
+      var next = /^\s+--/.test(lines[i + 1] || '') ? '' : (lines[i + 1] || '').trim();
+      var m = pattern.exec(lines[i]) || pattern.exec(lines[i] + ' ' + next);
       if (m) found[m[1]] = m[2];
     }
-    var out = {mu: found.mu, step: found.step, steps: found.steps, every: found.every,
-               'return-after': ''};
+    var system = /^\s+--system NAME[\s\S]*?\(([a-z0-9-]+)\)/m.exec(text);
+    var out = {};
+    FIELDS.forEach(function (f) { out[f] = found[f] || ''; });
+    out.system = system ? system[1] : '';
+    out.method = 'rk4';
     var start = (found.start || '').split(',');
     START.forEach(function (f, k) { out[f] = start[k] || ''; });
     return out;
+  }
+
+  // What the help says of an option's default: the first "(...)" of its
+  // entry (its lines joined), shown in its field while the field is empty.
+  function hintsFrom(text) {
+    var hints = {};
+    var entries = text.split(/\n(?=\s+-)/);
+    entries.forEach(function (entry) {
+      var m = /^\s+--([a-z-]+)[ =][^(]*\(([^)]*)\)/.exec(entry.replace(/\s*\n\s*/g, ' '));
+      if (m) hints[m[1]] = m[2];
+    });
+    return hints;
+  }
+
+  // The systems of --list-systems ("name: A and B, mu ..." and a source line).
+  function showSystems(list) {
+    var select = $('system');
+    select.textContent = '';
+    (list || '').split('\n').forEach(function (line) {
+      var m = /^([a-z0-9-]+): (.*)$/.exec(line);
+      if (!m) return;
+      var option = document.createElement('option');
+      option.value = m[1];
+      option.textContent = m[1] + ' (' + m[2].split(',')[0] + ')';
+      option.title = m[2];
+      select.appendChild(option);
+    });
+    // No system: --mu alone, a pair of its own in normalized units.
+    var none = document.createElement('option');
+    none.value = '';
+    none.textContent = 'none: the mass fraction alone, normalized units';
+    select.appendChild(none);
   }
 
   function fill(values) {
     FIELDS.forEach(function (f) {
       if (values[f] !== undefined) $(f).value = values[f];
     });
+    showMethod();
+  }
+
+  // Whether the help lists every option of an element and those inside it.
+  function known(e) {
+    var all = Array.prototype.slice.call(e.querySelectorAll('[data-option]'));
+    if (e.dataset.option) all.push(e);
+    return all.every(function (x) { return listed(x.dataset.option); });
+  }
+
+  // The fields the program knows, of the method chosen; the others hidden.
+  function showMethod() {
+    var method = $('method').value;
+    Array.prototype.forEach.call(document.querySelectorAll('.field'), function (e) {
+      var other = listed('--method') && e.dataset.method && e.dataset.method !== method;
+      e.hidden = !known(e) || Boolean(other);
+    });
+  }
+
+  // A field's option is given: listed in the help, and of the method chosen.
+  function inUse(f) {
+    var element = $(f);
+    if (!listed(element.dataset.option)) return false;
+    var holder = element.closest('[data-method]');
+    return !holder || !listed('--method') || holder.dataset.method === $('method').value;
   }
 
   // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
   function fillFromAddress(params) {
-    PARAMETERS.forEach(function (p) {
+    // As on the command line, a mass fraction or radii without a system
+    // are a pair of their own.
+    if (!params.has('system') && (params.has('mu') || params.has('radii'))) $('system').value = '';
+    OPTIONS.forEach(function (p) {
       if (!params.has(p)) return;
       var value = params.get(p);
       if (p !== 'start') {
+        if (p === 'system' || p === 'method') ensureChoice($(p), value);
         $(p).value = value;
         return;
       }
@@ -185,30 +293,48 @@
         startOverride = value;
       }
     });
+    showMethod();
+  }
+
+  // A URL's choice the list does not have is kept, for the program to refuse.
+  function ensureChoice(select, value) {
+    for (var i = 0; i < select.options.length; i++) {
+      if (select.options[i].value === value) return;
+    }
+    var option = document.createElement('option');
+    option.value = value;
+    option.textContent = value;
+    select.appendChild(option);
   }
 
   function startText() {
     return START.map(function (f) { return $(f).value; }).join(',');
   }
 
-  // The options for selvorin-orbit: those whose field differs from the
-  // built-in run's, each as --name=value (so that a value may start with '-').
+  // The options for selvorin-orbit: each field in use that is not empty and
+  // differs from the built-in run's, as --name=value (so that a value may
+  // start with '-').
   function options() {
     var args = [];
-    var give = function (name, value, builtIn) {
-      if (value !== builtIn) args.push('--' + name + '=' + value);
-    };
-    give('mu', $('mu').value, defaults.mu);
-    var builtInStart = START.map(function (f) { return defaults[f]; }).join(',');
-    if (startOverride !== null) {
-      args.push('--start=' + startOverride);
-    } else {
-      give('start', startText(), builtInStart);
-    }
-    give('step', $('step').value, defaults.step);
-    give('steps', $('steps').value, defaults.steps);
-    give('every', $('every').value, defaults.every);
-    give('return-after', $('return-after').value, '');
+    OPTIONS.forEach(function (name) {
+      if (name === 'start') {
+        if (!inUse('x')) return;
+        var builtIn = START.map(function (f) { return defaults[f]; }).join(',');
+        if (startOverride !== null) {
+          args.push('--start=' + startOverride);
+        } else if (startText() !== builtIn) {
+          args.push('--start=' + startText());
+        }
+        return;
+      }
+      var value = $(name).value;
+      // The built-in system is said where its mass fraction or radii are
+      // given: without it they make a pair of their own.
+      var needed = name === 'system' && ($('mu').value !== '' || $('radii').value !== '');
+      if (inUse(name) && value !== '' && (value !== defaults[name] || needed)) {
+        args.push('--' + name + '=' + value);
+      }
+    });
     return args;
   }
 
@@ -265,6 +391,11 @@
   function clearResults() {
     downloads.forEach(function (u) { URL.revokeObjectURL(u); });
     downloads = [];
+    Array.prototype.forEach.call(document.querySelectorAll('#downloads a'), function (a) {
+      a.removeAttribute('href');
+    });
+    pictures = {rotating: null, inertial: null};
+    lastReport = null;
     $('results').hidden = true;
     $('report').textContent = '';
     $('picture').textContent = '';
@@ -297,16 +428,18 @@
     var rows = text(csv).split('\n').filter(function (l) { return l !== ''; });
     var column = rows[0].split(',').indexOf('jacobi');
     var values = rows.slice(1).map(function (l) { return l.split(',')[column]; });
-    var first = Number(values[0]);
+    // The CSV's numbers read back (an infinity at a body's centre as "inf").
+    var number = function (t) { return /^[-+]?inf$/.test(t) ? (t[0] === '-' ? -Infinity : Infinity) : Number(t); };
+    var first = number(values[0]);
     var largest = 0;
     values.forEach(function (v) {
-      var change = Number(v) - first;
+      var change = number(v) - first;
       if (!(Math.abs(change) <= Math.abs(largest))) largest = change;
     });
     var list = document.createElement('dl');
     [['at the start', values[0]],
      ['at the end', values[values.length - 1]],
-     ['change over the run (end − start)', String(Number(values[values.length - 1]) - first)],
+     ['change over the run (end − start)', String(number(values[values.length - 1]) - first)],
      ['largest change from the start, over the ' + values.length + ' rows', String(largest)]]
       .forEach(function (pair) {
         var dt = document.createElement('dt');
@@ -324,6 +457,7 @@
     $('report').textContent = text(answer.report);
     $('download-report').href = blobAddress(answer.report, 'text/plain');
     $('download-csv').href = blobAddress(answer.csv, 'text/csv');
+    lastReport = answer.report;
     pictures.rotating = answer.picture;
     pictures.inertial = answer.inertial;
     if (answer.picture) $('download-svg').href = blobAddress(answer.picture, 'image/svg+xml');
@@ -364,6 +498,8 @@
     } else if (answer.kind === 'ran') {
       idle();
       if (answer.status !== 0) {
+        $('progress').value = 0;
+        $('progress-text').textContent = answer.status === 1 ? 'not run' : 'ended early';
         showError(answer.messages.length > 0 ? answer.messages
                                               : ['selvorin-orbit ended with status ' + answer.status]);
         return;
@@ -372,6 +508,11 @@
       $('progress-text').textContent = 'done';
       showRun(answer, pendingArgs);
       setState('done');
+    } else if (answer.kind === 'drawn') {
+      pictures.rotating = answer.picture;
+      if (answer.picture) $('download-svg').href = blobAddress(answer.picture, 'image/svg+xml');
+      $('warnings').textContent = answer.messages.join('\n');
+      showPicture();
     } else if (answer.kind === 'failed') {
       idle();
       showError([answer.message]);
@@ -380,7 +521,22 @@
 
   function described(answer) {
     $('version').textContent = '(' + answer.version + ')';
-    defaults = defaultsFrom(answer.help);
+    help = answer.help;
+    plotHelp = answer.plotHelp;
+    Array.prototype.forEach.call(document.querySelectorAll('[data-plot-option]'), function (box) {
+      box.closest('.toggle').hidden = !listed(box.dataset.plotOption, plotHelp);
+    });
+    Array.prototype.forEach.call(document.querySelectorAll('fieldset[data-option]'),
+                                 function (e) { e.hidden = !listed(e.dataset.option); });
+    showSystems(answer.systems);
+    defaults = defaultsFrom(help);
+    var hints = hintsFrom(help);
+    FIELDS.forEach(function (f) {
+      var option = $(f).dataset.option.slice(2);
+      // (Not where the words are about other options: the radii's unit.)
+      var hint = hints[option];
+      if ($(f).tagName === 'INPUT' && hint && hint.indexOf('--') < 0) $(f).placeholder = hint;
+    });
     fill(defaults);
     var params = new URLSearchParams(location.search);
     fillFromAddress(params);
@@ -402,7 +558,7 @@
     $('progress').value = 0;
     $('progress-text').textContent = 'running';
     setState('running');
-    worker.postMessage({kind: 'run', args: pendingArgs});
+    worker.postMessage({kind: 'run', args: pendingArgs, plotArgs: plotOptions()});
   }
 
   function stop() {
@@ -428,12 +584,24 @@
       showCommand();
     });
     $('inertial').addEventListener('change', showPicture);
+    Array.prototype.forEach.call(document.querySelectorAll('[data-plot-option]'), function (box) {
+      box.addEventListener('change', function () {
+        if (lastReport && !$('run').disabled) {
+          worker.postMessage({kind: 'draw', report: lastReport, plotArgs: plotOptions()});
+        }
+      });
+    });
     FIELDS.forEach(function (f) {
       $(f).addEventListener('input', function () {
         if (START.indexOf(f) >= 0) startOverride = null;
         showCommand();
       });
     });
+    $('method').addEventListener('change', function () {
+      showMethod();
+      showCommand();
+    });
+    $('system').addEventListener('change', showCommand);
     worker.postMessage({kind: 'describe'});
   }
 

@@ -5,9 +5,11 @@
 # (which is also the fixture testdata/plot/arenstorf.txt), and the accuracy
 # picture where the build has the converged run that the picture shows.
 #
-#   docs_pictures_test.sh PLOT ORBIT ACCURACY SOURCE_DIR
+# The equilibrium points' table and picture, by the README's commands.
+#
+#   docs_pictures_test.sh PLOT ORBIT ACCURACY SOURCE_DIR POINTS
 . "$(dirname "$0")/testlib.sh"
-arguments plot orbit accuracy source -- "$@"
+arguments plot orbit accuracy source points -- "$@"
 
 run "$work" "$plot" "$source/testdata/reference/selvorin.txt" -o orbit.svg
 check "docs/orbit.svg is the picture of the run's report" \
@@ -44,5 +46,14 @@ if grep -q '^| converged |' "$work/out"; then
 else
   echo "docs/accuracy.svg not compared: this selvorin-accuracy has no converged run (no Boost)"
 fi
+
+run "$work" "$points" --picture points.svg
+check "selvorin-points --picture: status 0" test "$status" -eq 0
+check "docs/points.svg is selvorin-points' picture" cmp "$work/points.svg" "$source/docs/points.svg"
+# The README's table is the program's: each line of it, indented as code.
+while IFS= read -r line; do
+  [ -z "$line" ] && continue
+  check "the README has the table's line '$line'" grep -qxF -- "    $line" "$source/README.md"
+done <"$work/out"
 
 finish

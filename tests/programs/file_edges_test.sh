@@ -167,6 +167,29 @@ done <<'EOF'
 --svg no-folder/b.svg|2|
 EOF
 
+# A reader that closed its pipe early is no failure, whatever the picture's
+# size: a PNG larger than a pipe holds (600 KB) and an SVG that fits in one.
+dir=$work/closed-pipe
+mkdir "$dir"
+cp "$report" "$dir/selvorin.txt"
+# A build without librsvg and cairo refuses a PNG: those cases are left out.
+png=yes
+(cd "$dir" && "$plot" --format png -o /dev/null 2>/dev/null) || png=
+# arguments | reader
+while IFS='|' read -r args reader; do
+  [ -z "$png" ] && [[ $args == *png* ]] && continue
+  # shellcheck disable=SC2086
+  (cd "$dir" && "$plot" $args -o - 2>err | $reader >/dev/null; exit "${PIPESTATUS[0]}")
+  status=$?
+  check "plot $args -o - | $reader: status 0" test "$status" -eq 0
+  check "plot $args -o - | $reader: no complaint" test "$(grep -c cannot "$dir/err")" = 0
+done <<'EOF'
+--format png|head -c1
+--format png|true
+--format svg|true
+--format svg|head -c1
+EOF
+
 # Names in /proc: what the message says is what is true of them (a user
 # other than root may not write the file of /proc it names).
 dir=$work/proc

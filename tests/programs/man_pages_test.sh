@@ -32,7 +32,8 @@ for page in "$man_dir"/*.1; do
     done
   fi
 done
-for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points; do
+for program in selvorin selvorin-plot selvorin-accuracy selvorin-orbit selvorin-points selvorin-periodic \
+  selvorin-sweep; do
   check "a page for $program" test -f "$man_dir/$program.1"
 done
 

@@ -63,6 +63,11 @@ accuracy|--format png|1||selvorin-accuracy: --format is for the picture: give --
 accuracy|--picture a.png --format gif|1||selvorin-accuracy: --format 'gif': svg, png or pdf
 plot|--format|1||selvorin-plot: --format needs svg, png or pdf
 plot|--format jpeg|1||selvorin-plot: --format 'jpeg': svg, png or pdf
+plot|--jacobi|1||selvorin-plot: --jacobi needs a Jacobi constant
+plot|--jacobi abc|1||selvorin-plot: --jacobi 'abc': not a finite number
+plot|--jacobi 3 --jacobi 3.1|1||selvorin-plot: --jacobi is given more than once
+plot|--jacobi 3 --no-regions|1||selvorin-plot: --jacobi draws a zero-velocity curve, --no-regions leaves it out: give one
+plot|--jacobi 3 --frame inertial|1||selvorin-plot: --jacobi is for the rotating frame
 plot|--format png --format pdf|1||selvorin-plot: --format is given more than once
 plot|--frame|1||selvorin-plot: --frame needs rotating or inertial
 plot|--frame=|1||selvorin-plot: --frame '': rotating or inertial

@@ -164,6 +164,26 @@ for signal in INT TERM HUP QUIT; do
   check "SIG$signal mid-run: no temporary file" names "$dir" r.txt c.csv out err
 done
 
+# An arithmetic fault ends the run as its streams stand: both files are put
+# in place holding the whole blocks written so far (of the file's block
+# size), the same on every C library, and no temporary file is left.
+dir=$work/fault
+mkdir "$dir"
+printf 'old\n' >"$dir/r.txt"
+run "$dir" "$program" --start=2e153,0,0,0 --every 1 -o r.txt --csv c.csv
+if [ "$status" -eq 3 ]; then
+  for file in r.txt c.csv; do
+    block=$(stat -c %o "$dir/$file")
+    size=$(stat -c %s "$dir/$file")
+    check "a fault: $file holds whole blocks ($size bytes, blocks of $block)" \
+      test "$size" -gt 0 -a $((size % block)) -eq 0
+  done
+  check "a fault: the CSV's header first" test "$(head -1 "$dir/c.csv")" = "step,t,x,y,vx,vy,jacobi"
+  check "a fault: no temporary file" names "$dir" r.txt c.csv out err
+else
+  echo "the arithmetic does not trap here (status $status): the fault's files are not tried"
+fi
+
 # Both writes failing stop the run: a run of 2^31 - 1 steps into /dev/full
 # ends at once with both failures told (the timeout only catches a run
 # that goes on).

@@ -38,7 +38,11 @@ done <<'CASES'
 --mu abc|1|selvorin-points: --mu 'abc': not a number
 --mu nan|1|selvorin-points: --mu 'nan': not a finite number
 --mu|1|selvorin-points: --mu needs a value
---system pluto|1|selvorin-points: --system 'pluto': no such system; one of earth-moon, sun-earth
+--system pluto|1|selvorin-points: --system 'pluto': no such system (--list-systems shows them)
+--format png|1|selvorin-points: --format is for the picture: give --picture FILE
+--picture -|1|selvorin-points: --picture -: standard output carries the points
+--picture=|1|selvorin-points: --picture needs the name of the picture to write
+--picture a.svg --format gif|1|selvorin-points: --format 'gif': svg, png or pdf
 --csv=yes|1|selvorin-points: option '--csv' takes no value (--csv=yes)
 -x|1|selvorin-points: unknown option '-x'
 extra|1|selvorin-points: unexpected argument 'extra'
@@ -53,9 +57,22 @@ check "--help: usage" has "$work/out" "Usage: selvorin-points [--system NAME]"
 for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' "$work/out" | tr -d ','); do
   check "$option in the manual page" grep -qF -- "${option//-/\\-}" "$man_dir/selvorin-points.1"
 done
+run "$work" "$points" --list-systems
+check "--list-systems: the table of systems" has "$work/out" "sun-jupiter: Sun and Jupiter"
 # The table of the system with --mu keeps the system's names and units.
 run "$work" "$points" --system sun-jupiter --mu 0.001
 check "--system with --mu: the system's names" has "$work/out" "Equilibrium points: Sun and Jupiter (sun-jupiter), mu = 0.001"
 check "--system with --mu: its units" has "$work/out" "distance (km)"
+
+# The picture: beside the table, whole; one that cannot be written is
+# status 2, the table printed all the same.
+run "$work" "$points" --picture zvc.svg
+check "--picture: status 0" test "$status" -eq 0
+check "--picture: the table on standard output" cmp "$work/out" "$testdata/points/earth-moon.txt"
+check "--picture: an SVG" has "$work/zvc.svg" '<path class="zero-velocity" data-jacobi="3.1881379516486352"'
+run "$work" "$points" --picture no/such/folder/zvc.svg
+check "--picture in a missing folder: status 2" test "$status" -eq 2
+check "--picture in a missing folder: said" has "$work/err" "selvorin-points: cannot write the picture no/such/folder/zvc.svg"
+check "--picture in a missing folder: the table printed" cmp "$work/out" "$testdata/points/earth-moon.txt"
 
 finish

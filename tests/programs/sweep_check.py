@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """selvorin-sweep against selvorin-orbit and an exact computation, bit for
-bit: each start of a small map run again by selvorin-orbit (--every 1), and
-from its CSV's states the distances, the escape and the impacts worked out in
-exact rationals rounded as the run rounds them (tools/reference); the same
-bytes on 1, 3 and 8 threads.
+bit: each start of small maps and a section run again by selvorin-orbit
+(--every 1), and from its CSV's states the distances, the escape, the
+impacts (radii from the table of systems) and the crossings refined inside
+their steps (the rule of dynamics/crossing.hpp) worked out in exact
+rationals rounded as the run rounds them (tools/reference); the same bytes
+on 1, 3 and 8 threads.
 
     sweep_check.py SWEEP ORBIT SYSTEMS_CPP
 """
@@ -58,21 +60,25 @@ def vy_from_jacobi(x0, c, mu, mustar):
     return ref.r53(ref.sqrt64(v2))
 
 
-def expected(orbit, scratch, x0, vy0, steps, mu, mustar, limits, escape):
-    """The row's outcome, t and least distances from selvorin-orbit's states."""
+def expected(orbit, scratch, x0, vy0, steps, mu, mustar, radii, escape):
+    """The row's outcome, t and least distances from selvorin-orbit's run of
+    the start: its states, and its own word on an impact (it stops there,
+    status 4) or a start inside a body (refused, status 1)."""
     csv = os.path.join(scratch, "start.csv")
-    subprocess.run([orbit, "--mu", repr(float(mu)), "--start", "%r,0,0,%r" % (x0, vy0), "--steps",
-                    str(steps), "--every", "1", "-o", os.devnull, "--csv", csv], check=True)
-    lp = lm = None  # (square, root) least so far
+    done = subprocess.run([orbit, "--system", "earth-moon", "--start", "%r,0,0,%r" % (x0, vy0),
+                           "--steps", str(steps), "--every", "1", "-o", os.devnull, "--csv", csv],
+                          stderr=subprocess.PIPE, text=True)
+    x0f = Fraction(x0)
+    start_p = distance(ref.r64(x0f + mu), Fraction(0))[1]
+    start_m = distance(ref.r64(x0f - mustar), Fraction(0))[1]
+    if start_p < radii[0] or start_m < radii[1]:
+        body = "earth" if start_p < radii[0] else "moon"
+        check(done.returncode == 1 and "--start: inside " + body.capitalize() in done.stderr,
+              "selvorin-orbit refuses the start %r inside the %s: %s" % (x0, body, done.stderr))
+        return "inside-" + body, 0.0, float(start_p), float(start_m)
     with open(csv) as f:
         rows = f.read().splitlines()[1:]
-    x0f = Fraction(x0)
-    sp, _ = distance(ref.r64(x0f + mu), Fraction(0))
-    sm, _ = distance(ref.r64(x0f - mustar), Fraction(0))
-    if sp < limits[0] or sm < limits[1]:
-        body = "earth" if sp < limits[0] else "moon"
-        return "inside-" + body, 0.0, distance(ref.r64(x0f + mu), 0)[1], \
-            distance(ref.r64(x0f - mustar), 0)[1]
+    lp = lm = None  # (square, root) least so far
     outcome, t = "bound", None
     for row in rows[1:]:
         fields = row.split(",")
@@ -83,15 +89,22 @@ def expected(orbit, scratch, x0, vy0, steps, mu, mustar, limits, escape):
             lp = p
         if lm is None or m[0] < lm[0]:
             lm = m
-        if p[0] < limits[0]:
+        # Inside a body: the distance (its root) below the radius.
+        if p[1] < radii[0]:
             outcome = "impact-earth"
-        elif m[0] < limits[1]:
+        elif m[1] < radii[1]:
             outcome = "impact-moon"
         elif ref.r53(ref.r64(ref.sqr(x) + ref.sqr(y))) > escape:
             outcome = "escape"
         if outcome != "bound":
             t = float(fields[1])
+            if outcome.startswith("impact"):
+                said = "impact on %s at step %s," % (outcome[7:].capitalize(), fields[0])
+                check(done.returncode == 4 and said in done.stderr,
+                      "selvorin-orbit stops at the same impact (%s): %s" % (said, done.stderr))
             break
+    if not outcome.startswith("impact"):
+        check(done.returncode == 0, "selvorin-orbit runs %r,%r: %s" % (x0, vy0, done.stderr))
     return outcome, t, float(lp[1]), float(lm[1])
 
 
@@ -103,7 +116,8 @@ def check_map(sweep, orbit, scratch, systems_cpp, args, label):
     mu, dist_units, r1, r2 = earth_moon(systems_cpp)
     mustar = ref.r53(ref.r64(1 - Fraction(mu)))
     mu_f = Fraction(mu)
-    limits = (square(Fraction(r1 / dist_units)), square(Fraction(r2 / dist_units)))
+    # The radii in distance units: the extended quotient, rounded to double.
+    radii = tuple(ref.r53(ref.div(Fraction(r), Fraction(dist_units))) for r in (r1, r2))
     escape = square(Fraction(10.0))
     steps = int(args[args.index("--steps") + 1])
     outputs = []
@@ -129,7 +143,7 @@ def check_map(sweep, orbit, scratch, systems_cpp, args, label):
                 continue
             check(same(f["vy0"], float(vy)), label + ": vy0 from C at " + line)
         vy0 = float(f["vy0"])
-        outcome, t, lp, lm = expected(orbit, scratch, x0, vy0, steps, mu_f, mustar, limits,
+        outcome, t, lp, lm = expected(orbit, scratch, x0, vy0, steps, mu_f, mustar, radii,
                                       escape)
         seen.add(outcome.split("-")[0])
         check(f["outcome"] == outcome, "%s: %s, expected %s" % (label, line, outcome))
@@ -152,7 +166,7 @@ def refine(start, h, ya, yb):
     tau = ref.r53(ref.r64(chord * h))
     if not (low < tau <= high):
         tau = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
-    previous = before_previous = Fraction(-1)
+    previous = Fraction(-1)
     for _ in range(16):
         X = list(start)
         ref.rk_step(X, tau)
@@ -163,22 +177,23 @@ def refine(start, h, ya, yb):
             low = tau
         else:
             high = tau
-        before_previous, previous = previous, tau
         nxt = tau
         if vy != 0:
             nxt = ref.r53(ref.r64(tau - ref.div(y, vy)))
-        if not (low < nxt < high):
-            nxt = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
-        if nxt == previous or nxt == before_previous:
+        if nxt == tau or nxt == previous:  # settled
             break
-        tau = nxt
+        if not (low <= nxt <= high):
+            nxt = ref.r53(ref.r64(ref.r64(low + high) * Fraction(1, 2)))
+        if nxt == tau:
+            break
+        previous, tau = tau, nxt
     return tau, X
 
 
 def expected_crossings(orbit, scratch, x0, vy0, steps, h, mu):
     """The upward crossings of y = 0 from selvorin-orbit's states, refined exactly."""
     csv = os.path.join(scratch, "section.csv")
-    subprocess.run([orbit, "--mu", repr(float(mu)), "--start", "%r,0,0,%r" % (x0, vy0),
+    subprocess.run([orbit, "--system", "earth-moon", "--start", "%r,0,0,%r" % (x0, vy0),
                     "--steps", str(steps), "--every", "1", "-o", os.devnull, "--csv", csv],
                    check=True)
     with open(csv) as f:
@@ -228,6 +243,27 @@ def check_section(sweep, orbit, scratch):
                   (start, r[3], ",".join(r), float(t), float(x), float(vx)))
 
 
+def check_pictures(sweep, scratch):
+    """The pictures hold what the CSV holds: a dot for each crossing, a
+    cell for each start (cells of a colour side by side as one)."""
+    import xml.etree.ElementTree as ET
+    ns = "{http://www.w3.org/2000/svg}"
+    csv, svg = os.path.join(scratch, "p.csv"), os.path.join(scratch, "p.svg")
+    subprocess.run([sweep, "section", "--jacobi", "3.17", "--x0", "0.3:0.6:4", "--until", "30",
+                    "--csv", csv, "--picture", svg], check=True)
+    with open(csv) as f:
+        crossings = len(f.read().splitlines()) - 1
+    dots = ET.parse(svg).getroot().findall(".//%scircle" % ns)
+    check(crossings > 10 and len(dots) == crossings,
+          "section picture: %d dots for %d crossings" % (len(dots), crossings))
+    subprocess.run([sweep, "map", "--x0", "0.7:1.3:9", "--vy0", "-1:1:7", "--until", "3",
+                    "--csv", csv, "--picture", svg], check=True)
+    root = ET.parse(svg).getroot()
+    cells = [r for r in root.findall(".//%sg/%srect" % (ns, ns))]
+    width = sum(float(r.get("width")) - 0.3 for r in cells)
+    check(abs(width - 7 * 640) < 0.5, "map picture: its rows of cells span the plot: %r" % width)
+
+
 def main():
     sweep, orbit, systems_cpp = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as scratch:
@@ -240,6 +276,7 @@ def main():
                          "jacobi map")
         check("forbidden" in seen and "bound" in seen, "the C map: " + str(sorted(seen)))
         check_section(sweep, orbit, scratch)
+        check_pictures(sweep, scratch)
     return summary()
 
 

@@ -116,8 +116,8 @@ TEST(SoftExtDoubles, SquaresOfRoundedValuesMatchTheX87) {
                       : hardware(Case{Op::product, {0, rounded.value.sig}, {0, rounded.value.sig}});
     Outcome got;
     const numeric::soft_ext z =
-        numeric::soft::square_of_rounded(numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig),
-                                         [&got](numeric::Fault kind) { got.fault = kind; });
+        numeric::soft::squared_rounded_sum(numeric::soft_ext::from_bits(c.a.sign_exp, c.a.sig),
+                                           [&got](numeric::Fault kind) { got.fault = kind; });
     if (!got.fault) got.value = {z.sign_exp(), z.sig()};
     if (!(got == want) && wrong++ < 5) ADD_FAILURE() << "square of " << format_line(c, want);
   });
@@ -490,9 +490,9 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
           {
             const testing_support::DoubleUnitTraps traps;
             if (half) {
-              numeric::soft::store_sum_scaled_product<-1>(got.value, k, h, x, record(got));
+              numeric::soft::store_sum_half_product(got.value, k, h, x, record(got));
             } else {
-              numeric::soft::store_sum_scaled_product<0>(got.value, k, h, x, record(got));
+              numeric::soft::store_sum_product(got.value, k, h, x, record(got));
             }
           }
           const Update want = hardware_stage(k, h, x, half);
@@ -516,13 +516,13 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
             const double k = k1_of(p, h);
             {
               const testing_support::DoubleUnitTraps traps;
-              numeric::soft::store_sum_scaled_product<-1>(got.value, bad, h, x, note);
+              numeric::soft::store_sum_half_product(got.value, bad, h, x, note);
             }
             EXPECT_EQ(fault, numeric::Fault::invalid) << "k " << bad;
             fault.reset();
             {
               const testing_support::DoubleUnitTraps traps;
-              numeric::soft::store_sum_scaled_product<0>(got.value, k, h, bad, note);
+              numeric::soft::store_sum_product(got.value, k, h, bad, note);
             }
             EXPECT_EQ(fault, numeric::Fault::invalid) << "x " << bad;
           }
@@ -556,6 +556,56 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
   }
 }
 #endif
+
+// Last updates that stand the estimate on the edge of its bound, made by
+// tools/reference/estimate_cases.py (its comment tells how) with the chain's
+// new slot from the exact reference: the estimate's three sums in double each
+// lose nearly half a unit, h / 6 and the product round down too, and x makes
+// the estimate a double whose halfway points lie 0.79 of the bound away; the
+// chain's value lies past the one above. A bound whose K term is halved
+// settles these on the estimate's double.
+TEST(SoftExtDoubles, LastUpdateAtTheEdgeOfTheEstimatesBound) {
+  struct Case {
+    double k[4], h, x, want;
+  };
+  // python3 tools/reference/estimate_cases.py (its last-update rows: k1, k2,
+  // k3, k4, h, x, the chain's new x)
+  const Case cases[] = {
+      {{0x1.004ea3713c9e0p+0, 0x1.fa0f9096bb98cp-55, 0x1.f837b4a2339c1p-55, 0x1.f9b3d07c84b5ep-54},
+       0x1.800000ea66749p-10,
+       0x1.ffffffffffe76p-11,
+       0x1.4013a9036c2edp-10},  // 0.794, 1.587 of the bound and of the halved one
+      {{0x1.00f04b38173c6p+0, 0x1.fdd97f62b6ae8p-55, 0x1.fa92a30553261p-55, 0x1.fc9eecbfb15b5p-54},
+       0x1.800000058a96fp-10,
+       0x1.ffffffffffd08p-11,
+       0x1.403c12cef303dp-10},  // 0.792, 1.583 of the bound and of the halved one
+      {{0x1.00ab223271b29p+0, 0x1.fc504816f0069p-55, 0x1.f8bac710cb296p-55, 0x1.fc504816f0069p-54},
+       0x1.800002bb31205p-10,
+       0x1.ffffffffffc8fp-11,
+       0x1.402ac9017267cp-10},  // 0.793, 1.585 of the bound and of the halved one
+      {{0x1.001e8994cc1c6p+0, 0x1.f780346dc5d64p-55, 0x1.f5c28f5c28f5cp-55, 0x1.f5e9e1b089a02p-54},
+       0x1.800000e789a74p-10,
+       0x1.ffffffffffe3dp-11,
+       0x1.4007a28bce84bp-10},  // 0.794, 1.588 of the bound and of the halved one
+  };
+  const auto die = numeric::soft::die_on_fault{};
+  for (const Case& c : cases) {
+    const numeric::soft_ext sixth =
+        numeric::soft::div(numeric::soft::from_double(c.h, die), numeric::soft_ext(6), die);
+    double got = 0;
+    {
+      const testing_support::DoubleUnitTraps traps;
+      numeric::soft::store_sum_weighted(got, c.k[0], c.k[1], c.k[2], c.k[3], sixth, c.h, c.x, die);
+    }
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(c.want))
+        << std::hexfloat << "got " << got << " want " << c.want << " for x " << c.x;
+#if SELVORIN_HAVE_X87
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(hardware_last(c.k, c.h, c.x).value),
+              std::bit_cast<std::uint64_t>(c.want))
+        << "the x87's chain, x " << c.x;
+#endif
+  }
+}
 
 // A non-finite double handed to an operation on doubles is an invalid
 // operation wherever it stands, also among operands large enough that the

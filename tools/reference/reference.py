@@ -182,7 +182,6 @@ X0 = (D(0.0),) + tuple(D(float(CONSTANTS[k])) for k in ("start_x", "start_y", "s
 STEPS = CONSTANTS["steps"]
 EVERY = CONSTANTS["trace_interval"]      # a trace row every EVERY steps
 RETURN_AFTER = CONSTANTS["return_after"]
-START_MIN = D(float(CONSTANTS["search_start"]))
 TIME_UNIT_DAYS = D(CONSTANTS["days_per_time_unit"])
 MILES = D(float(CONSTANTS["miles_per_distance_unit"]))
 EARTH_R = D(float(CONSTANTS["earth_radius_miles"]))
@@ -424,8 +423,8 @@ def jacobi(X):
 def run(start=X0, with_drift=True):
     """The run from start; fault is None, or (step, name) of the fault that ended it."""
     X = [None] + list(start)
-    minmag = START_MIN
-    closmag = START_MIN
+    minmag = None                               # the least distances are points of the run
+    closmag = None
     mintime = None
     minclos = None
     trace = []                                  # (i, t, x, y, vx, vy) every EVERY-th step
@@ -438,12 +437,12 @@ def run(start=X0, with_drift=True):
             rk_step(X, H)
             x, y = X[2], X[3]
             currentmag = dist(r64(x + MU), y)       # distance to the Earth's centre
-            if currentmag < minmag:
+            if minmag is None or currentmag < minmag:
                 minmag = currentmag
                 mintime = i
             if i > RETURN_AFTER:
                 currentclos = dist(r64(x - x0), r64(y - y0))   # distance to the start
-                if currentclos < closmag:
+                if closmag is None or currentclos < closmag:
                     closmag = currentclos
                     minclos = i
         except Fault as f:

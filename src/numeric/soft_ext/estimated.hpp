@@ -69,6 +69,21 @@ template <int Exp2, class Trap>
   store_sum_scaled_product_chain<Exp2>(slot, k, h, x, trap);
 }
 
+// x + k (h / 2) into slot (numeric::store_sum_half_product): store_sum(slot,
+// half_product(k, h), x).
+template <class Trap>
+[[gnu::always_inline]] inline void store_sum_half_product(double& slot, double k, double h,
+                                                          double x, Trap trap) {
+  store_sum_scaled_product<-1>(slot, k, h, x, trap);
+}
+// x + k h into slot (numeric::store_sum_product): store_sum(slot,
+// product(k, h), x).
+template <class Trap>
+[[gnu::always_inline]] inline void store_sum_product(double& slot, double k, double h, double x,
+                                                     Trap trap) {
+  store_sum_scaled_product<0>(slot, k, h, x, trap);
+}
+
 // x + (k1 + 2 k2 + 2 k3 + k4) sixth_h, sixth_h = h / 6 rounded to 64 bits,
 // into slot: store_sum(slot, mul(weighted_sum(k1, k2, k3, k4), sixth_h), x).
 // With K = |k1| + 2 |k2| + 2 |k3| + |k4|, the estimate's weighted sum in

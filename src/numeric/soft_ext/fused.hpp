@@ -59,11 +59,12 @@ template <class Trap>
   return scaled_product<-1>(a, b, trap);
 }
 
-// The square of a value rounded to double: product(to_double(a),
-// to_double(a)). A value in_double_range rounds to a normal double, which
-// is squared without product's checks; the rest goes the general way.
+// The square of a sum rounded to double (numeric::squared_rounded_sum):
+// product(to_double(a), to_double(a)). A value in_double_range rounds to a
+// normal double, which is squared without product's checks; the rest goes
+// the general way.
 template <class Trap>
-[[gnu::always_inline]] inline soft_ext square_of_rounded(soft_ext a, Trap trap) {
+[[gnu::always_inline]] inline soft_ext squared_rounded_sum(soft_ext a, Trap trap) {
   const std::int32_t e = a.exp() - bias;
   if (!in_double_range(e)) [[unlikely]] {
     const double rounded = to_double(a, trap);
