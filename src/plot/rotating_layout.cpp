@@ -794,8 +794,11 @@ class Layouter {
                 " from the start.");
     }
     if (report_.impact) {
-      add_notes("The run ended inside " + (report_.impact->on_secondary ? secondary_ : primary_) +
-                " at step " + std::to_string(report_.impact->step) + ", after " +
+      // The built-in pair's bodies with their article, the others by name.
+      const std::string body = report_.impact->on_secondary ? secondary_ : primary_;
+      const bool named = body == "Earth" || body == "Moon";
+      add_notes("The run ended inside " + (named ? "the " + body : body) + " at step " +
+                std::to_string(report_.impact->step) + ", after " +
                 days_text(report_.impact->step) + " " + time_word_ + " (the cross).");
     }
     if (passes_.size() > most_passes_shown || passes_untold_) add_notes(passes_note());
