@@ -137,6 +137,11 @@ class Layouter {
                     decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " " +
                     time_word_ + (run_.step < 0 ? " back in time" : "") +
                     from_the_report(out_.source);
+    if (!others_.empty()) {
+      out_.subtitle += others_.size() == 1
+                           ? ", with another report's path"
+                           : ", with " + std::to_string(others_.size()) + " other reports' paths";
+    }
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
                      std::to_string(report_.trace.size()) + " of " +
