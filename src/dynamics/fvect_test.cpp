@@ -153,7 +153,6 @@ matrix at_the_edges(std::mt19937_64& bits) {
   return X;
 }
 
-
 // soft_ext estimates the accelerations in two doubles and takes the chain
 // as written only where the estimate cannot settle their rounding: it must
 // agree with the x87's chain to the bit, near the halfway points between
