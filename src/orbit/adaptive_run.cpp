@@ -9,6 +9,8 @@
 #include "dynamics/adaptive.hpp"
 #include "dynamics/dop853.hpp"
 #include "dynamics/variational.hpp"
+#include "orbit/impact_message.hpp"
+#include "selvorin/impact.hpp"
 #include "selvorin/searches.hpp"
 
 namespace orbit {
@@ -116,6 +118,13 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
   double next_row_time = row_time(next_row, every);
   std::vector<double> thetas;  // fractions of the step where a search looks inside it
   double last_h = 0;
+  // Impacts where the bodies have a size and the run stops at them: the
+  // first step that ends inside a body ends the run, as with RK4.
+  const systems::Choice& chosen = options.system;
+  const selvorin::Radii radii =
+      options.stop_on_impact ? selvorin::Radii{chosen.primary_radius(), chosen.secondary_radius()}
+                             : selvorin::Radii{};
+  selvorin::Inside hit = selvorin::Inside::none;
 
   const dynamics::AdaptiveOutcome outcome = dynamics::integrate_adaptive(
       stepper, system, x, 0.0, numbers.until, numbers.tolerance,
@@ -149,6 +158,8 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
           selvorin::update_searches(searches, t, as_matrix(t, at), after);
         }
         selvorin::update_searches(searches, step.t_new, as_matrix(step.t_new, step.x_new), after);
+        hit = selvorin::inside(step.x_new[0], step.x_new[1], radii);
+        if (hit != selvorin::Inside::none) return false;
         // Nothing more can come out: the failure is told without the rest.
         return report.ok() || (options.csv && csv.ok());
       });
@@ -162,9 +173,24 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
     std::fputs(message.c_str(), stderr);
     return status_step_too_small;
   }
+  if (hit != selvorin::Inside::none) {
+    // The CSV ends with the state inside the body, the report with the
+    // impact's line before its summary.
+    const bool secondary = hit == selvorin::Inside::secondary;
+    const double days = chosen.normalized
+                            ? 0
+                            : numeric::to_double(ext(outcome.t) * chosen.system.days_per_time_unit);
+    csv_row(outcome.accepted, outcome.t, x, last_h);
+    report.line(selvorin::report_form::impact_line(chosen, secondary, outcome.accepted, outcome.t,
+                                                   days, x[0], x[1]));
+    if (report.ok()) report.summary(searches, 1.0, chosen);  // times as they are: h = 1
+    std::fputs(impact_message(chosen, secondary, outcome.accepted, outcome.t, days).c_str(),
+               stderr);
+    return status_impact;
+  }
   // The end at T, where it is no row's time.
   if (row_time(rows, every) != numbers.until) csv_row(outcome.accepted, outcome.t, x, last_h);
-  report.summary(searches, 1.0, options.system);  // times as they are: h = 1
+  if (report.ok()) report.summary(searches, 1.0, chosen);  // times as they are: h = 1
   return 0;
 }
 

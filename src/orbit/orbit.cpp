@@ -23,7 +23,7 @@
 #include "orbit/adaptive_run.hpp"
 #include "orbit/csv.hpp"
 #include "orbit/files.hpp"
-#include "selvorin/fixed.hpp"
+#include "orbit/impact_message.hpp"
 #include "selvorin/impact.hpp"
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
@@ -107,12 +107,6 @@ class Energy {
   double largest_ = 0;
   std::int64_t largest_at_ = 0;
 };
-
-std::string fixed(double value) {
-  std::string text;
-  selvorin::append_fixed5(text, value, 0);
-  return text;
-}
 
 std::string shortest(double value) {
   char text[32];
@@ -250,12 +244,7 @@ int run(const Options& options) {
   const int status =
       closed(options, files, report, csv, hit != selvorin::Inside::none ? status_impact : 0);
   if (hit != selvorin::Inside::none) {
-    std::fprintf(stderr,
-                 "selvorin-orbit: impact on %s at step %lld, t = %s time units%s: the run ends "
-                 "there (--on-impact continue steps on)\n",
-                 std::string(secondary ? chosen.system.secondary : chosen.system.primary).c_str(),
-                 static_cast<long long>(hit_step), fixed(hit_time).c_str(),
-                 chosen.normalized ? "" : (" (" + fixed(hit_days) + " days)").c_str());
+    std::fputs(impact_message(chosen, secondary, hit_step, hit_time, hit_days).c_str(), stderr);
   }
   if (energy && !(energy->largest() <= energy->tolerance())) {
     std::fprintf(stderr,
