@@ -22,6 +22,7 @@
 #include "numeric/rounding.hpp"
 #include "orbit/adaptive_run.hpp"
 #include "orbit/csv.hpp"
+#include "orbit/energy.hpp"
 #include "orbit/files.hpp"
 #include "orbit/impact_message.hpp"
 #include "selvorin/impact.hpp"
@@ -73,40 +74,6 @@ bool failed(const char* what, const std::string& path, int error) {
                std::strerror(error));
   return true;
 }
-
-// The Jacobi constant over the run: at the start, at the last step, and its
-// largest drift from the start, |C - C0| rounded once from the extended
-// difference; +infinity where either is not finite.
-class Energy {
- public:
-  explicit Energy(const matrix& X) : start_(run_jacobi(X)), last_(start_) {}
-  void at(std::int64_t i, const matrix& X) {
-    last_ = run_jacobi(X);
-    const double drift = drift_of(last_);
-    if (drift > largest_) {
-      largest_ = drift;
-      largest_at_ = i;
-    }
-  }
-  double start() const { return start_; }
-  double last() const { return last_; }
-  double largest() const { return largest_; }
-  std::int64_t largest_at() const { return largest_at_; }
-  // The largest drift allowed: a thousandth of |C0|, at least 0.001.
-  double tolerance() const {
-    return std::isfinite(start_) ? std::fmax(1.0, std::fabs(start_)) * 1e-3 : 0;
-  }
-
- private:
-  double drift_of(double c) const {
-    if (!std::isfinite(c) || !std::isfinite(start_)) return std::numeric_limits<double>::infinity();
-    return std::fabs(numeric::to_double(numeric::sum<numeric::ext>(c, -start_)));
-  }
-  double start_;
-  double last_;
-  double largest_ = 0;
-  std::int64_t largest_at_ = 0;
-};
 
 std::string shortest(double value) {
   char text[32];
