@@ -275,6 +275,7 @@ double two_omega_less(double mu, double x, double y, const T& less) {
   }
   value = value - less;
   if (below(T(DBL_MAX), value)) return infinity;
+  if (below(value, T(-DBL_MAX))) return -infinity;  // a speed beyond a double's square
   return to_double(value);
 }
 

@@ -47,7 +47,8 @@ double two_omega(double mu, double x, double y);
 
 // The Jacobi constant of a body at (x, y) moving at (vx, vy) in the
 // rotating frame, C = 2 Omega(x, y) - (vx^2 + vy^2), the same way, rounded
-// once; a finite state (std::domain_error otherwise).
+// once; a finite state (std::domain_error otherwise). +-infinity where the
+// value is beyond a double.
 template <class T = numeric::ext>
 double jacobi_constant(double mu, double x, double y, double vx, double vy);
 

@@ -176,6 +176,9 @@ TEST(JacobiConstant, AgreesWithTheExactComputation) {
         << c.x << " " << c.vy;
   }
   EXPECT_THROW(equilibria::jacobi_constant(0.01, 1, 0, std::nan(""), 0), std::domain_error);
+  // Speeds whose squares are beyond a double: -infinity, not a fault.
+  EXPECT_EQ(equilibria::jacobi_constant(0.01, 1, 0, 1e300, 0),
+            -std::numeric_limits<double>::infinity());
 }
 
 TEST(Equilibria, RefusesMassFractionsOutsideTheRange) {

@@ -1,5 +1,7 @@
 #include "plot/zero_velocity_layer.hpp"
 
+#include <cmath>
+
 #include "numeric/run_precision.hpp"
 
 namespace plot {
@@ -28,7 +30,7 @@ std::optional<ZeroVelocityLayer> lay_out_zero_velocity(const ParsedReport& repor
   }
   // At or below L4's and L5's C, 2 Omega >= C everywhere: nothing to draw.
   layer.below_every_point = layer.jacobi <= layer.points[3].jacobi;
-  if (choice.regions && !layer.below_every_point) {
+  if (choice.regions && !layer.below_every_point && std::isfinite(layer.jacobi)) {
     layer.grid = zero_velocity::sampled(run.mu, layer.map);
     layer.curve = !svg::contour_lines(layer.grid, layer.jacobi).empty();
   }

@@ -2,6 +2,7 @@
 
 #include "common/number_text.hpp"
 #include "numeric/ext.hpp"
+#include "systems/choice.hpp"
 
 namespace points {
 
@@ -54,7 +55,7 @@ std::string table_text(const Bodies& bodies, const std::array<equilibria::Point,
   text += "Rotating frame: " + bodies.primary + " at x = -mu, " + bodies.secondary +
           " at x = 1 - mu; 1 distance unit = " +
           (normalized(bodies) ? std::string("their distance")
-                              : fixed(bodies.distance, 0) + " " + bodies.length_unit) +
+                              : systems::grouped(bodies.distance) + " " + bodies.length_unit) +
           ".\n";
   text +=
       "C: the Jacobi constant of a body at rest there, x^2 + y^2 + 2 (1 - mu)/r1 + 2 mu/r2.\n\n";
@@ -81,7 +82,7 @@ std::string csv_text(const Bodies& bodies, const std::array<equilibria::Point, 5
   for (const equilibria::Point& p : all) {
     text += std::string(p.name) + "," + shortest(p.x) + "," + shortest(p.y) + "," +
             shortest(p.jacobi) + "," + nearer_name(bodies, p) + "," +
-            shortest(distance_in_length_unit(bodies, p)) + "," + unit + "\n";
+            systems::plain(distance_in_length_unit(bodies, p)) + "," + unit + "\n";
   }
   return text;
 }

@@ -22,7 +22,8 @@ std::string nearer_name(const Bodies& bodies, const equilibria::Point& point);
 std::string table_text(const Bodies& bodies, const std::array<equilibria::Point, 5>& all);
 
 // "point,x,y,jacobi,nearer,distance,unit" and a row a point, each number in
-// its shortest round-trip form, the unit "normalized" without a system.
+// its shortest round-trip form (the distance without an exponent,
+// systems::plain), the unit "normalized" without a system.
 std::string csv_text(const Bodies& bodies, const std::array<equilibria::Point, 5>& all);
 
 // A number's shortest round-trip form.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sweep/processes.hpp"
 
@@ -84,23 +85,39 @@ class Ranks : public Processes {
 
 Ranks* ranks = nullptr;
 
+// Whether a launcher started this process as a rank: Open MPI's mpirun, a
+// PMI or PMIx launcher (Slurm's srun, MPICH's mpiexec). A program started
+// alone is one process without starting MPI, which takes a good part of a
+// second.
+bool launched_as_rank() {
+  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"}) {
+    if (std::getenv(name) != nullptr) return true;
+  }
+  return false;
+}
+
+bool started = false;  // MPI was started here
+
 }  // namespace
 
 ProcessesOfRun::ProcessesOfRun(int& argc, char**& argv) {
+  if (!launched_as_rank()) return;
   int provided = 0;
   if (MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS) {
     std::fprintf(stderr, "selvorin-sweep: MPI could not be started\n");
     std::exit(2);
   }
+  started = true;
   ranks = new Ranks();
 }
 
 ProcessesOfRun::~ProcessesOfRun() {
+  if (!started) return;
   delete ranks;
   ranks = nullptr;
   MPI_Finalize();
 }
 
-Processes& ProcessesOfRun::get() { return *ranks; }
+Processes& ProcessesOfRun::get() { return started ? *ranks : single_process(); }
 
 }  // namespace sweep
