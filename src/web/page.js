@@ -420,12 +420,51 @@
     holder.appendChild(document.importNode(parsed.documentElement, true));
   }
 
-  // The Jacobi constant over the run, from the CSV's column: at the start,
-  // at the end, and its largest change from the start over the rows (each
-  // a difference of two doubles, exact to the last bit as the CSV's own
-  // numbers are; shown in the shortest form that reads back).
-  function showJacobi(csv) {
-    var rows = text(csv).split('\n').filter(function (l) { return l !== ''; });
+  function definitions(pairs) {
+    var list = document.createElement('dl');
+    pairs.forEach(function (pair) {
+      var dt = document.createElement('dt');
+      dt.textContent = pair[0];
+      var dd = document.createElement('dd');
+      dd.textContent = pair[1];
+      list.appendChild(dt);
+      list.appendChild(dd);
+    });
+    return list;
+  }
+
+  // The Jacobi constant over the run as the report gives it (its lines
+  // "name : value" after "Jacobi constant over the run:", every step
+  // looked at); none, or nothing, where the report has none.
+  function jacobiOfReport(report) {
+    var lines = report.split(/\r?\n/);
+    var at = lines.indexOf('Jacobi constant over the run:');
+    if (at < 0) return null;
+    var pairs = [];
+    for (var i = at + 1; i < lines.length && lines[i] !== ''; i++) {
+      var m = /^(.*?) : (.*)$/.exec(lines[i]);
+      if (m) pairs.push([m[1], m[2]]);
+    }
+    return pairs.length > 0 ? pairs : null;
+  }
+
+  // The Jacobi constant over the run: the report's own lines where it has
+  // them, else (the built-in run's report keeps its form) from the CSV's
+  // column: at the start, at the end, and its largest change from the start
+  // over the rows (each a difference of two doubles, exact to the last bit
+  // as the CSV's own numbers are; shown in the shortest form that reads
+  // back).
+  function showJacobi(report, csv) {
+    var fromReport = jacobiOfReport(report);
+    var note = document.createElement('p');
+    note.className = 'hint';
+    if (fromReport) {
+      note.textContent = 'As the report gives it, over every step.';
+      $('jacobi').appendChild(definitions(fromReport));
+      $('jacobi').appendChild(note);
+      return;
+    }
+    var rows = csv.split('\n').filter(function (l) { return l !== ''; });
     var column = rows[0].split(',').indexOf('jacobi');
     var values = rows.slice(1).map(function (l) { return l.split(',')[column]; });
     // The CSV's numbers read back (an infinity at a body's centre as "inf").
@@ -436,20 +475,14 @@
       var change = number(v) - first;
       if (!(Math.abs(change) <= Math.abs(largest))) largest = change;
     });
-    var list = document.createElement('dl');
-    [['at the start', values[0]],
-     ['at the end', values[values.length - 1]],
-     ['change over the run (end − start)', String(number(values[values.length - 1]) - first)],
-     ['largest change from the start, over the ' + values.length + ' rows', String(largest)]]
-      .forEach(function (pair) {
-        var dt = document.createElement('dt');
-        dt.textContent = pair[0];
-        var dd = document.createElement('dd');
-        dd.textContent = pair[1];
-        list.appendChild(dt);
-        list.appendChild(dd);
-      });
-    $('jacobi').appendChild(list);
+    $('jacobi').appendChild(definitions([
+      ['at the start', values[0]],
+      ['at the end', values[values.length - 1]],
+      ['change over the run (end − start)', String(number(values[values.length - 1]) - first)],
+      ['largest change from the start', String(largest)],
+    ]));
+    note.textContent = 'From the CSV\'s ' + values.length + ' rows (the built-in run\'s report keeps its form).';
+    $('jacobi').appendChild(note);
   }
 
   function showRun(answer, args) {
@@ -464,7 +497,7 @@
     if (answer.inertial) $('download-inertial').href = blobAddress(answer.inertial, 'image/svg+xml');
     $('link').href = addressOf(args);
     showPicture();
-    showJacobi(answer.csv);
+    showJacobi(text(answer.report), text(answer.csv));
     var notes = answer.messages.concat(answer.plotMessages || []);
     $('warnings').textContent = notes.join('\n');
   }
@@ -577,6 +610,10 @@
       if (!$('run').disabled) runNow();
     });
     $('stop').addEventListener('click', stop);
+    // Escape stops a run too, wherever the focus is.
+    document.addEventListener('keydown', function (event) {
+      if (event.key === 'Escape' && !$('stop').disabled) stop();
+    });
     $('reset').addEventListener('click', function () {
       startOverride = null;
       clearMessages();

@@ -106,6 +106,7 @@ async function shown(page) {
       svg: await get('download-svg'),
       inertial: await get('download-inertial'),
       link: document.getElementById('link').href,
+      jacobi: [...document.querySelectorAll('#jacobi dd')].map((d) => d.textContent),
       command: document.getElementById('command').textContent,
     };
   })()`);
@@ -142,6 +143,12 @@ test('the built-in run, served on 127.0.0.1: the reference report, the native CS
   sameBytes(got.svg, want.svg, 'the rotating picture');
   sameBytes(got.inertial, want.inertial, 'the inertial picture');
   assert.equal(got.svgs, 1, 'one inline <svg> in #picture');
+  // The Jacobi constant from the CSV's column: its first and last, their
+  // difference and the largest change from the first, in doubles.
+  const column = want.csv.toString().trim().split('\n').slice(1).map((l) => l.split(',').at(-1));
+  const c = column.map(Number);
+  const largest = c.reduce((m, v) => (Math.abs(v - c[0]) > Math.abs(m) ? v - c[0] : m), 0);
+  assert.deepEqual(got.jacobi, [column[0], column.at(-1), String(c.at(-1) - c[0]), String(largest)]);
   // The page loads nothing but itself.
   assert.deepEqual(requested, ['/index.html']);
   await noErrors(page);
@@ -172,6 +179,13 @@ test('other runs by URL: the native bytes, and the link each offers runs it agai
     sameBytes(got.csv, want.csv, `${query}: the CSV`);
     sameBytes(got.svg, want.svg, `${query}: the rotating picture`);
     sameBytes(got.inertial, want.inertial, `${query}: the inertial picture`);
+    // The Jacobi constant as the report gives it, where it does.
+    const lines = want.report.toString().split('\r\n');
+    const at = lines.indexOf('Jacobi constant over the run:');
+    if (at >= 0) {
+      const given = lines.slice(at + 2).filter((l, k, all) => !all.slice(0, k + 1).includes(''));
+      assert.deepEqual(got.jacobi, given.map((l) => l.split(' : ')[1]), `${query}: the Jacobi constant`);
+    }
     await noErrors(page);
 
     const again = await open(got.link);
@@ -289,11 +303,11 @@ test('the regions toggle: the picture drawn again without them, as selvorin-plot
   await noErrors(page);
 });
 
-test('Stop ends a long run; the next run goes', async () => {
+test('Stop (Escape) ends a long run; the next run goes', async () => {
   const page = await open(`${origin}/index.html?steps=200000000&every=100000000&run=1`);
   await page.waitFor("document.getElementById('progress').value > 0", 60);
   assert.equal(await page.evaluate('document.body.dataset.state'), 'running');
-  await page.evaluate("document.getElementById('stop').click()");
+  await page.key('Escape', 'Escape', 27);
   await page.waitFor("document.body.dataset.state === 'stopped'");
   await page.evaluate("document.getElementById('reset').click()");
   await page.evaluate("document.getElementById('run').click()");
