@@ -107,6 +107,8 @@ async function shown(page) {
       inertial: await get('download-inertial'),
       link: document.getElementById('link').href,
       jacobi: [...document.querySelectorAll('#jacobi dd')].map((d) => d.textContent),
+      // Wider than the window: a picture that pushed the page out.
+      overflow: document.documentElement.scrollWidth > window.innerWidth,
       command: document.getElementById('command').textContent,
     };
   })()`);
@@ -123,6 +125,8 @@ function sameBytes(actual, expected, what) {
 }
 
 async function noErrors(page) {
+  assert.equal(await page.evaluate('document.documentElement.scrollWidth > window.innerWidth'), false,
+               'the page is wider than its window');
   // Errors a page logs late (a worker's) have a moment to arrive.
   await new Promise((r) => setTimeout(r, 100));
   assert.deepEqual(page.errors, [], 'the page logged errors');
