@@ -20,6 +20,7 @@
 #include "dynamics/jacobi.hpp"
 #include "numeric/fault.hpp"
 #include "numeric/rounding.hpp"
+#include "orbit/adaptive_run.hpp"
 #include "orbit/csv.hpp"
 #include "orbit/files.hpp"
 #include "selvorin/fixed.hpp"
@@ -126,6 +127,21 @@ std::string smaller_step(double h, double drift, double tolerance) {
   return shortest(numeric::to_double(numeric::ext(h) / numeric::ext(divisor)));
 }
 
+// Closes the report and the CSV: each file whose text is whole is made the
+// file; one that broke is given up, and an older file of its name stays.
+// status_cannot_write where a write, a close or the making failed, after
+// its message, else `status`.
+int closed(const Options& options, RunFiles& files, selvorin::ReportWriter& report, CsvWriter& csv,
+           int status) {
+  const bool report_whole = report.close();
+  const bool csv_whole = !options.csv || csv.close();
+  const bool report_failed = !report_whole && failed("report", options.report, report.error());
+  const bool csv_failed = options.csv && !csv_whole && failed("CSV", *options.csv, csv.error());
+  const bool report_made = files.finish_report(report_whole);
+  const bool csv_made = files.finish_csv(csv_whole);
+  return report_failed || csv_failed || !report_made || !csv_made ? status_cannot_write : status;
+}
+
 }  // namespace
 
 int run(const Options& options) {
@@ -156,6 +172,10 @@ int run(const Options& options) {
   report.attach(files.report_fd());
   CsvWriter csv;
   if (options.csv) csv.attach(files.csv_fd());
+
+  if (numbers.method == selvorin::Method::dop853) {
+    return closed(options, files, report, csv, run_adaptive(options, report, csv));
+  }
 
   matrix X{};
   X.M[1] = 0.0;               // t [time units]
@@ -227,14 +247,8 @@ int run(const Options& options) {
   }
   progress.end();
 
-  // Each file whose text is whole is made the file; one that broke is given
-  // up, and an older file of its name stays.
-  const bool report_whole = report.close();
-  const bool csv_whole = !options.csv || csv.close();
-  const bool report_failed = !report_whole && failed("report", options.report, report.error());
-  const bool csv_failed = options.csv && !csv_whole && failed("CSV", *options.csv, csv.error());
-  const bool report_made = files.finish_report(report_whole);
-  const bool csv_made = files.finish_csv(csv_whole);
+  const int status =
+      closed(options, files, report, csv, hit != selvorin::Inside::none ? status_impact : 0);
   if (hit != selvorin::Inside::none) {
     std::fprintf(stderr,
                  "selvorin-orbit: impact on %s at step %lld, t = %s time units%s: the run ends "
@@ -253,8 +267,7 @@ int run(const Options& options) {
                  shortest(energy->tolerance()).c_str(), shortest(numbers.step).c_str(),
                  smaller_step(numbers.step, energy->largest(), energy->tolerance()).c_str());
   }
-  if (report_failed || csv_failed || !report_made || !csv_made) return status_cannot_write;
-  return hit != selvorin::Inside::none ? status_impact : 0;
+  return status;
 }
 
 }  // namespace orbit

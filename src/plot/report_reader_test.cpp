@@ -504,6 +504,27 @@ TEST_F(WrittenAndRead, BuiltInHeaderHasNoRunLine) {
 
 namespace {
 
+// A run of the adaptive method (testdata/dop853): its run line gives the
+// method, tolerance and end, its rows come every D, numbered as steps, and
+// its summary's times are the approaches' own.
+TEST(AdaptiveRun, ItsReportReadsBack) {
+  const ParsedReport report =
+      parse_report(read_bytes(SELVORIN_TESTDATA "/dop853/arenstorf.txt"), "arenstorf.txt");
+  EXPECT_TRUE(report.warnings.empty());
+  EXPECT_EQ(report.run.method, selvorin::Method::dop853);
+  EXPECT_EQ(report.run.tolerance, 1e-10);
+  EXPECT_EQ(report.run.until, 17.0652165601579625588917206249);
+  EXPECT_EQ(report.run.step, 0.25);
+  EXPECT_EQ(report.run.steps, 68);
+  ASSERT_EQ(report.trace.size(), 68u);
+  EXPECT_EQ(report.trace.back().step, 68);
+  ASSERT_TRUE(report.summary.has_value());
+  EXPECT_EQ(report.summary->closest_return.time.text, "17.06522");
+  // The time of the row nearest the perigee, as the picture marks it.
+  const double perigee = report.summary->perigee.time.value;
+  EXPECT_EQ(plot::nearest_row(report.trace, perigee, report.run.step).step, 4);  // 1.11750
+}
+
 // A header the run writes whose times overflow: the run's length in days,
 // or its interval, beyond the largest double. Refused as undrawable, as the
 // picture would hold no number for them.

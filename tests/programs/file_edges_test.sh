@@ -168,27 +168,29 @@ done <<'EOF'
 EOF
 
 # A reader that closed its pipe early is no failure, whatever the picture's
-# size: a PNG larger than a pipe holds (600 KB) and an SVG that fits in one.
+# size: a pipe whose reader is gone before the picture is written (its read
+# end closed before the program starts), and, where PNG can be rendered, a
+# PNG larger than a pipe holds (600 KB) into `head -c1`.
 dir=$work/closed-pipe
 mkdir "$dir"
 cp "$report" "$dir/selvorin.txt"
-# A build without librsvg and cairo refuses a PNG: those cases are left out.
-png=yes
-(cd "$dir" && "$plot" --format png -o /dev/null 2>/dev/null) || png=
-# arguments | reader
-while IFS='|' read -r args reader; do
-  [ -z "$png" ] && [[ $args == *png* ]] && continue
-  # shellcheck disable=SC2086
-  (cd "$dir" && "$plot" $args -o - 2>err | $reader >/dev/null; exit "${PIPESTATUS[0]}")
-  status=$?
-  check "plot $args -o - | $reader: status 0" test "$status" -eq 0
-  check "plot $args -o - | $reader: no complaint" test "$(grep -c cannot "$dir/err")" = 0
-done <<'EOF'
---format png|head -c1
---format png|true
---format svg|true
---format svg|head -c1
-EOF
+closed_pipe() {  # closed_pipe COMMAND...: COMMAND with a pipe no one reads as its output
+  python3 -c 'import os, sys
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, 1)
+os.execv(sys.argv[1], sys.argv[1:])' "$@"
+}
+formats=svg
+(cd "$dir" && "$plot" --format png -o probe.png >/dev/null 2>&1) && formats="svg png"
+for format in $formats; do
+  (cd "$dir" && closed_pipe "$plot" --format "$format" -o - 2>err)
+  check "plot --format $format -o - into a closed pipe: status 0" test $? -eq 0
+  check "plot --format $format -o - into a closed pipe: no complaint" \
+    test "$(grep -c cannot "$dir/err")" = 0
+  (cd "$dir" && "$plot" --format "$format" -o - 2>err | head -c1 >/dev/null; exit "${PIPESTATUS[0]}")
+  check "plot --format $format -o - | head -c1: status 0" test $? -eq 0
+done
 
 # Names in /proc: what the message says is what is true of them (a user
 # other than root may not write the file of /proc it names).
