@@ -169,6 +169,7 @@
   var lastReport = null;  // the report of the run shown, for drawing it again
   var defaults = {};  // field to the built-in run's text, from the help
   var startOverride = null;  // a URL's start that is not four numbers, passed as it is
+  var fromAddress = [];  // the fields the URL filled, given as it says
   var downloads = [];  // Blob addresses to let go at the next run
 
   function setState(state) { document.body.setAttribute('data-state', state); }
@@ -266,11 +267,14 @@
   }
 
   // A field's option is given: listed in the help, and of the method chosen.
+  // (A field the address filled is given whatever the method, as the
+  // command line would be, until the field or the method is changed.)
   function inUse(f) {
     var element = $(f);
     if (!listed(element.dataset.option)) return false;
     var holder = element.closest('[data-method]');
-    return !holder || !listed('--method') || holder.dataset.method === $('method').value;
+    return !holder || !listed('--method') || holder.dataset.method === $('method').value ||
+           fromAddress.indexOf(f) >= 0;
   }
 
   // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
@@ -281,6 +285,7 @@
     OPTIONS.forEach(function (p) {
       if (!params.has(p)) return;
       var value = params.get(p);
+      fromAddress.push(p === 'start' ? 'x' : p);
       if (p !== 'start') {
         if (p === 'system' || p === 'method') ensureChoice($(p), value);
         $(p).value = value;
@@ -616,6 +621,7 @@
     });
     $('reset').addEventListener('click', function () {
       startOverride = null;
+      fromAddress = [];
       clearMessages();
       fill(defaults);
       showCommand();
@@ -630,11 +636,13 @@
     });
     FIELDS.forEach(function (f) {
       $(f).addEventListener('input', function () {
+        fromAddress = fromAddress.filter(function (g) { return g !== (START.indexOf(f) >= 0 ? 'x' : f); });
         if (START.indexOf(f) >= 0) startOverride = null;
         showCommand();
       });
     });
     $('method').addEventListener('change', function () {
+      fromAddress = [];
       showMethod();
       showCommand();
     });

@@ -220,10 +220,15 @@ test('refused inputs: selvorin-orbit\'s message in #error and beside the field, 
     {query: 'start=1,2,3', field: 'x'},
     {query: 'start=1,0,zero,0', field: 'vx'},
     {query: 'steps=5&every=6', field: 'every'},
+    // An option of the other method, as the address gives it (its field is
+    // hidden with that method).
+    {query: 'method=dop853&step=0.01', field: null, needs: '--method'},
   ];
+  const help = execFileSync(orbit, ['--help']).toString();
   const page = await open(`${origin}/index.html`);
   await page.waitFor("document.body.dataset.state === 'ready'");
   for (const c of cases) {
+    if (c.needs && !help.includes(c.needs)) continue;
     await page.goto(`${origin}/index.html?${c.query}&run=1`);
     await page.waitFor(finished);
     const got = await shown(page);
@@ -234,6 +239,7 @@ test('refused inputs: selvorin-orbit\'s message in #error and beside the field, 
     assert.equal(got.error, want.stderr.split('\n')[0], c.query);
     assert.equal(got.report, '', `${c.query}: no report`);
     assert.equal(got.svgs, 0, `${c.query}: no picture`);
+    if (c.field === null) continue;
     const field = await page.evaluate(`({
       invalid: document.getElementById('${c.field}').getAttribute('aria-invalid'),
       focused: document.activeElement.id,
