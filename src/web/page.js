@@ -161,6 +161,8 @@
   // parameter that fills its field(s).
   var OPTIONS = ['system', 'mu', 'radii', 'method', 'tol', 'until', 'every-time', 'start', 'step',
                  'steps', 'every', 'return-after'];
+  // The options without a value, each a checkbox (the URL's "name=1").
+  var FLAGS = ['csv-step-size'];
 
   var $ = function (id) { return document.getElementById(id); };
   var worker = null;
@@ -279,6 +281,11 @@
 
   // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
   function fillFromAddress(params) {
+    FLAGS.forEach(function (f) {
+      if (!params.has(f)) return;
+      $(f).checked = params.get(f) === '1';
+      fromAddress.push(f);
+    });
     // As on the command line, a mass fraction or radii without a system
     // are a pair of their own.
     if (!params.has('system') && (params.has('mu') || params.has('radii'))) $('system').value = '';
@@ -340,6 +347,9 @@
         args.push('--' + name + '=' + value);
       }
     });
+    FLAGS.forEach(function (name) {
+      if (inUse(name) && $(name).checked) args.push('--' + name);
+    });
     return args;
   }
 
@@ -355,8 +365,8 @@
   function addressOf(args) {
     var params = new URLSearchParams();
     args.forEach(function (a) {
-      var m = /^--([a-z-]+)=(.*)$/.exec(a);
-      if (m) params.set(m[1], m[2]);
+      var m = /^--([a-z-]+)(?:=(.*))?$/.exec(a);
+      if (m) params.set(m[1], m[2] === undefined ? '1' : m[2]);
     });
     params.set('run', '1');
     return location.href.split(/[?#]/)[0] + '?' + params.toString();
@@ -622,6 +632,7 @@
     $('reset').addEventListener('click', function () {
       startOverride = null;
       fromAddress = [];
+      FLAGS.forEach(function (f) { $(f).checked = false; });
       clearMessages();
       fill(defaults);
       showCommand();
@@ -647,6 +658,7 @@
       showCommand();
     });
     $('system').addEventListener('change', showCommand);
+    FLAGS.forEach(function (f) { $(f).addEventListener('change', showCommand); });
     worker.postMessage({kind: 'describe'});
   }
 

@@ -167,17 +167,20 @@ test('other runs by URL: the native bytes, and the link each offers runs it agai
     // Arenstorf's orbit by the adaptive method, where the program has it.
     {system: 'earth-moon', mu: '0.012277471', method: 'dop853', tol: '1e-10',
      start: '0.994,0,0,-2.00158510637908252240537862224', until: '17.0652165601579625588917206249',
-     'every-time': '0.05'},
+     'every-time': '0.05', 'csv-step-size': null},
   ];
+  // An option without a value: null here, "=1" in the address.
+  const argsOf = (params) => Object.entries(params).map(([k, v]) => (v === null ? `--${k}` : `--${k}=${v}`));
   const help = execFileSync(orbit, ['--help']).toString();
   for (const params of runs) {
-    if (Object.keys(params).some((name) => !help.includes(`--${name} `))) continue;
-    const query = new URLSearchParams({...params, run: '1'}).toString();
+    if (Object.keys(params).some((name) => !new RegExp(`--${name}[ \\n]`).test(help))) continue;
+    const query = new URLSearchParams(
+      Object.fromEntries([...Object.entries(params).map(([k, v]) => [k, v ?? '1']), ['run', '1']])).toString();
     const page = await open(`${origin}/index.html?${query}`);
     await page.waitFor(finished);
     const got = await shown(page);
     assert.equal(got.state, 'done', got.error);
-    const want = native(Object.entries(params).map(([k, v]) => `--${k}=${v}`));
+    const want = native(argsOf(params));
     assert.equal(want.status, 0, want.stderr);
     sameBytes(got.report, want.report, `${query}: the report`);
     sameBytes(got.csv, want.csv, `${query}: the CSV`);
