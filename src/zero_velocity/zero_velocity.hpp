@@ -61,6 +61,14 @@ void draw_level(svg::Writer& w, const svg::Grid& grid, double c, const Map& map,
 // and the name, each inside the map's region (those outside are left out).
 void draw_points(svg::Writer& w, const std::array<equilibria::Point, 5>& points, const Map& map);
 
+// Where draw_points writes a point's name [px]: the box of its letters
+// (capitals and digits, 14 px bold), above the mark, below it for L5. A
+// picture's labels keep clear of it.
+struct NameBox {
+  double x, y, w, h;  // top-left corner and size [px]
+};
+NameBox name_box(const equilibria::Point& p, const Map& map);
+
 // The style rules the points' names use (class "point-name").
 std::string style_rules();
 
