@@ -140,6 +140,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
     complain("--format is for the picture: give --picture FILE");
     return std::nullopt;
   }
+  if (const std::string ending = render::unknown_ending(options.picture);
+      !options.format && !ending.empty()) {
+    complain("--picture " + options.picture + ": the ending ." + ending +
+             " is no picture format of this program (svg, png, pdf); give --format to write "
+             "one under that name");
+    return std::nullopt;
+  }
   std::string wrong;
   const std::optional<systems::Choice> chosen = system.choice(wrong);
   if (!chosen) {

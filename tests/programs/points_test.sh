@@ -43,6 +43,10 @@ done <<'CASES'
 --picture -|1|selvorin-points: --picture -: standard output carries the points
 --picture=|1|selvorin-points: --picture needs the name of the picture to write
 --picture a.svg --format gif|1|selvorin-points: --format 'gif': svg, png or pdf
+--picture zvc.gif|1|selvorin-points: --picture zvc.gif: the ending .gif is no picture format of this program (svg, png, pdf); give --format
+--picture zvc.GIF|1|selvorin-points: --picture zvc.GIF: the ending .GIF is no picture
+--picture zvc.gif --format svg|0|
+--picture zvc.PNG|0|
 --csv=yes|1|selvorin-points: option '--csv' takes no value (--csv=yes)
 -x|1|selvorin-points: unknown option '-x'
 extra|1|selvorin-points: unexpected argument 'extra'
