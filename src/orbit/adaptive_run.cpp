@@ -9,6 +9,9 @@
 #include "dynamics/adaptive.hpp"
 #include "dynamics/dop853.hpp"
 #include "dynamics/variational.hpp"
+#include "orbit/energy.hpp"
+#include "orbit/impact_message.hpp"
+#include "selvorin/impact.hpp"
 #include "selvorin/searches.hpp"
 
 namespace orbit {
@@ -116,6 +119,14 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
   double next_row_time = row_time(next_row, every);
   std::vector<double> thetas;  // fractions of the step where a search looks inside it
   double last_h = 0;
+  // Impacts where the bodies have a size and the run stops at them: the
+  // first step that ends inside a body ends the run, as with RK4.
+  const systems::Choice& chosen = options.system;
+  const selvorin::Radii radii =
+      options.stop_on_impact ? selvorin::Radii{chosen.primary_radius(), chosen.secondary_radius()}
+                             : selvorin::Radii{};
+  selvorin::Inside hit = selvorin::Inside::none;
+  Energy energy(as_matrix(0.0, x));  // the Jacobi constant at the step ends
 
   const dynamics::AdaptiveOutcome outcome = dynamics::integrate_adaptive(
       stepper, system, x, 0.0, numbers.until, numbers.tolerance,
@@ -149,6 +160,9 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
           selvorin::update_searches(searches, t, as_matrix(t, at), after);
         }
         selvorin::update_searches(searches, step.t_new, as_matrix(step.t_new, step.x_new), after);
+        energy.at(step.number, as_matrix(step.t_new, step.x_new));
+        hit = selvorin::inside(step.x_new[0], step.x_new[1], radii);
+        if (hit != selvorin::Inside::none) return false;
         // Nothing more can come out: the failure is told without the rest.
         return report.ok() || (options.csv && csv.ok());
       });
@@ -162,10 +176,40 @@ int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWrit
     std::fputs(message.c_str(), stderr);
     return status_step_too_small;
   }
-  // The end at T, where it is no row's time.
-  if (row_time(rows, every) != numbers.until) csv_row(outcome.accepted, outcome.t, x, last_h);
-  report.summary(searches, 1.0, options.system);  // times as they are: h = 1
-  return 0;
+  const bool impact = hit != selvorin::Inside::none;
+  const bool secondary = hit == selvorin::Inside::secondary;
+  const double days =
+      chosen.normalized ? 0 : numeric::to_double(ext(outcome.t) * chosen.system.days_per_time_unit);
+  if (impact) {
+    // The CSV ends with the state inside the body, the report with the
+    // impact's line before its summary.
+    csv_row(outcome.accepted, outcome.t, x, last_h);
+    report.line(selvorin::report_form::impact_line(chosen, secondary, outcome.accepted, outcome.t,
+                                                   days, x[0], x[1]));
+  } else if (row_time(rows, every) != numbers.until) {
+    csv_row(outcome.accepted, outcome.t, x, last_h);  // the end at T, where it is no row's time
+  }
+  if (report.ok()) {
+    report.summary(searches, 1.0, chosen);  // times as they are: h = 1
+    report.line("");
+    for (const std::string& text : selvorin::report_form::energy_lines(
+             energy.start(), energy.last(), energy.largest(), energy.largest_at())) {
+      report.line(text);
+    }
+  }
+  if (!(energy.largest() <= energy.tolerance())) {
+    std::fputs(("selvorin-orbit: warning: the Jacobi constant drifts by " +
+                shortest(energy.largest()) + " (from " + shortest(energy.start()) +
+                " at the start, after step " + std::to_string(energy.largest_at()) +
+                "; tolerance " + shortest(energy.tolerance()) + "): the tolerance " +
+                shortest(numbers.tolerance) + " is too large for this orbit; try --tol " +
+                shortest(numeric::to_double(ext(numbers.tolerance) / ext(100))) + "\n")
+                   .c_str(),
+               stderr);
+  }
+  if (!impact) return 0;
+  std::fputs(impact_message(chosen, secondary, outcome.accepted, outcome.t, days).c_str(), stderr);
+  return status_impact;
 }
 
 }  // namespace orbit

@@ -9,9 +9,11 @@
 
 namespace orbit {
 
-// The run into the open report and CSV, the header first; returns 0, or
-// status_step_too_small after its message where the step fell below the
-// time's resolution (the report then ends after the rows written so far).
+// The run into the open report and CSV, the header first; returns 0,
+// status_impact after its message where a step ended inside a body of a
+// size (--on-impact stop), or status_step_too_small after its message where
+// the step fell below the time's resolution (the report then ends after the
+// rows written so far).
 // The files are left for the caller to close.
 int run_adaptive(const Options& options, selvorin::ReportWriter& report, CsvWriter& csv);
 

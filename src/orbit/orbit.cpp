@@ -22,8 +22,9 @@
 #include "numeric/rounding.hpp"
 #include "orbit/adaptive_run.hpp"
 #include "orbit/csv.hpp"
+#include "orbit/energy.hpp"
 #include "orbit/files.hpp"
-#include "selvorin/fixed.hpp"
+#include "orbit/impact_message.hpp"
 #include "selvorin/impact.hpp"
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
@@ -72,46 +73,6 @@ bool failed(const char* what, const std::string& path, int error) {
   std::fprintf(stderr, "selvorin-orbit: cannot write the %s %s: %s\n", what, name_of(path).c_str(),
                std::strerror(error));
   return true;
-}
-
-// The Jacobi constant over the run: at the start, at the last step, and its
-// largest drift from the start, |C - C0| rounded once from the extended
-// difference; +infinity where either is not finite.
-class Energy {
- public:
-  explicit Energy(const matrix& X) : start_(run_jacobi(X)), last_(start_) {}
-  void at(std::int64_t i, const matrix& X) {
-    last_ = run_jacobi(X);
-    const double drift = drift_of(last_);
-    if (drift > largest_) {
-      largest_ = drift;
-      largest_at_ = i;
-    }
-  }
-  double start() const { return start_; }
-  double last() const { return last_; }
-  double largest() const { return largest_; }
-  std::int64_t largest_at() const { return largest_at_; }
-  // The largest drift allowed: a thousandth of |C0|, at least 0.001.
-  double tolerance() const {
-    return std::isfinite(start_) ? std::fmax(1.0, std::fabs(start_)) * 1e-3 : 0;
-  }
-
- private:
-  double drift_of(double c) const {
-    if (!std::isfinite(c) || !std::isfinite(start_)) return std::numeric_limits<double>::infinity();
-    return std::fabs(numeric::to_double(numeric::sum<numeric::ext>(c, -start_)));
-  }
-  double start_;
-  double last_;
-  double largest_ = 0;
-  std::int64_t largest_at_ = 0;
-};
-
-std::string fixed(double value) {
-  std::string text;
-  selvorin::append_fixed5(text, value, 0);
-  return text;
 }
 
 std::string shortest(double value) {
@@ -250,12 +211,7 @@ int run(const Options& options) {
   const int status =
       closed(options, files, report, csv, hit != selvorin::Inside::none ? status_impact : 0);
   if (hit != selvorin::Inside::none) {
-    std::fprintf(stderr,
-                 "selvorin-orbit: impact on %s at step %lld, t = %s time units%s: the run ends "
-                 "there (--on-impact continue steps on)\n",
-                 std::string(secondary ? chosen.system.secondary : chosen.system.primary).c_str(),
-                 static_cast<long long>(hit_step), fixed(hit_time).c_str(),
-                 chosen.normalized ? "" : (" (" + fixed(hit_days) + " days)").c_str());
+    std::fputs(impact_message(chosen, secondary, hit_step, hit_time, hit_days).c_str(), stderr);
   }
   if (energy && !(energy->largest() <= energy->tolerance())) {
     std::fprintf(stderr,

@@ -30,8 +30,8 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: selvorin-plot [REPORT]... [-o OUT] [--format svg|png|pdf] [--label NAME]...\n"
-    "                     [--frame rotating|inertial] [--view X0,X1,Y0,Y1 | --around BODY]\n"
-    "                     [--no-regions] [--jacobi C]\n"
+    "                     [--frame rotating|inertial] [--no-regions] [--jacobi C]\n"
+    "                     [--view X0,X1,Y0,Y1 | --around BODY]\n"
     "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
     "  REPORT             the report to read (default: selvorin.txt); several\n"
@@ -77,8 +77,8 @@ struct Options {
   std::string out = "selvorin.svg";
   render::Format format = render::Format::svg;  // by the name, or --format
   PictureFrame frame = PictureFrame::rotating;
-  ZeroVelocityChoice zero_velocity;  // --no-regions, --jacobi
   View view;                         // --view or --around
+  ZeroVelocityChoice zero_velocity;  // --no-regions, --jacobi
   bool help = false;
   bool version = false;
 };
@@ -384,8 +384,8 @@ int draw(const Options& options) {
     others.push_back({&more[k], label_of(k + 1, options.more[k])});
   }
   const render::Rendered picture =
-      render::render(draw_picture(report, options.report, options.frame, options.view, others,
-                                  label_of(0, options.report), options.zero_velocity),
+      render::render(draw_picture(report, options.report, options.frame, options.zero_velocity,
+                                  options.view, others, label_of(0, options.report)),
                      options.format);
   const bool on_console = to_standard_output(options.out);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;

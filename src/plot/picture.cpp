@@ -101,8 +101,8 @@ class Emitter {
     if (rotating.zero_velocity) extra_style_ = zero_velocity::style_rules();
     head(rotating.enlarge_within);
     axes();
-    clip_start();
     if (rotating.zero_velocity) zero_velocity_curve(*rotating.zero_velocity);
+    clip_start();
     other_paths();
     trajectory();
     day_ticks();
@@ -607,10 +607,11 @@ std::string write_out(Layout layout) {
 }  // namespace
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame, const View& view, const std::vector<Overlay>& others,
-                         const std::string& first_label, const ZeroVelocityChoice& zero_velocity) {
+                         PictureFrame frame, const ZeroVelocityChoice& zero_velocity,
+                         const View& view, const std::vector<Overlay>& others,
+                         const std::string& first_label) {
   if (frame == PictureFrame::inertial) return write_out(lay_out_inertial(report, source_name));
-  return write_out(lay_out_rotating(report, source_name, view, others, first_label, zero_velocity));
+  return write_out(lay_out_rotating(report, source_name, zero_velocity, view, others, first_label));
 }
 
 }  // namespace plot

@@ -16,15 +16,14 @@ namespace plot {
 enum class PictureFrame { rotating, inertial };
 
 // The whole SVG document. `source_name` names the report in the subtitle;
-// `view` a window of the rotating frame.
+// `zero_velocity` what the rotating frame shows of the zero-velocity curve
+// (the inertial frame shows none); `view` a window of the rotating frame;
 // `others` further reports of the same system, drawn over the first in the
 // rotating frame, `first_label` the first's legend entry beside them.
-// `zero_velocity` what the rotating frame shows of the zero-velocity curve
-// (the inertial frame shows none).
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame = PictureFrame::rotating, const View& view = {},
+                         PictureFrame frame = PictureFrame::rotating,
+                         const ZeroVelocityChoice& zero_velocity = {}, const View& view = {},
                          const std::vector<Overlay>& others = {},
-                         const std::string& first_label = "",
-                         const ZeroVelocityChoice& zero_velocity = {});
+                         const std::string& first_label = "");
 
 }  // namespace plot

@@ -48,16 +48,16 @@ constexpr const char* overlay_colours[] = {"#e08214", "#1b9e77", "#b2182b",
 
 class Layouter {
  public:
-  Layouter(const ParsedReport& report, const std::string& source_name, std::optional<Bounds> window,
-           const std::vector<Overlay>& others, const std::string& first_label,
-           const ZeroVelocityChoice& zero_velocity)
+  Layouter(const ParsedReport& report, const std::string& source_name,
+           const ZeroVelocityChoice& zero_velocity, std::optional<Bounds> window,
+           const std::vector<Overlay>& others, const std::string& first_label)
       : report_(report),
         run_(report.run),
         steps_per_unit_(1 / report.run.step),
+        zero_velocity_choice_(zero_velocity),
         window_(window),
         others_(others),
-        first_label_(first_label),
-        zero_velocity_choice_(zero_velocity) {
+        first_label_(first_label) {
     out_.source = shown_name(source_name);
     const systems::Choice& c = report.system;
     primary_ = std::string(c.system.primary);
@@ -137,6 +137,11 @@ class Layouter {
                     decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " " +
                     time_word_ + (run_.step < 0 ? " back in time" : "") +
                     from_the_report(out_.source);
+    if (!others_.empty()) {
+      out_.subtitle += others_.size() == 1
+                           ? ", with another report's path"
+                           : ", with " + std::to_string(others_.size()) + " other reports' paths";
+    }
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
                      std::to_string(report_.trace.size()) + " of " +
@@ -794,8 +799,11 @@ class Layouter {
                 " from the start.");
     }
     if (report_.impact) {
-      add_notes("The run ended inside " + (report_.impact->on_secondary ? secondary_ : primary_) +
-                " at step " + std::to_string(report_.impact->step) + ", after " +
+      // The built-in pair's bodies with their article, the others by name.
+      const std::string body = report_.impact->on_secondary ? secondary_ : primary_;
+      const bool named = body == "Earth" || body == "Moon";
+      add_notes("The run ended inside " + (named ? "the " + body : body) + " at step " +
+                std::to_string(report_.impact->step) + ", after " +
                 days_text(report_.impact->step) + " " + time_word_ + " (the cross).");
     }
     if (passes_.size() > most_passes_shown || passes_untold_) add_notes(passes_note());
@@ -890,12 +898,12 @@ class Layouter {
 
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
-  double steps_per_unit_;         // 1 / h [steps per time unit]
+  double steps_per_unit_;  // 1 / h [steps per time unit]
+  ZeroVelocityChoice zero_velocity_choice_;
+  bool points_in_scene_ = false;  // the equilibrium points' marks keep labels off
   std::optional<Bounds> window_;  // the view's region [distance units]
   const std::vector<Overlay>& others_;
   std::string first_label_;
-  ZeroVelocityChoice zero_velocity_choice_;
-  bool points_in_scene_ = false;  // the equilibrium points' marks keep labels off
   // The report's system: names, units and radii.
   std::string primary_, secondary_, unit_, time_word_, apsis_, by_;
   bool normalized_ = false;
@@ -957,11 +965,11 @@ std::optional<Bounds> view_region(const ParsedReport& report, const View& view) 
 }
 
 RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
-                                const View& view, const std::vector<Overlay>& others,
-                                const std::string& first_label,
-                                const ZeroVelocityChoice& zero_velocity) {
-  return Layouter(report, source_name, view_region(report, view), others, first_label,
-                  zero_velocity)
+                                const ZeroVelocityChoice& zero_velocity, const View& view,
+                                const std::vector<Overlay>& others,
+                                const std::string& first_label) {
+  return Layouter(report, source_name, zero_velocity, view_region(report, view), others,
+                  first_label)
       .run();
 }
 

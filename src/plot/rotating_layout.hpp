@@ -62,9 +62,9 @@ struct View {
 std::optional<Bounds> view_region(const ParsedReport& report, const View& view);
 
 // The layout of the picture of `report` in the rotating frame; `source_name`
-// names the report in the subtitle. With a view, the plot shows its region
-// (its path cut at the plot's edge, the marks outside it unlabelled, no
-// enlargement).
+// names the report in the subtitle; `zero_velocity` what it shows of the
+// zero-velocity curve. With a view, the plot shows its region (its path cut
+// at the plot's edge, the marks outside it unlabelled, no enlargement).
 // Another report of the same system, drawn over the first with its label.
 struct Overlay {
   const ParsedReport* report;
@@ -74,10 +74,9 @@ struct Overlay {
 // With overlays, the first report's marks and labels as alone, each other
 // report's path in its own colour, and a legend entry for each path named
 // by its label (`first_label` for the first).
-// `zero_velocity` what it shows of the zero-velocity curve and the points.
 RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
-                                const View& view = {}, const std::vector<Overlay>& others = {},
-                                const std::string& first_label = "",
-                                const ZeroVelocityChoice& zero_velocity = {});
+                                const ZeroVelocityChoice& zero_velocity = {}, const View& view = {},
+                                const std::vector<Overlay>& others = {},
+                                const std::string& first_label = "");
 
 }  // namespace plot

@@ -248,7 +248,7 @@ TEST(RotatingLayout, AroundABodyHoldsThePathNearIt) {
   EXPECT_EQ(plot::view_region(report, {std::nullopt, "secondary"})->xmin, moon->xmin);
   EXPECT_FALSE(plot::view_region(report, {std::nullopt, "Jupiter"}));
   const RotatingLayout l =
-      plot::lay_out_rotating(report, "into-the-moon.txt", {std::nullopt, "moon"});
+      plot::lay_out_rotating(report, "into-the-moon.txt", {}, {std::nullopt, "moon"});
   EXPECT_TRUE(l.clipped);
   EXPECT_FALSE(l.inset);
   ASSERT_TRUE(l.impact);
@@ -264,7 +264,7 @@ TEST(RotatingLayout, AnotherReportsPathOverTheFirst) {
   const plot::ParsedReport second =
       plot::read_report(SELVORIN_TESTDATA "/plot/far_from_the_earth.txt");
   const RotatingLayout l =
-      plot::lay_out_rotating(first, "a.txt", {}, {{&second, "far out"}}, "built-in");
+      plot::lay_out_rotating(first, "a.txt", {}, {}, {{&second, "far out"}}, "built-in");
   ASSERT_EQ(l.others.size(), 1U);
   EXPECT_EQ(l.others[0].path.size(), second.trace.size() + 1);
   EXPECT_EQ(l.others[0].label, "far out");

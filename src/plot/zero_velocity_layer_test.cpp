@@ -31,8 +31,7 @@ TEST(ZeroVelocityLayer, CasesOfTheBuiltInReport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto layer =
-        plot::lay_out_rotating(report, "selvorin.txt", {}, {}, "", c.choice).zero_velocity;
+    const auto layer = plot::lay_out_rotating(report, "selvorin.txt", c.choice).zero_velocity;
     ASSERT_TRUE(layer.has_value());
     EXPECT_EQ(layer->jacobi, c.jacobi);
     EXPECT_EQ(layer->curve, c.curve);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(Contour, CirclesInsideTheGridAreClosed) {
     expect_on_circle(line, r < 1 ? inner : outer);
     // Round the whole circle: about 2 pi r / step crossings, at least.
     EXPECT_GE(line.points.size(),
-              static_cast<std::size_t>(2 * M_PI * (r < 1 ? inner : outer) / step));
+              static_cast<std::size_t>(2 * std::numbers::pi * (r < 1 ? inner : outer) / step));
   }
 }
 

@@ -105,6 +105,7 @@ int run(const Options& options, Processes& processes) {
     if (::access(folder.c_str(), W_OK) != 0) {
       std::fprintf(stderr, "selvorin-sweep: cannot write the picture %s: %s\n", path.c_str(),
                    std::strerror(errno));
+      processes.abort(status_cannot_write);
       return status_cannot_write;
     }
   }
@@ -115,6 +116,7 @@ int run(const Options& options, Processes& processes) {
     } else if (!csv.open(options.csv.c_str())) {
       std::fprintf(stderr, "selvorin-sweep: cannot create the CSV %s: %s\n", options.csv.c_str(),
                    std::strerror(csv.error()));
+      processes.abort(status_cannot_write);
       return status_cannot_write;
     }
   }

@@ -161,6 +161,8 @@
   // parameter that fills its field(s).
   var OPTIONS = ['system', 'mu', 'radii', 'method', 'tol', 'until', 'every-time', 'start', 'step',
                  'steps', 'every', 'return-after'];
+  // The options without a value, each a checkbox (the URL's "name=1").
+  var FLAGS = ['csv-step-size'];
 
   var $ = function (id) { return document.getElementById(id); };
   var worker = null;
@@ -169,6 +171,7 @@
   var lastReport = null;  // the report of the run shown, for drawing it again
   var defaults = {};  // field to the built-in run's text, from the help
   var startOverride = null;  // a URL's start that is not four numbers, passed as it is
+  var fromAddress = [];  // the fields the URL filled, given as it says
   var downloads = [];  // Blob addresses to let go at the next run
 
   function setState(state) { document.body.setAttribute('data-state', state); }
@@ -266,21 +269,30 @@
   }
 
   // A field's option is given: listed in the help, and of the method chosen.
+  // (A field the address filled is given whatever the method, as the
+  // command line would be, until the field or the method is changed.)
   function inUse(f) {
     var element = $(f);
     if (!listed(element.dataset.option)) return false;
     var holder = element.closest('[data-method]');
-    return !holder || !listed('--method') || holder.dataset.method === $('method').value;
+    return !holder || !listed('--method') || holder.dataset.method === $('method').value ||
+           fromAddress.indexOf(f) >= 0;
   }
 
   // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
   function fillFromAddress(params) {
+    FLAGS.forEach(function (f) {
+      if (!params.has(f)) return;
+      $(f).checked = params.get(f) === '1';
+      fromAddress.push(f);
+    });
     // As on the command line, a mass fraction or radii without a system
     // are a pair of their own.
     if (!params.has('system') && (params.has('mu') || params.has('radii'))) $('system').value = '';
     OPTIONS.forEach(function (p) {
       if (!params.has(p)) return;
       var value = params.get(p);
+      fromAddress.push(p === 'start' ? 'x' : p);
       if (p !== 'start') {
         if (p === 'system' || p === 'method') ensureChoice($(p), value);
         $(p).value = value;
@@ -335,6 +347,9 @@
         args.push('--' + name + '=' + value);
       }
     });
+    FLAGS.forEach(function (name) {
+      if (inUse(name) && $(name).checked) args.push('--' + name);
+    });
     return args;
   }
 
@@ -350,8 +365,8 @@
   function addressOf(args) {
     var params = new URLSearchParams();
     args.forEach(function (a) {
-      var m = /^--([a-z-]+)=(.*)$/.exec(a);
-      if (m) params.set(m[1], m[2]);
+      var m = /^--([a-z-]+)(?:=(.*))?$/.exec(a);
+      if (m) params.set(m[1], m[2] === undefined ? '1' : m[2]);
     });
     params.set('run', '1');
     return location.href.split(/[?#]/)[0] + '?' + params.toString();
@@ -616,6 +631,8 @@
     });
     $('reset').addEventListener('click', function () {
       startOverride = null;
+      fromAddress = [];
+      FLAGS.forEach(function (f) { $(f).checked = false; });
       clearMessages();
       fill(defaults);
       showCommand();
@@ -630,15 +647,18 @@
     });
     FIELDS.forEach(function (f) {
       $(f).addEventListener('input', function () {
+        fromAddress = fromAddress.filter(function (g) { return g !== (START.indexOf(f) >= 0 ? 'x' : f); });
         if (START.indexOf(f) >= 0) startOverride = null;
         showCommand();
       });
     });
     $('method').addEventListener('change', function () {
+      fromAddress = [];
       showMethod();
       showCommand();
     });
     $('system').addEventListener('change', showCommand);
+    FLAGS.forEach(function (f) { $(f).addEventListener('change', showCommand); });
     worker.postMessage({kind: 'describe'});
   }
 

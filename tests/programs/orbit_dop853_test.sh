@@ -118,4 +118,18 @@ check "fall: the report's rows, no summary" test "$(tail -n 1 "$work/fall/fall.t
 check "fall: the CSV ends where the run stopped" test "$(tail -n 1 "$work/fall/fall.csv" |
   cut -d, -f2 | cut -c1-7)" = 0.01241
 
+# The same fall onto the Earth of 4000 miles: the first step that ends inside
+# it ends the run, as RK4's does (status 4), the impact's line before the
+# summary; stepping on through the body (the Moon's pull turns the fall
+# aside from the centre), the run goes to its end.
+run "$work/fall" "$program" --method dop853 --start 0.05,0,0,-0.05 -o impact.txt --csv impact.csv
+check "impact: status 4" test "$status" -eq 4
+check "impact: the message" has "$work/fall/err" "selvorin-orbit: impact on Earth at step "
+check "impact: the report's line" has "$work/fall/impact.txt" "impact on Earth at step "
+check "impact: then the summary" has "$work/fall/impact.txt" "Closest approach to original position:"
+run "$work/fall" "$program" --method dop853 --start 0.05,0,0,-0.05 --on-impact continue \
+  -o through.txt
+check "--on-impact continue: status 0" test "$status" -eq 0
+check "--on-impact continue: no impact line" test "$(grep -c "impact on" "$work/fall/through.txt")" -eq 0
+
 finish

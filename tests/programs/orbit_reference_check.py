@@ -117,12 +117,7 @@ def check_case(program, case, scratch):
     rows = ref.split(heading, 1)[1]
     check(heading in got and got.split(heading, 1)[1].startswith(rows),
           f"{name}: the report's rows and summary are the reference's")
-    adaptive = "--method" in args and option(args, "--method") == "dop853"
-    if adaptive:
-        # An adaptive run's report ends with its summary (no Jacobi lines).
-        check(got.split(heading, 1)[1] == rows, f"{name}: the report ends with its summary")
-    else:
-        check_energy(name, args, got.split(heading, 1)[1][len(rows):], start, mu, want)
+    check_energy(name, args, got.split(heading, 1)[1][len(rows):], start, mu, want)
     with open(os.path.join(case, "fault.txt")) as f:
         check(f.read() == "", f"{name}: the reference run has no fault")
 
@@ -137,14 +132,17 @@ def check_energy(name, args, after_summary, start, mu, want):
     c0 = run_jacobi(*start, mu)
     check(float(figures.get("at the start", "nan")) == c0,
           f"{name}: the Jacobi constant at the start {figures.get('at the start')}, exactly {c0!r}")
-    steps = int(option(args, "--steps"))
-    if want[-1][0] == str(steps):
+    # An adaptive run's CSV ends at its end; its drift is taken at the ends
+    # of its steps, not at the rows between them.
+    adaptive = "--method" in args and option(args, "--method") == "dop853"
+    if adaptive or want[-1][0] == option(args, "--steps"):
         c = run_jacobi(*want[-1][2:6], mu)
         check(float(figures.get("at the end", "nan")) == c,
               f"{name}: the Jacobi constant at the end {figures.get('at the end')}, exactly {c!r}")
     drift = float(figures.get("largest drift from the start", "nan (").split(" (")[0])
     most = max(abs(run_jacobi(*row[2:6], mu) - c0) for row in want)
-    check(drift >= most * (1 - 1e-12), f"{name}: the largest drift {drift!r}, below {most!r}")
+    check(adaptive or drift >= most * (1 - 1e-12),
+          f"{name}: the largest drift {drift!r}, below {most!r}")
 
 
 def peak_memory(program, steps):

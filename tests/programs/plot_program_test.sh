@@ -222,7 +222,7 @@ check "sun-jupiter: no miles, no Earth" test "$(grep -c 'miles\|Earth' "$work/sy
 run "$work/systems" "$program" "$systems/into-the-moon.txt" -o moon.svg
 check "an impact: status 0" test "$status" -eq 0
 check "an impact: the cross" grep -q '<g id="impact-mark">' "$work/systems/moon.svg"
-check "an impact: told in the legend" grep -q 'ended inside Moon at step 74' "$work/systems/moon.svg"
+check "an impact: told in the legend" grep -q 'ended inside the Moon at step 74' "$work/systems/moon.svg"
 check "an impact: no closest return" test "$(grep -c 'closest-return' "$work/systems/moon.svg")" -eq 0
 run "$work/systems" "$program" "$systems/mu-0.3.txt" -o own.svg
 check "a pair of its own: status 0" test "$status" -eq 0
