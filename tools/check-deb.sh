@@ -144,6 +144,10 @@ check "installed selvorin-periodic --version" \
 check "installed selvorin-periodic: the golden L1 family" cmp <("$bin/selvorin-periodic" \
   --mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 \
   --csv -) "$root/testdata/periodic/l1-family.txt"
+check "installed selvorin-sweep --version" \
+  test "$("$bin/selvorin-sweep" --version)" = "selvorin-sweep $version"
+check "installed selvorin-sweep: the golden map" cmp <("$bin/selvorin-sweep" map --x0 0.7:1.3:7 \
+  --vy0 -1:1:6 --until 4 --csv -) "$root/testdata/sweep/map.csv"
 (cd "$scratch/run" && "$bin/selvorin-plot" >/dev/null)
 check "installed selvorin-plot draws the report" test $? -eq 0 -a -s "$scratch/run/selvorin.svg"
 # Built with the hardening, the same bytes: the README's picture is this

@@ -4,8 +4,9 @@
 # target's emulator (qemu-user for Linux, Wine for Windows, Node.js for
 # WebAssembly), then the program, its report compared byte for byte with
 # testdata/reference/selvorin.txt and its console with the golden one (CR LF
-# on Windows), selvorin-points's tables with testdata/points, and runs of
-# selvorin-orbit in other systems (report and CSV) with testdata/orbit_systems.
+# on Windows), selvorin-points's tables with testdata/points, runs of
+# selvorin-orbit in other systems (report and CSV) with testdata/orbit_systems,
+# and a selvorin-orbit --method dop853 run's report and CSV with testdata/dop853.
 #
 #   tools/cross.sh TARGET [BUILD_DIR]     (default: build-TARGET)
 #   tools/cross.sh web [BUILD_DIR]        the web page, BUILD_DIR/site/
@@ -261,10 +262,10 @@ while IFS='|' read -r file args; do
     say "FAIL: selvorin-periodic $args differs from testdata/periodic/$file"
     status=1
   fi
-done <<'CASES'
+done <<'PERIODIC'
 l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
 built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
-CASES
+PERIODIC
 # Runs of other systems, report and CSV, the same bytes as natively (an
 # impact ends its run with status 4).
 orbit=$build/project/src/orbit/selvorin-orbit$exe
@@ -301,5 +302,19 @@ while read -r file args; do
   done
 done < <(sed -n 's/^    selvorin-sweep \(.*\) --csv \([a-z-]*\.csv\)$/\2 \1/p' \
   "$root/testdata/sweep/README.md")
+# A run of the adaptive method, its report and CSV, the same bytes as
+# natively (testdata/dop853; their rows and summary are the exact
+# reference's, testdata/orbit/arenstorf_dop853).
+orbit=$build/project/src/orbit/selvorin-orbit$exe
+read -r -a dop853_args <"$root/testdata/orbit/arenstorf_dop853/args"
+if (cd "$work" && "$run_with" "$orbit" "${dop853_args[@]}" -o dop853.txt --csv dop853.csv \
+  </dev/null >dop853.out 2>dop853.err) &&
+  cmp -s "$work/dop853.txt" "$root/testdata/dop853/arenstorf.txt" &&
+  cmp -s "$work/dop853.csv" "$root/testdata/dop853/arenstorf.csv"; then
+  say "selvorin-orbit --method dop853: report and CSV byte-identical to testdata/dop853"
+else
+  say "FAIL: selvorin-orbit --method dop853 differs from testdata/dop853/arenstorf.{txt,csv}"
+  status=1
+fi
 if [ "$windows" = 1 ]; then "${run_with%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true; fi
 exit "$status"

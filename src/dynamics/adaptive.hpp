@@ -39,11 +39,12 @@ enum class AdaptiveEnd {
 
 struct AdaptiveOutcome {
   AdaptiveEnd end = AdaptiveEnd::reached;
-  double t = 0;                  // where the state stands [time units]
-  double h = 0;                  // the step the run would have taken next [time units]
-  std::int64_t accepted = 0;     // steps taken
-  std::int64_t rejected = 0;     // steps tried and taken again smaller
-  std::int64_t evaluations = 0;  // calls of the right-hand side
+  double t = 0;               // where the state stands [time units]
+  double h = 0;               // the step the run would have taken next [time units]
+  std::int64_t accepted = 0;  // steps taken
+  std::int64_t rejected = 0;  // steps tried and taken again smaller
+  std::int64_t evaluations =
+      0;  // calls of the right-hand side by the steps (not the dense output's)
 };
 
 // An accepted step, as the observer sees it: from (t_old, x_old) to (t_new,

@@ -23,6 +23,7 @@
 // rational arithmetic.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
@@ -33,10 +34,14 @@
 
 namespace dynamics {
 
+// Whether the system reads the time: system(x, dxdt, t), not system(x, dxdt).
+template <class System, class State>
+inline constexpr bool takes_time = std::invocable<System&, const State&, State&, double>;
+
 // dxdt = f(x, t) of a system with a time or without one.
 template <class System, class State>
 void rates_at(System& system, const State& x, State& dxdt, double t) {
-  if constexpr (std::invocable<System&, const State&, State&, double>) {
+  if constexpr (takes_time<System, State>) {
     system(x, dxdt, t);
   } else {
     system(x, dxdt);
@@ -61,9 +66,9 @@ class dop853 {
   // step left k1 = f(x, t): the stages 2 to 12 and the eighth-order state
   // x_new = x + h sum_i b_i k_i. Returns the error of the step measured
   // against the tolerance tol (relative and absolute), as DOP853 measures it:
-  // the fifth-order estimate, lowered where the third-order one is smaller,
-  // in the root mean square of its components each over tol (1 + max(|x|,
-  // |x_new|)); the step is good where it is at most 1.
+  // the root mean square of the fifth-order estimate's components, each over
+  // tol (1 + max(|x|, |x_new|)), lowered where the third-order estimate is
+  // the larger by far; the step is good where it is at most 1.
   template <class System>
   double try_step(System& system, const state& x, double t, double h, double tol, state& x_new) {
     namespace tab = dop853_tableau;
@@ -82,22 +87,22 @@ class dop853 {
 
     T error5 = T(0);  // sum over the components of (e5 / sk)^2
     T error3 = T(0);  // sum of (e3 / sk)^2
+    const std::array<T, N> increment = combinations(tab::b);  // sum_i b_i k_i
+    const std::array<T, N> third = combinations(tab::bhh);    // sum_i bhh_i k_i
+    const std::array<T, N> e5 = combinations(tab::er);        // e5 = sum er_i k_i
     for (std::size_t c = 0; c < N; ++c) {
-      const T increment = combination(tab::b, c);         // sum_i b_i k_i
-      numeric::store_sum(x_new[c], increment * h, x[c]);  // x_new = x + h sum b_i k_i
+      numeric::store_sum(x_new[c], increment[c] * h, x[c]);  // x_new = x + h sum b_i k_i
       // sk = tol + tol max(|x|, |x_new|), the component's scale
       const T scale =
-          numeric::product<T>(tol, std::fmax(std::fabs(x[c]), std::fabs(x_new[c]))) + T(tol);
-      // e3 = sum b_i k_i - (bhh1 k1 + bhh9 k9 + bhh12 k12)
-      const T e3 = increment - combination(tab::bhh, c);
-      const T e5 = combination(tab::er, c);  // e5 = sum er_i k_i
+          numeric::product<T>(tol, std::max(std::fabs(x[c]), std::fabs(x_new[c]))) + T(tol);
+      const T e3 = increment[c] - third[c];  // e3 = sum b_i k_i - sum bhh_i k_i
       const T q3 = e3 / scale;
-      const T q5 = e5 / scale;
+      const T q5 = e5[c] / scale;
       error3 = error3 + q3 * q3;
       error5 = error5 + q5 * q5;
     }
-    // err = |h| E5 / sqrt(N (E5 + E3 / 100)), the fifth-order estimate
-    // stretched towards the third-order one where that is smaller
+    // err = |h| E5 / sqrt(N (E5 + E3 / 100)): |h| sqrt(E5 / N) where E3 is
+    // small, less by sqrt(E5 / (E3 / 100)) where E3 is the larger by far
     double deno = numeric::to_double(error3 * 0.01 + error5);
     if (deno == 0) deno = 1;  // no error at all
     // sqrt(N deno)
@@ -158,12 +163,20 @@ class dop853 {
     }
   }
 
-  // sum_j a_j k_j over the row's terms, left to right, in T.
+  // sum_j a_j k_j over the row's terms, left to right, in T, for every
+  // component: term by term over all components, so that the components'
+  // independent sums overlap.
   template <std::size_t M>
-  T combination(const Term (&row)[M], std::size_t c) const {
-    T sum = numeric::product<T>(row[0].a, k_[row[0].from - 1][c]);
+  std::array<T, N> combinations(const Term (&row)[M]) const {
+    std::array<T, N> sum;
+    const state& first = k_[row[0].from - 1];
+#pragma GCC unroll 20
+    for (std::size_t c = 0; c < N; ++c) sum[c] = numeric::product<T>(row[0].a, first[c]);
+#pragma GCC unroll 16
     for (std::size_t m = 1; m < M; ++m) {
-      sum = sum + numeric::product<T>(row[m].a, k_[row[m].from - 1][c]);
+      const state& k = k_[row[m].from - 1];
+#pragma GCC unroll 20
+      for (std::size_t c = 0; c < N; ++c) sum[c] = sum[c] + numeric::product<T>(row[m].a, k[c]);
     }
     return sum;
   }
@@ -172,12 +185,17 @@ class dop853 {
   template <class System, std::size_t M>
   void stage(System& system, const state& x, double t, double h, double node, const Term (&row)[M],
              state& k) {
+    const std::array<T, N> sum = combinations(row);
     for (std::size_t c = 0; c < N; ++c) {
-      numeric::store_sum(trial_[c], combination(row, c) * h, x[c]);  // x + h sum a_j k_j
+      numeric::store_sum(trial_[c], sum[c] * h, x[c]);  // x + h sum a_j k_j
     }
-    double trial_time;
-    numeric::store_sum(trial_time, numeric::product<T>(node, h), t);  // t + c h
-    rates_at(system, trial_, k, trial_time);
+    if constexpr (takes_time<System, state>) {
+      double trial_time;
+      numeric::store_sum(trial_time, numeric::product<T>(node, h), t);  // t + c h
+      system(trial_, k, trial_time);
+    } else {
+      system(trial_, k);  // an autonomous system: its stage times are not worked out
+    }
   }
 
   // The extra stages 14 to 16 and the coefficients of the dense output:
@@ -189,6 +207,8 @@ class dop853 {
     stage(system, x_old_, t_old_, h_, tab::c14, tab::a14, k_[13]);
     stage(system, x_old_, t_old_, h_, tab::c15, tab::a15, k_[14]);
     stage(system, x_old_, t_old_, h_, tab::c16, tab::a16, k_[15]);
+    const std::array<T, N> d4 = combinations(tab::d4), d5 = combinations(tab::d5),
+                           d6 = combinations(tab::d6), d7 = combinations(tab::d7);
     for (std::size_t c = 0; c < N; ++c) {
       const double x = x_old_[c];
       rcont_[0][c] = x;
@@ -199,10 +219,10 @@ class dop853 {
       rcont_[2][c] = spline;
       // (dx - h k13) - spline
       rcont_[3][c] = numeric::to_double(T(dx) - numeric::product<T>(h_, k_[12][c]) - T(spline));
-      rcont_[4][c] = numeric::to_double(combination(tab::d4, c) * h_);  // h sum d4i k_i
-      rcont_[5][c] = numeric::to_double(combination(tab::d5, c) * h_);
-      rcont_[6][c] = numeric::to_double(combination(tab::d6, c) * h_);
-      rcont_[7][c] = numeric::to_double(combination(tab::d7, c) * h_);
+      rcont_[4][c] = numeric::to_double(d4[c] * h_);  // h sum d4i k_i
+      rcont_[5][c] = numeric::to_double(d5[c] * h_);
+      rcont_[6][c] = numeric::to_double(d6[c] * h_);
+      rcont_[7][c] = numeric::to_double(d7[c] * h_);
     }
     dense_ready_ = true;
   }

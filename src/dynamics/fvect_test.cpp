@@ -92,6 +92,9 @@ TEST(Fvect, WritesSlotsOneToFiveOnly) {
   for (int slot = 6; slot <= 10; ++slot) EXPECT_EQ(F.M[slot], 42.0) << slot;
 }
 
+// A double's bits, to compare results exactly (and -0 apart from +0).
+std::uint64_t bits_of(double v) { return numeric::bit_cast<std::uint64_t>(v); }
+
 #if SELVORIN_HAVE_X87
 // A state of one kind of the table below, from the generator's next numbers.
 using StateMaker = matrix (*)(std::mt19937_64&);
@@ -149,8 +152,6 @@ matrix at_the_edges(std::mt19937_64& bits) {
       std::copysign(edges[pick], uniform(bits, -1, 1));
   return X;
 }
-
-std::uint64_t bits_of(double v) { return numeric::bit_cast<std::uint64_t>(v); }
 
 // soft_ext estimates the accelerations in two doubles and takes the chain
 // as written only where the estimate cannot settle their rounding: it must

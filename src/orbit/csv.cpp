@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "common/number_text.hpp"
 
@@ -49,12 +50,22 @@ void CsvWriter::header() {
   file_.write(line, sizeof line - 1);
 }
 
-void CsvWriter::row(std::int64_t step, const matrix& X) {
+void CsvWriter::header_with_step_size() {
+  constexpr const char line[] = "step,t,x,y,vx,vy,jacobi,h\n";
+  file_.write(line, sizeof line - 1);
+}
+
+void CsvWriter::row(std::int64_t step, const matrix& X) { write_row(step, X, nullptr); }
+
+void CsvWriter::row(std::int64_t step, const matrix& X, double h) { write_row(step, X, &h); }
+
+void CsvWriter::write_row(std::int64_t step, const matrix& X, const double* h) {
   if (!file_.ok()) return;
-  char text[32 + 6 * 32];
+  char text[32 + 7 * 32];
   char* end = std::to_chars(text, text + 32, step).ptr;
-  const double values[] = {X.M[1], X.M[2], X.M[3], X.M[4], X.M[5], jacobi_in_doubles(X)};
-  for (const double value : values) {
+  const double values[] = {
+      X.M[1], X.M[2], X.M[3], X.M[4], X.M[5], jacobi_in_doubles(X), h != nullptr ? *h : 0.0};
+  for (const double value : std::span(values, h != nullptr ? 7 : 6)) {
     *end++ = ',';
     if (std::isnan(value)) {  // its sign is the machine's, not the run's
       std::memcpy(end, "nan", 3);

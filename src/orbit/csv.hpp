@@ -25,6 +25,10 @@ class CsvWriter {
 
   void header();
   void row(std::int64_t step, const matrix& X);
+  // The same with a last column "h": the size of the step the row lies in
+  // [time units], for an adaptive run.
+  void header_with_step_size();
+  void row(std::int64_t step, const matrix& X, double h);
   // False when a write or the close failed. After the first failed write
   // nothing more is written: the file ends where it broke.
   bool close() { return file_.close(); }
@@ -32,6 +36,9 @@ class CsvWriter {
   int error() const { return file_.error(); }
 
  private:
+  // A row, with h as its last column where it is given.
+  void write_row(std::int64_t step, const matrix& X, const double* h);
+
   common::StreamFile file_;
 };
 

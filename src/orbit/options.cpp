@@ -59,6 +59,16 @@ std::string usage_text() {
          "                       command line, and a step that ends inside one ends\n"
          "                       the run there; continue: step on as if no body had\n"
          "                       a size\n"
+         "  --method METHOD      rk4, the built-in stepper of fixed step, or dop853, the\n"
+         "                       adaptive eighth-order method (without --step, --steps,\n"
+         "                       --every)\n"
+         "  --tol TOL            dop853: the tolerance, relative and absolute, 1e-15 to 1\n"
+         "                       (1e-12)\n"
+         "  --until T            dop853: the end in time units, above 0 to 1e300 (10)\n"
+         "  --every-time D       dop853: a trace row every D time units, up to T (0.01);\n"
+         "                       --return-after M counts these rows (N/10 of the N)\n"
+         "  --csv-step-size      dop853: the CSV's last column h, the size of the step\n"
+         "                       each row lies in\n"
          "  -o FILE              the report (default: standard output)\n"
          "  --csv FILE           also the state as CSV (-: standard output)\n"
          "  -h, --help           show this help and end\n"
@@ -68,7 +78,9 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 the run is done and written; 1 the command line is wrong\n"
          "(no file is touched); 2 the report or the CSV cannot be written; 3 an\n"
-         "arithmetic fault ended the run; 4 the run ended inside a body (an impact).\n"
+         "arithmetic fault ended the run; 4 the run ended inside a body (an impact);\n"
+         "5 dop853's step fell below what the time can resolve (a fall onto a body\n"
+         "without a size): the report ends before its summary.\n"
          "\n"
          "Other runs than the built-in one give the Jacobi constant at the start and\n"
          "the end, and its largest drift; a drift above a thousandth of it (at least\n"
@@ -109,7 +121,20 @@ std::string output_name(const std::string& name) {
   return name;
 }
 
-enum Long { start = 256, on_impact, step, steps, every, return_after, csv };
+enum Long {
+  start = 256,
+  on_impact,
+  step,
+  steps,
+  every,
+  return_after,
+  csv,
+  method,
+  tol,
+  until,
+  every_time,
+  csv_step_size
+};
 
 constexpr option own_options[] = {
     {"start", required_argument, nullptr, start},
@@ -119,6 +144,11 @@ constexpr option own_options[] = {
     {"return-after", required_argument, nullptr, return_after},
     {"csv", required_argument, nullptr, csv},
     {"on-impact", required_argument, nullptr, on_impact},
+    {"method", required_argument, nullptr, method},
+    {"tol", required_argument, nullptr, tol},
+    {"until", required_argument, nullptr, until},
+    {"every-time", required_argument, nullptr, every_time},
+    {"csv-step-size", no_argument, nullptr, csv_step_size},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
@@ -134,6 +164,49 @@ std::string name_of(int code) {
     if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
   }
   return "?";
+}
+
+// The time of trace row k of a DOP853 run, k D rounded to double [time units].
+double row_time(std::int64_t k, double every) {
+  return numeric::to_double(numeric::product(static_cast<double>(k), every));
+}
+
+// The options of one method given with the other, by their codes, and the
+// texts of DOP853's end and row interval as given, for messages.
+struct Given {
+  std::vector<int> rk4_only;     // --step, --steps, --every
+  std::vector<int> dop853_only;  // --tol, --until, --every-time, --csv-step-size
+  std::string until = "10";
+  std::string every_time = "0.01";
+};
+
+// A DOP853 run's numbers from its end T and row interval D: the report's
+// rows as its steps (N of them, the last at or before T), one row each, the
+// return search after M rows (N/10 unless given). Empty when they fit, else
+// what is wrong.
+std::string adaptive_numbers(selvorin::RunNumbers& run, const Given& given, bool after_given) {
+  if (!given.rk4_only.empty()) {
+    return name_of(given.rk4_only.front()) +
+           " belongs to --method rk4: with --method dop853 the run ends at --until T and "
+           "its rows come every --every-time D time units";
+  }
+  const double every = run.step;
+  const std::string rows_of = "--every-time " + given.every_time + ": ";
+  if (every > run.until) {
+    return rows_of + "more than --until " + given.until + "; no trace row would be written";
+  }
+  // N = the largest k with k D <= T, from the quotient's floor
+  double estimate = std::floor(run.until / every);
+  if (!(estimate <= INT_MAX)) estimate = static_cast<double>(INT_MAX) + 1;
+  auto rows = static_cast<std::int64_t>(estimate);
+  while (rows <= INT_MAX && row_time(rows + 1, every) <= run.until) ++rows;
+  while (rows > 0 && row_time(rows, every) > run.until) --rows;
+  if (rows > INT_MAX) return rows_of + "more than 2147483647 rows up to --until " + given.until;
+  if (rows < 1) return rows_of + "no row up to --until " + given.until;
+  run.steps = rows;
+  run.every = 1;
+  if (!after_given) run.return_after = rows / 10;
+  return "";
 }
 
 // A length of the system as the messages give it: "6.79794 miles", or
@@ -171,6 +244,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
   selvorin::RunNumbers& run = options.run;
   // What was given, and with which text, to be checked together below.
   bool every_given = false, after_given = false;
+  Given given;
+  double every_time_value = 0.01;  // the built-in trace interval [time units]
   systems::ChoiceOptions system;
   common::OptionReader reader(argc, argv, ":ho:", long_options.data());
   int code;
@@ -191,6 +266,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         wrong = system.take(code, value);
         break;
       case step:
+        given.rk4_only.push_back(code);
         wrong = read_number(value, run.step);
         if (wrong.empty() && run.step == 0) wrong = "the step must not be 0";
         break;
@@ -216,6 +292,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         break;
       }
       case steps:
+        given.rk4_only.push_back(code);
         wrong = read_count(value, 1, INT_MAX, run.steps);
         break;
       case on_impact:
@@ -226,12 +303,46 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         break;
       case every:
+        given.rk4_only.push_back(code);
         every_given = true;
         wrong = read_count(value, 1, INT_MAX, run.every);
         break;
       case return_after:
         after_given = true;
         wrong = read_count(value, 0, INT_MAX, run.return_after);
+        break;
+      case method:
+        if (value == "rk4") {
+          run.method = selvorin::Method::rk4;
+        } else if (value == "dop853") {
+          run.method = selvorin::Method::dop853;
+        } else {
+          wrong = "must be rk4 or dop853";
+        }
+        break;
+      case tol:
+        given.dop853_only.push_back(code);
+        wrong = read_number(value, run.tolerance);
+        if (wrong.empty() && !(run.tolerance >= 1e-15 && run.tolerance <= 1))
+          wrong = "must lie from 1e-15 to 1";
+        break;
+      case until:
+        given.dop853_only.push_back(code);
+        given.until = value;
+        wrong = read_number(value, run.until);
+        // At most 1e300, so that no step's end (t + 1.01 h) can pass the largest double.
+        if (wrong.empty() && !(run.until > 0 && run.until <= 1e300))
+          wrong = "the end must lie after the start, above 0, and at most 1e300";
+        break;
+      case every_time:
+        given.dop853_only.push_back(code);
+        given.every_time = value;
+        wrong = read_number(value, every_time_value);
+        if (wrong.empty() && !(every_time_value > 0)) wrong = "must be above 0";
+        break;
+      case csv_step_size:
+        given.dop853_only.push_back(code);
+        options.step_size_column = true;
         break;
       case ':':
         complain(name_of(optopt) + " needs a value");
@@ -268,6 +379,20 @@ std::optional<Options> parse_options(int argc, char** argv) {
   options.system = *chosen;
   run.mu = chosen->system.mu;
   if (options.stop_on_impact && !start_outside(options)) return std::nullopt;
+  if (run.method == selvorin::Method::dop853) {
+    run.step = every_time_value;
+    if (const std::string wrong = adaptive_numbers(run, given, after_given); !wrong.empty()) {
+      complain(wrong);
+      return std::nullopt;
+    }
+  } else if (!given.dop853_only.empty()) {
+    complain(name_of(given.dop853_only.front()) + " belongs to --method dop853");
+    return std::nullopt;
+  }
+  if (options.step_size_column && !options.csv) {
+    complain("--csv-step-size needs --csv FILE");
+    return std::nullopt;
+  }
   // The counts against each other, once all are known. The defaults give
   // way to a short run: a row every step at most; the return search looks at
   // the last nine tenths of any run.

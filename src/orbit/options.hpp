@@ -11,11 +11,12 @@
 namespace orbit {
 
 // Exit statuses.
-constexpr int status_usage = 1;         // the command line is wrong
-constexpr int status_cannot_write = 2;  // the report or the CSV cannot be written
-constexpr int status_fault = 3;         // an arithmetic fault ended the run, as selvorin's
-                                        // (or the arithmetic cannot round as the run needs)
-constexpr int status_impact = 4;        // the run ended inside a body
+constexpr int status_usage = 1;           // the command line is wrong
+constexpr int status_cannot_write = 2;    // the report or the CSV cannot be written
+constexpr int status_fault = 3;           // an arithmetic fault ended the run, as selvorin's
+                                          // (or the arithmetic cannot round as the run needs)
+constexpr int status_impact = 4;          // the run ended inside a body
+constexpr int status_step_too_small = 5;  // DOP853's step fell below the time's resolution
 
 constexpr const char* standard_output = "-";
 
@@ -24,6 +25,7 @@ struct Options {
   systems::Choice system;                // --system, --mu, --radii: the bodies and units
   std::string report = standard_output;  // -o FILE
   std::optional<std::string> csv;        // --csv FILE
+  bool step_size_column = false;         // --csv-step-size: the CSV's column h (DOP853)
   bool help = false;
   bool version = false;
   bool list_systems = false;   // --list-systems

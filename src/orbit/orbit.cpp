@@ -20,9 +20,11 @@
 #include "dynamics/jacobi.hpp"
 #include "numeric/fault.hpp"
 #include "numeric/rounding.hpp"
+#include "orbit/adaptive_run.hpp"
 #include "orbit/csv.hpp"
+#include "orbit/energy.hpp"
 #include "orbit/files.hpp"
-#include "selvorin/fixed.hpp"
+#include "orbit/impact_message.hpp"
 #include "selvorin/impact.hpp"
 #include "selvorin/report.hpp"
 #include "selvorin/run.hpp"
@@ -73,46 +75,6 @@ bool failed(const char* what, const std::string& path, int error) {
   return true;
 }
 
-// The Jacobi constant over the run: at the start, at the last step, and its
-// largest drift from the start, |C - C0| rounded once from the extended
-// difference; +infinity where either is not finite.
-class Energy {
- public:
-  explicit Energy(const matrix& X) : start_(run_jacobi(X)), last_(start_) {}
-  void at(std::int64_t i, const matrix& X) {
-    last_ = run_jacobi(X);
-    const double drift = drift_of(last_);
-    if (drift > largest_) {
-      largest_ = drift;
-      largest_at_ = i;
-    }
-  }
-  double start() const { return start_; }
-  double last() const { return last_; }
-  double largest() const { return largest_; }
-  std::int64_t largest_at() const { return largest_at_; }
-  // The largest drift allowed: a thousandth of |C0|, at least 0.001.
-  double tolerance() const {
-    return std::isfinite(start_) ? std::fmax(1.0, std::fabs(start_)) * 1e-3 : 0;
-  }
-
- private:
-  double drift_of(double c) const {
-    if (!std::isfinite(c) || !std::isfinite(start_)) return std::numeric_limits<double>::infinity();
-    return std::fabs(numeric::to_double(numeric::sum<numeric::ext>(c, -start_)));
-  }
-  double start_;
-  double last_;
-  double largest_ = 0;
-  std::int64_t largest_at_ = 0;
-};
-
-std::string fixed(double value) {
-  std::string text;
-  selvorin::append_fixed5(text, value, 0);
-  return text;
-}
-
 std::string shortest(double value) {
   char text[32];
   return std::string(text, common::format_shortest(text, text + sizeof text, value).ptr);
@@ -124,6 +86,21 @@ std::string smaller_step(double h, double drift, double tolerance) {
   double divisor = 10;
   for (double left = drift / 1e4; left > tolerance && divisor < 1e6; left /= 1e4) divisor *= 10;
   return shortest(numeric::to_double(numeric::ext(h) / numeric::ext(divisor)));
+}
+
+// Closes the report and the CSV: each file whose text is whole is made the
+// file; one that broke is given up, and an older file of its name stays.
+// status_cannot_write where a write, a close or the making failed, after
+// its message, else `status`.
+int closed(const Options& options, RunFiles& files, selvorin::ReportWriter& report, CsvWriter& csv,
+           int status) {
+  const bool report_whole = report.close();
+  const bool csv_whole = !options.csv || csv.close();
+  const bool report_failed = !report_whole && failed("report", options.report, report.error());
+  const bool csv_failed = options.csv && !csv_whole && failed("CSV", *options.csv, csv.error());
+  const bool report_made = files.finish_report(report_whole);
+  const bool csv_made = files.finish_csv(csv_whole);
+  return report_failed || csv_failed || !report_made || !csv_made ? status_cannot_write : status;
 }
 
 }  // namespace
@@ -156,6 +133,10 @@ int run(const Options& options) {
   report.attach(files.report_fd());
   CsvWriter csv;
   if (options.csv) csv.attach(files.csv_fd());
+
+  if (numbers.method == selvorin::Method::dop853) {
+    return closed(options, files, report, csv, run_adaptive(options, report, csv));
+  }
 
   matrix X{};
   X.M[1] = 0.0;               // t [time units]
@@ -227,21 +208,10 @@ int run(const Options& options) {
   }
   progress.end();
 
-  // Each file whose text is whole is made the file; one that broke is given
-  // up, and an older file of its name stays.
-  const bool report_whole = report.close();
-  const bool csv_whole = !options.csv || csv.close();
-  const bool report_failed = !report_whole && failed("report", options.report, report.error());
-  const bool csv_failed = options.csv && !csv_whole && failed("CSV", *options.csv, csv.error());
-  const bool report_made = files.finish_report(report_whole);
-  const bool csv_made = files.finish_csv(csv_whole);
+  const int status =
+      closed(options, files, report, csv, hit != selvorin::Inside::none ? status_impact : 0);
   if (hit != selvorin::Inside::none) {
-    std::fprintf(stderr,
-                 "selvorin-orbit: impact on %s at step %lld, t = %s time units%s: the run ends "
-                 "there (--on-impact continue steps on)\n",
-                 std::string(secondary ? chosen.system.secondary : chosen.system.primary).c_str(),
-                 static_cast<long long>(hit_step), fixed(hit_time).c_str(),
-                 chosen.normalized ? "" : (" (" + fixed(hit_days) + " days)").c_str());
+    std::fputs(impact_message(chosen, secondary, hit_step, hit_time, hit_days).c_str(), stderr);
   }
   if (energy && !(energy->largest() <= energy->tolerance())) {
     std::fprintf(stderr,
@@ -253,8 +223,7 @@ int run(const Options& options) {
                  shortest(energy->tolerance()).c_str(), shortest(numbers.step).c_str(),
                  smaller_step(numbers.step, energy->largest(), energy->tolerance()).c_str());
   }
-  if (report_failed || csv_failed || !report_made || !csv_made) return status_cannot_write;
-  return hit != selvorin::Inside::none ? status_impact : 0;
+  return status;
 }
 
 }  // namespace orbit

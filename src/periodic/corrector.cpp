@@ -88,6 +88,9 @@ std::optional<HalfOrbit> half_orbit(double x0, double vy0, const Settings& setti
     return collided != Trouble::none;
   };
   const Variational start = dynamics::with_identity(x0, 0.0, 0.0, vy0);
+  // A start inside a body (at its centre the rates would be 0/0).
+  trouble = collides(start, settings);
+  if (trouble != Trouble::none) return std::nullopt;
   std::optional<dynamics::Crossing<dynamics::variational_size>> c;
   if (settings.method == Method::dop853) {
     const dynamics::AdaptiveCrossingSearch search{settings.ode_tolerance, settings.time_limit,

@@ -122,6 +122,14 @@ std::string name_of(int code) {
   return "?";
 }
 
+// A number from -most to most: the plane's sensible range, where Newton's
+// steps give up too.
+std::string read_within(std::string_view text, double most, double& value) {
+  std::string wrong = common::read_number_option(text, value);
+  if (wrong.empty() && !(std::fabs(value) <= most)) wrong = "must lie from -100 to 100";
+  return wrong;
+}
+
 // A positive finite number.
 std::string read_positive(std::string_view text, double& value) {
   std::string wrong = common::read_number_option(text, value);
@@ -142,11 +150,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
     double number = 0.0;
     switch (code) {
       case x0:
-        wrong = common::read_number_option(value, number);
+        wrong = read_within(value, 100, number);
         options.x0 = number;
         break;
       case vy:
-        wrong = common::read_number_option(value, number);
+        wrong = read_within(value, 100, number);
         options.vy = number;
         break;
       case crossing:
@@ -240,6 +248,12 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return std::nullopt;
   }
   options.system = *chosen;
+  if (options.around != Point::none && options.around != Point::l3 && !(chosen->system.mu > 0)) {
+    complain(
+        "--around L1 and L2 need a mass fraction above 0: with mu = 0 they sit on the "
+        "secondary body");
+    return std::nullopt;
+  }
   if (!chosen->normalized) {
     options.settings.primary_name = "the " + std::string(chosen->system.primary);
     options.settings.secondary_name = "the " + std::string(chosen->system.secondary);

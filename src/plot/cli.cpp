@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <getopt.h>
 #include <sys/stat.h>
@@ -21,22 +22,31 @@
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
 #include "render/render.hpp"
+#include "svg/number.hpp"
 
 namespace plot {
 
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: selvorin-plot [REPORT] [-o OUT] [--format svg|png|pdf]\n"
+    "Usage: selvorin-plot [REPORT]... [-o OUT] [--format svg|png|pdf] [--label NAME]...\n"
     "                     [--frame rotating|inertial] [--no-regions] [--jacobi C]\n"
+    "                     [--view X0,X1,Y0,Y1 | --around BODY]\n"
     "Draws the trajectory of a Selvorin report as an SVG, PNG or PDF picture.\n"
     "\n"
-    "  REPORT             the report to read (default: selvorin.txt)\n"
+    "  REPORT             the report to read (default: selvorin.txt); several\n"
+    "                     reports of one system are drawn together, each path in\n"
+    "                     its own colour, the first's marks and labels\n"
+    "  --label NAME       the legend's name of the next report's path (default:\n"
+    "                     the file's name), once for each report at most\n"
     "  -o, --output OUT   the picture to write (default: selvorin.svg; -: standard\n"
     "                     output); a name ending in .png or .pdf asks for that format\n"
     "  --format FMT       svg, png or pdf, whatever the name's ending\n"
     "  --frame FRAME      rotating (the default): turning with the Moon; inertial:\n"
     "                     not turning, the path as it runs in space\n"
+    "  --view X0,X1,Y0,Y1 draw that window of the rotating frame [distance units]\n"
+    "  --around BODY      a window about a body of the report (its name, or primary\n"
+    "                     or secondary) that holds the whole path near it\n"
     "  --no-regions       leave out the zero-velocity curve and its shaded region\n"
     "  --jacobi C         draw the zero-velocity curve of Jacobi constant C, not the\n"
     "                     start's (the rotating frame's)\n"
@@ -62,9 +72,12 @@ constexpr const char* usage_text =
 
 struct Options {
   std::string report = "selvorin.txt";
+  std::vector<std::string> more;    // further reports, drawn over the first
+  std::vector<std::string> labels;  // --label, in the reports' order
   std::string out = "selvorin.svg";
   render::Format format = render::Format::svg;  // by the name, or --format
   PictureFrame frame = PictureFrame::rotating;
+  View view;                         // --view or --around
   ZeroVelocityChoice zero_velocity;  // --no-regions, --jacobi
   bool help = false;
   bool version = false;
@@ -76,23 +89,68 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-plot: %s\n", what.c_str());
 }
 
+// The ending of a picture's name after its last dot ("gif"), empty where
+// the last part of the name has none (or only a leading one).
+std::string ending_of(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  return std::string(last.substr(dot + 1));
+}
+
 // The format: --format's, else the name's ending. Without -o, the default
-// name takes the format's ending.
-Options with_format(Options options, bool have_out, std::optional<render::Format> format) {
+// name takes the format's ending. A name whose ending is no format the
+// program knows is refused without --format: it would get an SVG under a
+// name that says otherwise.
+std::optional<Options> with_format(Options options, bool have_out,
+                                   std::optional<render::Format> format) {
+  std::string ending = ending_of(options.out);
+  for (char& c : ending) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (!format && options.out != "-" && !ending.empty() && !render::parse_format(ending)) {
+    complain("-o " + options.out + ": the ending ." + ending_of(options.out) +
+             " is no picture format of this program (svg, png, pdf); give --format to write "
+             "one under that name");
+    return std::nullopt;
+  }
   options.format = format.value_or(render::format_of_name(options.out));
   if (!have_out && options.format == render::Format::png) options.out = "selvorin.png";
   if (!have_out && options.format == render::Format::pdf) options.out = "selvorin.pdf";
   return options;
 }
 
+// --view's window: four finite numbers, each pair rising.
+std::optional<Bounds> read_window(std::string_view text) {
+  double v[4];
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t comma = k < 3 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos) return std::nullopt;
+    if (!common::read_number_option(text.substr(0, comma), v[k]).empty()) return std::nullopt;
+    text.remove_prefix(std::min(text.size(), comma + 1));
+  }
+  if (!(v[0] < v[1] && v[2] < v[3])) return std::nullopt;
+  return Bounds{v[0], v[1], v[2], v[3]};
+}
+
 // The long options; those without a short form take values past a char's.
-enum : int { option_format = 256, option_frame, option_no_regions, option_jacobi };
+enum : int {
+  option_format = 256,
+  option_frame,
+  option_no_regions,
+  option_jacobi,
+  option_view,
+  option_around,
+  option_label
+};
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, option_format},
     {"frame", required_argument, nullptr, option_frame},
     {"no-regions", no_argument, nullptr, option_no_regions},
     {"jacobi", required_argument, nullptr, option_jacobi},
+    {"view", required_argument, nullptr, option_view},
+    {"around", required_argument, nullptr, option_around},
+    {"label", required_argument, nullptr, option_label},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
@@ -165,6 +223,27 @@ std::optional<Options> parse_options(int argc, char** argv) {
         options.zero_velocity.jacobi = c;
         break;
       }
+      case option_label:
+        options.labels.emplace_back(optarg);
+        break;
+      case option_view:
+      case option_around:
+        if (options.view.window || !options.view.around.empty()) {
+          complain("give one of --view and --around, once");
+          return std::nullopt;
+        }
+        if (got == option_around) {
+          options.view.around = optarg;
+          if (options.view.around.empty()) {
+            complain("--around needs the name of a body");
+            return std::nullopt;
+          }
+        } else if (!(options.view.window = read_window(optarg))) {
+          complain("--view '" + std::string(optarg) +
+                   "': four numbers X0,X1,Y0,Y1 with X0 < X1 and Y0 < Y1 [distance units]");
+          return std::nullopt;
+        }
+        break;
       case ':':
         if (const std::optional<std::string> complaint =
                 common::value_not_taken(optind > 0 ? argv[optind - 1] : nullptr, long_options)) {
@@ -187,9 +266,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
   }
   options.help = reader.help;
   options.version = reader.version;
-  if (argc - optind > 1) {
-    complain("more than one report given: '" + std::string(argv[optind]) + "' and '" +
-             argv[optind + 1] + "'");
+  if (options.frame == PictureFrame::inertial &&
+      (options.view.window || !options.view.around.empty())) {
+    complain("--view and --around draw the rotating frame, not the inertial one");
     return std::nullopt;
   }
   if (optind < argc) options.report = argv[optind];
@@ -199,6 +278,17 @@ std::optional<Options> parse_options(int argc, char** argv) {
   }
   if (options.zero_velocity.jacobi && options.frame == PictureFrame::inertial) {
     complain("--jacobi is for the rotating frame: the inertial frame has no zero-velocity curve");
+    return std::nullopt;
+  }
+  for (int k = optind + 1; k < argc; ++k) options.more.emplace_back(argv[k]);
+  const std::size_t reports = 1 + options.more.size();
+  if (options.labels.size() > reports) {
+    complain(std::to_string(options.labels.size()) + " labels (--label) for " +
+             std::to_string(reports) + (reports == 1 ? " report" : " reports"));
+    return std::nullopt;
+  }
+  if (!options.more.empty() && options.frame == PictureFrame::inertial) {
+    complain("several reports are drawn together in the rotating frame, not the inertial one");
     return std::nullopt;
   }
   return with_format(options, have_out, format);
@@ -251,8 +341,52 @@ int draw(const Options& options) {
     complain("the picture " + options.out + " would replace the report; choose another name");
     return status_usage;
   }
-  const render::Rendered picture = render::render(
-      draw_picture(report, options.report, options.frame, options.zero_velocity), options.format);
+  if (!options.view.around.empty() && !view_region(report, options.view)) {
+    const systems::System& s = report.system.system;
+    complain("--around '" + options.view.around + "': the report's bodies are " +
+             std::string(s.primary) + " and " + std::string(s.secondary) +
+             " (or primary and secondary)");
+    return status_usage;
+  }
+  // The further reports, each of the first's system and mass fraction.
+  std::vector<ParsedReport> more;
+  for (const std::string& name : options.more) {
+    try {
+      more.push_back(read_report(name));
+    } catch (const ReportError& error) {
+      complain(error.what());
+      return error.status();
+    }
+    for (const std::string& warning : more.back().warnings) complain("warning: " + warning);
+    const ParsedReport& other = more.back();
+    const auto system_name = [](const ParsedReport& r) {
+      return r.system.normalized ? std::string("a pair of its own")
+                                 : std::string(r.system.system.name);
+    };
+    if (system_name(other) != system_name(report) || other.run.mu != report.run.mu) {
+      complain(options.report + " and " + name + " are runs of different systems (" +
+               system_name(report) + ", mu " + svg::printed("%.17g", report.run.mu) + "; " +
+               system_name(other) + ", mu " + svg::printed("%.17g", other.run.mu) +
+               "): one picture draws one system");
+      return status_usage;
+    }
+    if (options.out != "-" && same_file(name, options.out)) {
+      complain("the picture " + options.out + " would replace the report " + name +
+               "; choose another name");
+      return status_usage;
+    }
+  }
+  const auto label_of = [&](std::size_t k, const std::string& name) {
+    return k < options.labels.size() ? options.labels[k] : name;
+  };
+  std::vector<Overlay> others;
+  for (std::size_t k = 0; k < more.size(); ++k) {
+    others.push_back({&more[k], label_of(k + 1, options.more[k])});
+  }
+  const render::Rendered picture =
+      render::render(draw_picture(report, options.report, options.frame, options.zero_velocity,
+                                  options.view, others, label_of(0, options.report)),
+                     options.format);
   const bool on_console = to_standard_output(options.out);
   const std::string out_name = options.out == "-" ? "to standard output" : options.out;
   const std::string failure = !picture.error.empty() ? picture.error

@@ -28,6 +28,21 @@ class InertialLayouter {
   InertialLayouter(const ParsedReport& report, const std::string& source_name)
       : report_(report), run_(report.run) {
     out_.source = shown_name(source_name);
+    const systems::Choice& c = report.system;
+    primary_ = std::string(c.system.primary);
+    secondary_ = std::string(c.system.secondary);
+    normalized_ = c.normalized;
+    unit_ = std::string(c.system.length_unit);
+    per_unit_ = c.normalized ? 1 : c.system.distance;
+    days_per_unit_ = c.normalized ? 1 : c.system.days_per_time_unit;
+    time_word_ = c.normalized ? "time units" : "days";
+    r1_ = c.primary_radius();
+    r2_ = c.secondary_radius();
+    r1_length_ = c.system.primary_radius;
+    r2_length_ = c.system.secondary_radius;
+    out_.primary = primary_;
+    out_.length_unit = unit_;
+    out_.unit_length = per_unit_;
   }
 
   InertialLayout run() {
@@ -73,7 +88,7 @@ class InertialLayouter {
   // has turned by [radians].
   double time_of(double step) const { return step * run_.step; }
   // The day of step n: below 0 for a run backwards in time.
-  double days_of(double step) const { return time_of(step) * days_per_time_unit; }
+  double days_of(double step) const { return time_of(step) * days_per_unit_; }
   std::string days_text(double step) const { return decimal_text(days_of(step), 2); }
 
   Point at(SpacePoint p) const { return {out_.frame.px(p.x), out_.frame.py(p.y)}; }
@@ -96,8 +111,8 @@ class InertialLayouter {
     const double moon_orbit = 1 - run_.mu, earth_orbit = run_.mu;  // [distance units]
     Bounds b{space_[0].x, space_[0].x, space_[0].y, space_[0].y};
     for (const SpacePoint& p : space_) include_disc(b, p.x, p.y, 0);
-    include_disc(b, 0, 0, moon_orbit + moon_radius_miles / miles_per_unit);
-    include_disc(b, 0, 0, earth_orbit + earth_radius_miles / miles_per_unit);
+    include_disc(b, 0, 0, moon_orbit + r2_);
+    include_disc(b, 0, 0, earth_orbit + r1_);
     Frame& frame = out_.frame;
     frame = fit_frame(padded(b), plot_max_width, plot_max_height, margin_left, margin_top);
     out_.tick_step = axis_step(frame);
@@ -107,9 +122,10 @@ class InertialLayouter {
     add_axis_rules(scene_, frame);
     out_.legend.panel = {frame.left + frame.width() + legend_gap, frame.top, panel_width, 0};
     out_.title = "Selvorin: a spacecraft's path in the inertial frame";
-    out_.subtitle = "Inertial frame about the Earth\u2013Moon centre of mass, not turning, " +
-                    positions_text(report_.trace.size()) + " over " + days_text(last_step()) +
-                    " days" + from_the_report(out_.source);
+    out_.subtitle = "Inertial frame about the " + primary_ + "\u2013" + secondary_ +
+                    " centre of mass, not turning, " + positions_text(report_.trace.size()) +
+                    " over " + days_text(last_step()) + " " + time_word_ +
+                    from_the_report(out_.source);
     if (!report_.summary) {
       const long long rows = run_.steps / run_.every;
       out_.warning = "The report is cut short: it ends after " +
@@ -153,7 +169,7 @@ class InertialLayouter {
   // days -1, -2, ...
   void day_ticks() {
     const double last = std::fabs(days_of(last_step()));
-    days_per_tick_ = days_per_tick(out_.path, last);
+    days_per_tick_ = normalized_ ? 0 : days_per_tick(out_.path, last);
     if (days_per_tick_ == 0) return;
     days_per_label_ = days_per_label(days_per_tick_, last);
     const int sign = run_.step < 0 ? -1 : 1;
@@ -183,12 +199,12 @@ class InertialLayouter {
     const Point centre = at({0, 0});
     out_.orbits = {{"moon-orbit", {centre, (1 - run_.mu) * out_.frame.scale}},
                    {"earth-orbit", {centre, run_.mu * out_.frame.scale}}};
-    const double earth_radius = out_.frame.scale * earth_radius_miles / miles_per_unit;
+    const double earth_radius = out_.frame.scale * r1_;
     out_.earth = {at(to_inertial(-run_.mu, 0, 0)), earth_radius};
     out_.earth_at_end = Mark{at(to_inertial(-run_.mu, 0, t_end)), earth_radius};
     out_.moon = {at(to_inertial(1 - run_.mu, 0, 0)), moon_ring_radius};
     out_.moon_at_end = Mark{at(to_inertial(1 - run_.mu, 0, t_end)), moon_ring_radius};
-    out_.moon_radius = out_.frame.scale * moon_radius_miles / miles_per_unit;
+    out_.moon_radius = out_.frame.scale * r2_;
     for (const Mark& m : {out_.earth, out_.earth_at_end, out_.moon, out_.moon_at_end}) {
       block(scene_, m);
     }
@@ -210,7 +226,8 @@ class InertialLayouter {
   // with its leader across the path; where a crowded picture leaves no room
   // for it, its lines go to the legend (unplaced_).
   void labels() {
-    const std::string start_day = "day 0", end_day = "day " + days_text(last_step());
+    const std::string day_word = normalized_ ? "t = " : "day ";
+    const std::string start_day = day_word + "0", end_day = day_word + days_text(last_step());
     struct Named {
       Mark mark;
       std::string name, day;
@@ -235,10 +252,10 @@ class InertialLayouter {
     };
     add(out_.start, "start-label", "Start", start_day);
     add(out_.end, "end-label", report_.summary ? "End" : "Report ends", end_day);
-    add(out_.moon, "moon-label", "Moon", start_day);
-    add(out_.moon_at_end, "moon-at-end-label", "Moon", end_day);
-    add(out_.earth, "earth-label", "Earth", start_day);
-    add(out_.earth_at_end, "earth-at-end-label", "Earth", end_day);
+    add(out_.moon, "moon-label", secondary_, start_day);
+    add(out_.moon_at_end, "moon-at-end-label", secondary_, end_day);
+    add(out_.earth, "earth-label", primary_, start_day);
+    add(out_.earth_at_end, "earth-at-end-label", primary_, end_day);
     for (const Group& g : groups) {
       std::vector<Mark> marks;
       for (const Named& n : g.members) marks.push_back(n.mark);
@@ -295,38 +312,58 @@ class InertialLayouter {
       y += note.empty() ? 28 : 44;
     };
     char every[64];
-    std::snprintf(every, sizeof every, ", one every %g days",
-                  std::fabs(days_of(static_cast<double>(run_.every))));
+    std::snprintf(every, sizeof every, ", one every %g %s",
+                  std::fabs(days_of(static_cast<double>(run_.every))), time_word_.c_str());
     entry(Icon::trajectory, "Trajectory", positions_text(report_.trace.size()) + every);
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
       entry(Icon::day_ticks, "Time from the start",
             day_ticks_note(days_per_tick_, days_per_label_));
     }
-    entry(Icon::earth, "Earth, true size, at the start and the end",
-          "radius " + with_commas(earth_radius_miles) + " miles");
-    entry(Icon::moon, "Moon, true size, ringed, at the start and the end",
-          "radius " + with_commas(moon_radius_miles) + " miles");
+    entry(Icon::earth, primary_ + (r1_ > 0 ? ", true size" : "") + ", at the start and the end",
+          r1_ > 0 ? "radius " + length_text(r1_length_) + " " + unit_ : "no radius given");
+    entry(
+        Icon::moon,
+        secondary_ + (r2_ > 0 ? ", true size, ringed" : ", ringed") + ", at the start and the end",
+        r2_ > 0 ? "radius " + length_text(r2_length_) + " " + unit_ : "no radius given");
     char circles[96];
     std::snprintf(circles, sizeof circles, "radii 1 \u2212 mu and mu, mu = %g", run_.mu);
-    entry(Icon::orbit, "Circles of the Moon and the Earth", circles);
+    entry(Icon::orbit,
+          earth_moon() ? std::string("Circles of the Moon and the Earth")
+                       : "Circles of " + secondary_ + " and " + primary_,
+          circles);
     entry(Icon::start, "Start",
           "x = " + shortest_text(run_.start_x) + ", y = " + shortest_text(run_.start_y) +
               " at time 0");
     entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
     legend.scale_y = y + 6;
-    legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306);
-    legend.bar_length = legend.bar_miles / miles_per_unit * out_.frame.scale;
+    // In normalized units the bar may be a fraction of a unit: counted in
+    // thousandths, then told in units.
+    legend.bar_miles = normalized_ ? bar_miles(out_.frame.scale, panel.w - 90, 1e306, 1000) / 1000
+                                   : bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
+    legend.bar_length = legend.bar_miles / per_unit_ * out_.frame.scale;
     y = legend.scale_y + 30 + 36;
     char turn[96];
-    std::snprintf(turn, sizeof turn, "start. The Moon goes round once in %.2f days.",
-                  2 * std::numbers::pi * days_per_time_unit);
+    const std::string moon = earth_moon() ? "the Moon" : secondary_;
+    std::snprintf(turn, sizeof turn, "start. %s%s goes round once in %.2f %s.",
+                  earth_moon() ? "The" : "", earth_moon() ? " Moon" : secondary_.c_str(),
+                  2 * std::numbers::pi * days_per_unit_, time_word_.c_str());
     legend.notes = {
-        "1 distance unit = " + with_commas(miles_per_unit) + " miles, the Earth\u2013Moon",
-        "distance. The frame does not turn: its origin is",
-        "the centre of mass, its x axis towards the Moon at the",
+        normalized_ ? std::string("1 distance unit = the distance between the")
+        : earth_moon()
+            ? "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the Earth\u2013Moon"
+            : "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the",
+        (earth_moon() ? std::string("distance") : std::string("distance between the bodies")) +
+            ". The frame does not turn: its origin is",
+        "the centre of mass, its x axis towards " + moon + " at the",
         turn,
     };
+    if (!earth_moon()) {
+      // Other names and units: the same words, broken where they fit.
+      std::string text;
+      for (const std::string& line : legend.notes) text += (text.empty() ? "" : " ") + line;
+      legend.notes = svg::wrapped(text, panel.w - 28, note_size);
+    }
     if (!unplaced_.empty()) {
       legend.notes.push_back("Not labelled in the plot, for want of room:");
       legend.notes.insert(legend.notes.end(), unplaced_.begin(), unplaced_.end());
@@ -337,8 +374,22 @@ class InertialLayouter {
     out_.height = std::max(out_.height, y + margin_bottom / 2);
   }
 
+  bool earth_moon() const { return primary_ == "Earth" && secondary_ == "Moon"; }
+
+  // A length of the legend: "4,000" in miles or km, "0.05" in distance units.
+  std::string length_text(double value) const {
+    return normalized_ ? shortest_text(value) : miles_text(value);
+  }
+
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
+  // The report's system: names, units and radii.
+  std::string primary_, secondary_, unit_, time_word_;
+  bool normalized_ = false;
+  double per_unit_ = 0;                   // [length unit per distance unit]
+  double days_per_unit_ = 0;              // [days per time unit]; 1 in normalized units
+  double r1_ = 0, r2_ = 0;                // the bodies' radii [distance units]
+  double r1_length_ = 0, r2_length_ = 0;  // [length unit]
   InertialLayout out_{};
   Scene scene_;
   std::vector<double> steps_;          // of the start and each row

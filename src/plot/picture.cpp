@@ -102,6 +102,8 @@ class Emitter {
     head(rotating.enlarge_within);
     axes();
     if (rotating.zero_velocity) zero_velocity_curve(*rotating.zero_velocity);
+    clip_start();
+    other_paths();
     trajectory();
     day_ticks();
     bodies();
@@ -111,6 +113,7 @@ class Emitter {
       zero_velocity::draw_points(w_, rotating.zero_velocity->points, rotating.zero_velocity->map);
     }
     marks();
+    clip_end();
     if (rotating.inset) {
       rect(w_, rotating.inset->marker, {{"id", "inset-marker"}},
            {{"fill", "none"},
@@ -146,6 +149,37 @@ class Emitter {
   }
 
  private:
+  // The other reports' paths, each in its colour, under the first's.
+  void other_paths() {
+    for (std::size_t k = 0; k < l_.others.size(); ++k) {
+      const OtherPath& other = l_.others[k];
+      if (other.path.size() < 2) continue;
+      std::string d = "M " + num(other.path[0].x) + "," + num(other.path[0].y) + " L";
+      for (std::size_t j = 1; j < other.path.size(); ++j) {
+        d += " " + num(other.path[j].x) + "," + num(other.path[j].y);
+      }
+      w_.element("path", {{"id", "trajectory-" + std::to_string(k + 2)},
+                          {"d", d},
+                          {"fill", "none"},
+                          {"stroke", other.colour},
+                          {"stroke-width", "1.6"},
+                          {"stroke-linejoin", "round"}});
+    }
+  }
+
+  // In a view, what is drawn inside the plot is cut at its edge.
+  void clip_start() {
+    if (!l_.clipped) return;
+    const Frame& f = l_.frame;
+    w_.start("clipPath", {{"id", "plot-clip"}});
+    w_.element("rect", {{"x", f.left}, {"y", f.top}, {"width", f.width()}, {"height", f.height()}});
+    w_.end("clipPath");
+    w_.start("g", {{"id", "plot-view"}, {"clip-path", "url(#plot-clip)"}});
+  }
+  void clip_end() {
+    if (l_.clipped) w_.end("g");
+  }
+
   // With how near the Earth a pass gets the enlargement [distance units],
   // where it does, for a reader of the layout's rules.
   void head(double enlarge_within) {
@@ -433,7 +467,7 @@ class Emitter {
     rect(w_, panel, {}, {{"rx", "6"}, {"fill", "#f7f8fa"}, {"stroke", "#c4c8ce"}});
     svg::text(w_, panel.x + 14, panel.y + 22, "legend bold", "Legend");
     for (const LegendEntry& e : legend.entries) {
-      icon(e.icon, legend.icon_x, e.y);
+      icon(e.icon, legend.icon_x, e.y, e.colour);
       svg::text(w_, panel.x + 46, e.y + 5, "legend", e.name);
       if (!e.note.empty()) svg::text(w_, panel.x + 46, e.y + 22, "note", e.note);
     }
@@ -446,7 +480,7 @@ class Emitter {
     w_.end("g");
   }
 
-  void icon(LegendEntry::Icon icon, double x, double y) {
+  void icon(LegendEntry::Icon icon, double x, double y, const std::string& colour = "") {
     const auto disc = [&](double r, std::string_view colour) {
       w_.element("circle", {{"cx", x}, {"cy", y}, {"r", r}, {"fill", colour}});
     };
@@ -459,7 +493,8 @@ class Emitter {
     using Icon = LegendEntry::Icon;
     switch (icon) {
       case Icon::trajectory:
-        line(w_, x - 14, y, x + 14, y, path_colour, {{"stroke-width", "2"}});
+        line(w_, x - 14, y, x + 14, y, colour.empty() ? path_colour : colour.c_str(),
+             {{"stroke-width", "2"}});
         break;
       case Icon::direction:
         w_.element(
@@ -542,9 +577,13 @@ class Emitter {
                         {"fill", "none"},
                         {"stroke", "#333333"}});
     svg::text(w_, x, bar_y + 24, "note", "0", {{"text-anchor", "middle"}});
-    svg::text(w_, x + length / 2, bar_y + 24, "note", miles_text(legend.bar_miles / 2),
+    // Whole miles or km; fractions of a distance unit as %g.
+    const auto bar_text = [&](double v) {
+      return l_.length_unit == "distance units" ? svg::printed("%g", v) : miles_text(v);
+    };
+    svg::text(w_, x + length / 2, bar_y + 24, "note", bar_text(legend.bar_miles / 2),
               {{"text-anchor", "middle"}});
-    svg::text(w_, x + length, bar_y + 24, "note", miles_text(legend.bar_miles),
+    svg::text(w_, x + length, bar_y + 24, "note", bar_text(legend.bar_miles),
               {{"text-anchor", "middle"}});
     svg::text(w_, x + length + 12, bar_y + 7.5, "legend", l_.length_unit,
               {{"id", "scale-bar-unit"}});
@@ -568,9 +607,11 @@ std::string write_out(Layout layout) {
 }  // namespace
 
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
-                         PictureFrame frame, const ZeroVelocityChoice& zero_velocity) {
+                         PictureFrame frame, const ZeroVelocityChoice& zero_velocity,
+                         const View& view, const std::vector<Overlay>& others,
+                         const std::string& first_label) {
   if (frame == PictureFrame::inertial) return write_out(lay_out_inertial(report, source_name));
-  return write_out(lay_out_rotating(report, source_name, zero_velocity));
+  return write_out(lay_out_rotating(report, source_name, zero_velocity, view, others, first_label));
 }
 
 }  // namespace plot

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plot/report_reader.hpp"
+#include "plot/rotating_layout.hpp"
 #include "plot/zero_velocity_layer.hpp"
 
 namespace plot {
@@ -16,9 +17,13 @@ enum class PictureFrame { rotating, inertial };
 
 // The whole SVG document. `source_name` names the report in the subtitle;
 // `zero_velocity` what the rotating frame shows of the zero-velocity curve
-// (the inertial frame shows none).
+// (the inertial frame shows none); `view` a window of the rotating frame;
+// `others` further reports of the same system, drawn over the first in the
+// rotating frame, `first_label` the first's legend entry beside them.
 std::string draw_picture(const ParsedReport& report, const std::string& source_name,
                          PictureFrame frame = PictureFrame::rotating,
-                         const ZeroVelocityChoice& zero_velocity = {});
+                         const ZeroVelocityChoice& zero_velocity = {}, const View& view = {},
+                         const std::vector<Overlay>& others = {},
+                         const std::string& first_label = "");
 
 }  // namespace plot

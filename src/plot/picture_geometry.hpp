@@ -73,7 +73,15 @@ struct LegendEntry {
   };
   Icon icon;
   std::string name, note;
-  double y;  // [px]
+  double y;                 // [px]
+  std::string colour = "";  // of a trajectory's line, the first report's where empty
+};
+
+// Another report's path drawn over the first's.
+struct OtherPath {
+  std::vector<Point> path;  // [px]
+  std::string colour;
+  std::string label;  // its legend entry's name
 };
 
 struct Legend {
@@ -110,8 +118,10 @@ struct PictureLayout {
   // length unit and one distance unit in it.
   std::string primary = "Earth";
   std::string length_unit = "miles";
-  double unit_length = 238000;  // [length unit per distance unit]
-  std::optional<Mark> impact;   // where the run ended inside a body
+  double unit_length = 238000;    // [length unit per distance unit]
+  std::optional<Mark> impact;     // where the run ended inside a body
+  bool clipped = false;           // the path and marks cut at the plot's edge (a view)
+  std::vector<OtherPath> others;  // further reports of the same system, over the first
 };
 
 }  // namespace plot

@@ -504,6 +504,27 @@ TEST_F(WrittenAndRead, BuiltInHeaderHasNoRunLine) {
 
 namespace {
 
+// A run of the adaptive method (testdata/dop853): its run line gives the
+// method, tolerance and end, its rows come every D, numbered as steps, and
+// its summary's times are the approaches' own.
+TEST(AdaptiveRun, ItsReportReadsBack) {
+  const ParsedReport report =
+      parse_report(read_bytes(SELVORIN_TESTDATA "/dop853/arenstorf.txt"), "arenstorf.txt");
+  EXPECT_TRUE(report.warnings.empty());
+  EXPECT_EQ(report.run.method, selvorin::Method::dop853);
+  EXPECT_EQ(report.run.tolerance, 1e-10);
+  EXPECT_EQ(report.run.until, 17.0652165601579625588917206249);
+  EXPECT_EQ(report.run.step, 0.25);
+  EXPECT_EQ(report.run.steps, 68);
+  ASSERT_EQ(report.trace.size(), 68u);
+  EXPECT_EQ(report.trace.back().step, 68);
+  ASSERT_TRUE(report.summary.has_value());
+  EXPECT_EQ(report.summary->closest_return.time.text, "17.06522");
+  // The time of the row nearest the perigee, as the picture marks it.
+  const double perigee = report.summary->perigee.time.value;
+  EXPECT_EQ(plot::nearest_row(report.trace, perigee, report.run.step).step, 4);  // 1.11750
+}
+
 // A header the run writes whose times overflow: the run's length in days,
 // or its interval, beyond the largest double. Refused as undrawable, as the
 // picture would hold no number for them.
@@ -527,6 +548,53 @@ TEST(BrokenReport, TimesBeyondTheLargestDoubleAreRefused) {
       EXPECT_NE(std::string(error.what()).find("give no run that can be drawn"), std::string::npos)
           << error.what();
       EXPECT_EQ(error.status(), plot::status_not_a_report);
+    }
+  }
+}
+
+// Reports of other systems: the system line, the impact line and the
+// Jacobi constant's lines read back; each broken, refused naming its line.
+TEST(OtherSystems, SystemImpactAndEnergyLinesReadBack) {
+  const std::string jupiter = read_bytes(SELVORIN_TESTDATA "/orbit_systems/sun-jupiter.txt");
+  const ParsedReport j = parse_report(jupiter, "sun-jupiter.txt");
+  EXPECT_EQ(j.system.system.name, "sun-jupiter");
+  EXPECT_EQ(j.system.system.mu, 0.0009538811519345121);
+  ASSERT_TRUE(j.energy);
+  ASSERT_TRUE(j.summary);
+  EXPECT_EQ(j.summary->perigee.miles.text, "377254478.50875");  // km
+  const std::string moon = read_bytes(SELVORIN_TESTDATA "/orbit_systems/into-the-moon.txt");
+  const ParsedReport m = parse_report(moon, "into-the-moon.txt");
+  ASSERT_TRUE(m.impact);
+  EXPECT_TRUE(m.impact->on_secondary);
+  EXPECT_EQ(m.impact->step, 74);
+  EXPECT_EQ(m.impact->x, 0.98477);
+  ASSERT_TRUE(m.summary);
+  EXPECT_TRUE(m.summary->no_return);
+  const ParsedReport own =
+      parse_report(read_bytes(SELVORIN_TESTDATA "/orbit_systems/mu-0.3.txt"), "own.txt");
+  EXPECT_TRUE(own.system.normalized);
+  EXPECT_EQ(own.system.primary_radius(), 0.05);
+
+  struct Case {
+    const std::string* text;
+    std::string from, to;  // the edit that breaks it
+    const char* says;
+  } cases[] = {
+      {&jupiter, "system sun-jupiter: Sun and Jupiter", "system sun-jupiter: Sun and Saturn",
+       "sun-jupiter.txt:3: malformed system line"},
+      {&moon, "impact on Moon at step 74", "impact on Moon at step x", "malformed impact line"},
+      {&jupiter, "at the end : ", "at the end : x", "malformed line of the Jacobi constant"},
+  };
+  for (const Case& c : cases) {
+    std::string text = *c.text;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, c.from.size(), c.to);
+    try {
+      parse_report(text, "sun-jupiter.txt");
+      ADD_FAILURE() << "read: " << c.to;
+    } catch (const ReportError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "plot/rotating_layout.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -40,14 +41,23 @@ constexpr double inset_foot = 64;        // scale bar and note below it [px]
 constexpr double least_zoom = 2;
 constexpr double least_marker = 12;  // [px]
 
+// The other reports' paths, in turn: far apart from the first's blue and
+// from the marks' colours.
+constexpr const char* overlay_colours[] = {"#e08214", "#1b9e77", "#b2182b",
+                                           "#7570b3", "#66a61e", "#a6761d"};
+
 class Layouter {
  public:
   Layouter(const ParsedReport& report, const std::string& source_name,
-           const ZeroVelocityChoice& zero_velocity)
+           const ZeroVelocityChoice& zero_velocity, std::optional<Bounds> window,
+           const std::vector<Overlay>& others, const std::string& first_label)
       : report_(report),
         run_(report.run),
         steps_per_unit_(1 / report.run.step),
-        zero_velocity_choice_(zero_velocity) {
+        zero_velocity_choice_(zero_velocity),
+        window_(window),
+        others_(others),
+        first_label_(first_label) {
     out_.source = shown_name(source_name);
     const systems::Choice& c = report.system;
     primary_ = std::string(c.system.primary);
@@ -95,7 +105,15 @@ class Layouter {
     include_disc(b, run_.start_x, run_.start_y, 0);
     include_disc(b, -run_.mu, 0, r1_);
     include_disc(b, 1 - run_.mu, 0, r2_);
+    for (const Overlay& other : others_) {
+      for (const TracePoint& row : other.report->trace) include_disc(b, row.x, row.y, 0);
+      include_disc(b, other.report->run.start_x, other.report->run.start_y, 0);
+    }
     b = padded(b);
+    if (window_) {
+      b = *window_;
+      out_.clipped = true;
+    }
     Frame& frame = out_.frame;
     frame = fit_frame(b, plot_max_width, plot_max_height, margin_left, margin_top);
     out_.tick_step = axis_step(frame);
@@ -119,6 +137,11 @@ class Layouter {
                     decimal_text(std::fabs(days_of(report_.trace.back().step)), 2) + " " +
                     time_word_ + (run_.step < 0 ? " back in time" : "") +
                     from_the_report(out_.source);
+    if (!others_.empty()) {
+      out_.subtitle += others_.size() == 1
+                           ? ", with another report's path"
+                           : ", with " + std::to_string(others_.size()) + " other reports' paths";
+    }
     if (!report_.summary) {
       out_.warning = "The report is cut short: it ends after " +
                      std::to_string(report_.trace.size()) + " of " +
@@ -139,6 +162,7 @@ class Layouter {
   void fit_inset(double top) {
     const double earth_radius = r1_;  // [distance units]
     passes_ = passes_by(report_.trace, -run_.mu, 0);
+    if (window_) passes_.clear();  // a view has no enlargement, nor passes to tell
     // A pass is an approach within the enlargement's reach; the farther
     // minima of the distance are none.
     std::erase_if(passes_, [&](const Pass& p) { return !(p.distance <= near_earth * r1_); });
@@ -159,6 +183,20 @@ class Layouter {
   // ---- the trajectory ---------------------------------------------------------
 
   void trajectory() {
+    // The other reports' paths first, from their starts: the labels keep
+    // clear of them too.
+    for (std::size_t n = 0; n < others_.size(); ++n) {
+      const ParsedReport& other = *others_[n].report;
+      OtherPath drawn{{at(other.run.start_x, other.run.start_y)},
+                      overlay_colours[n % std::size(overlay_colours)],
+                      others_[n].label};
+      for (const TracePoint& row : other.trace) {
+        const Point p = at(row.x, row.y);
+        add_segment(scene_, drawn.path.back(), p, 3);
+        drawn.path.push_back(p);
+      }
+      out_.others.push_back(std::move(drawn));
+    }
     for (std::size_t k = 0; k < report_.trace.size(); ++k) {
       const Point p = at(report_.trace[k].x, report_.trace[k].y);
       if (k > 0) add_segment(scene_, out_.path.back(), p, 3);
@@ -227,7 +265,12 @@ class Layouter {
   }
 
   // The day labels, clear of everything placed before them.
-  void day_labels() { add_day_labels(scene_, day_marks_, out_.day_labels); }
+  void day_labels() {
+    if (window_) {
+      std::erase_if(day_marks_, [&](const DayMark& m) { return !in_plot(m.at); });
+    }
+    add_day_labels(scene_, day_marks_, out_.day_labels);
+  }
 
   // ---- the Earth, the Moon and the marks --------------------------------------
 
@@ -235,7 +278,10 @@ class Layouter {
     out_.earth = {at(-run_.mu, 0), out_.frame.scale * r1_};
     out_.moon = {at(1 - run_.mu, 0), moon_ring_radius};
     out_.moon_radius = out_.frame.scale * r2_;
-    if (report_.impact) out_.impact = Mark{at(report_.impact->x, report_.impact->y), 7};
+    if (report_.impact) {
+      out_.impact = Mark{at(report_.impact->x, report_.impact->y), 7};
+      block(scene_, *out_.impact);
+    }
     block(scene_, out_.earth);
     block(scene_, out_.moon);
   }
@@ -251,7 +297,13 @@ class Layouter {
       out_.closest = mark_at(report_.summary->closest_return.time.value, return_radius);
     }
     block(scene_, *out_.perigee);
-    block(scene_, *out_.closest);
+    if (out_.closest) block(scene_, *out_.closest);
+  }
+
+  // Whether a point [px] lies in the plot: in a view the rest is cut off.
+  bool in_plot(Point p) const {
+    const Frame& f = out_.frame;
+    return p.x >= f.left && p.x <= f.left + f.width() && p.y >= f.top && p.y <= f.top + f.height();
   }
 
   // The mark on the trace row nearest `time` [time units].
@@ -293,6 +345,12 @@ class Layouter {
                           {closest}});
       }
     }
+    if (out_.impact) {
+      wanted.push_back({*out_.impact,
+                        "impact-label",
+                        {"Impact on " + (report_.impact->on_secondary ? secondary_ : primary_) +
+                         ": " + days_text(report_.impact->step) + " " + time_word_}});
+    }
     wanted.push_back({out_.start, "start-label", {"Start"}});
     const std::string end_days = days_text(report_.trace.back().step) + " " + time_word_;
     wanted.push_back({out_.end,
@@ -301,6 +359,8 @@ class Layouter {
     wanted.push_back({out_.earth, "earth-label", {primary_}});
     if (out_.inset) wanted.push_back({marker_, "inset-marker-label", {"Enlarged below"}});
     wanted.push_back({out_.moon, "moon-label", {secondary_}});
+    // In a view, what lies outside the plot has no label.
+    if (window_) std::erase_if(wanted, [&](const Wanted& w) { return !in_plot(w.mark.at); });
     // Placed in this order; where some find no free place, once more with
     // those first, and the better of the two kept.
     const Scene before = scene_;
@@ -639,23 +699,31 @@ class Layouter {
       y += note.empty() ? 28 : 44;
     };
     out_.row_days = row_days();
-    entry(Icon::trajectory, "Trajectory",
+    entry(Icon::trajectory, others_.empty() ? std::string("Trajectory") : first_label_,
           positions_text(report_.trace.size()) + ", one every " + out_.row_days + " " + time_word_);
+    for (const OtherPath& other : out_.others) {
+      legend.entries.push_back({Icon::trajectory, other.label,
+                                positions_text(other.path.size() - 1) + ", its own marks not drawn",
+                                y, other.colour});
+      y += 44;
+    }
     entry(Icon::direction, "Direction of flight", "");
     if (days_per_tick_ > 0) {
       entry(Icon::day_ticks, "Time from the start",
             day_ticks_note(days_per_tick_, days_per_label_));
     }
     entry(Icon::earth, primary_ + (r1_ > 0 ? ", true size" : ""),
-          r1_ > 0 ? "radius " + miles_text(r1_length_) + " " + unit_ : "no radius given");
+          r1_ > 0 ? "radius " + length_text(r1_length_) + " " + unit_ : "no radius given");
     entry(Icon::moon, secondary_ + (r2_ > 0 ? ", true size, ringed" : ", ringed"),
-          r2_ > 0 ? "radius " + miles_text(r2_length_) + " " + unit_ : "no radius given");
+          r2_ > 0 ? "radius " + length_text(r2_length_) + " " + unit_ : "no radius given");
     entry(Icon::start, "Start",
           "x = " + shortest_text(run_.start_x) + ", y = " + shortest_text(run_.start_y) +
               " at time 0");
     entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
     if (report_.summary) {
       entry(Icon::perigee, apsis_, "closest approach to " + by_);
+    }
+    if (report_.summary && !report_.summary->no_return) {
       entry(Icon::closest, "Closest return",
             "nearest the start after the first " +
                 decimal_text(std::fabs(days_of(static_cast<double>(run_.return_after))), 2) + " " +
@@ -675,31 +743,42 @@ class Layouter {
     }
     // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;
-    legend.bar_miles = bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
+    // In normalized units the bar may be a fraction of a unit: counted in
+    // thousandths, then told in units.
+    legend.bar_miles = normalized_ ? bar_miles(out_.frame.scale, panel.w - 90, 1e306, 1000) / 1000
+                                   : bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
     legend.bar_length = legend.bar_miles / per_unit_ * out_.frame.scale;
     y = legend.scale_y + 30 + 36;
     char mass[96];
-    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); the %s has 1/%.2f of",
-                  moon_word().c_str(), 1 / run_.mu);
+    const bool earth_moon = primary_ == "Earth" && secondary_ == "Moon";
+    // The built-in pair's bodies with their article, the others by name.
+    const std::string moon = earth_moon ? "the Moon" : secondary_;
+    const std::string earth = earth_moon ? "the Earth" : primary_;
+    std::snprintf(mass, sizeof mass, "centre of mass (0, 0); %s has 1/%.2f of", moon.c_str(),
+                  1 / run_.mu);
     legend.notes = {
         normalized_ ? std::string("1 distance unit = the distance between the")
-                    : "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the " +
-                          primary_ + "\u2013" + secondary_,
-        "distance. The frame turns with the " + moon_word() + " about the",
-        run_.mu > 0 ? mass
-                    : "centre of mass (0, 0), the " + primary_ + "'s; the " + moon_word() + " has",
+        : earth_moon
+            ? "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the Earth\u2013Moon"
+            : "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the",
+        (earth_moon ? std::string("distance") : std::string("distance between the bodies")) +
+            ". The frame turns with " + moon + " about the",
+        run_.mu > 0 ? std::string(mass)
+                    : "centre of mass (0, 0), " + earth + "'s; " + moon + " has",
     };
-    if (!primary_.starts_with("Earth") || secondary_ != "Moon") {
-      legend.notes[1] = "bodies. The frame turns with the " + secondary_ + " about the";
-      if (!normalized_) legend.notes[0].resize(legend.notes[0].rfind(", the ") + 1);
-      if (!normalized_) legend.notes[0] += " between the";
-    }
+    if (normalized_) legend.notes[1] = "bodies. The frame turns with " + moon + " about the";
     const std::string rest = run_.mu > 0 ? "the mass." : "no mass.";
     if (report_.summary) {
-      legend.notes.push_back(rest + " Perigee and return are marked at the");
+      legend.notes.push_back(rest + " " + apsis_ + " and return are marked at the");
       legend.notes.push_back("trace position nearest the time in the summary.");
     } else {
       legend.notes.push_back(rest);
+    }
+    if (!earth_moon) {
+      // Other names and units: the same words, broken where they fit.
+      std::string text;
+      for (const std::string& line : legend.notes) text += (text.empty() ? "" : " ") + line;
+      legend.notes = svg::wrapped(text, panel.w - 28, note_size);
     }
     // What the plot had no free place for.
     if (report_.summary && !in_full("perigee-label")) {
@@ -720,9 +799,12 @@ class Layouter {
                 " from the start.");
     }
     if (report_.impact) {
-      add_notes("The run ended inside " + (report_.impact->on_secondary ? secondary_ : primary_) +
-                " at step " + std::to_string(report_.impact->step) + ", day " +
-                days_text(report_.impact->step) + " (the cross).");
+      // The built-in pair's bodies with their article, the others by name.
+      const std::string body = report_.impact->on_secondary ? secondary_ : primary_;
+      const bool named = body == "Earth" || body == "Moon";
+      add_notes("The run ended inside " + (named ? "the " + body : body) + " at step " +
+                std::to_string(report_.impact->step) + ", after " +
+                days_text(report_.impact->step) + " " + time_word_ + " (the cross).");
     }
     if (passes_.size() > most_passes_shown || passes_untold_) add_notes(passes_note());
     if (const auto& zv = out_.zero_velocity) add_notes(zero_velocity_note(*zv));
@@ -799,8 +881,6 @@ class Layouter {
   std::string how_far(const ApproachFigures& f) const {
     return normalized_ ? f.distance.text + " distance units" : f.miles.text + " " + unit_;
   }
-  // The smaller body, as the notes name it.
-  std::string moon_word() const { return secondary_; }
 
   std::string days_text(int step) const { return decimal_text(days_of(step), 2); }
 
@@ -811,11 +891,19 @@ class Layouter {
     return text;
   }
 
+  // A length of the legend: "4,000" in miles or km, "0.05" in distance units.
+  std::string length_text(double value) const {
+    return normalized_ ? shortest_text(value) : miles_text(value);
+  }
+
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
   double steps_per_unit_;  // 1 / h [steps per time unit]
   ZeroVelocityChoice zero_velocity_choice_;
   bool points_in_scene_ = false;  // the equilibrium points' marks keep labels off
+  std::optional<Bounds> window_;  // the view's region [distance units]
+  const std::vector<Overlay>& others_;
+  std::string first_label_;
   // The report's system: names, units and radii.
   std::string primary_, secondary_, unit_, time_word_, apsis_, by_;
   bool normalized_ = false;
@@ -838,9 +926,51 @@ class Layouter {
 
 }  // namespace
 
+std::optional<Bounds> view_region(const ParsedReport& report, const View& view) {
+  if (view.window) return view.window;
+  if (view.around.empty()) return std::nullopt;
+  const systems::Choice& c = report.system;
+  const auto lower = [](std::string_view text) {
+    std::string out;
+    for (const char ch : text)
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+  };
+  const std::string name = lower(view.around);
+  bool secondary;
+  if (name == "secondary" || name == lower(c.system.secondary)) {
+    secondary = true;
+  } else if (name == "primary" || name == lower(c.system.primary)) {
+    secondary = false;
+  } else {
+    return std::nullopt;
+  }
+  const double mu = report.run.mu;
+  const double cx = secondary ? 1 - mu : -mu;  // the body's centre [distance units]
+  const double radius = secondary ? c.secondary_radius() : c.primary_radius();
+  const double reach = secondary ? 2 * std::cbrt(mu / 3) : 0.5;
+  Bounds b{cx, cx, 0, 0};
+  include_disc(b, cx, 0, radius);
+  bool near = false;
+  const auto take = [&](double x, double y) {
+    if (std::hypot(x - cx, y) <= reach) {
+      include_disc(b, x, y, 0);
+      near = true;
+    }
+  };
+  take(report.run.start_x, report.run.start_y);
+  for (const TracePoint& row : report.trace) take(row.x, row.y);
+  if (!near) include_disc(b, cx, 0, radius > 0 ? 10 * radius : reach);
+  return padded(b);
+}
+
 RotatingLayout lay_out_rotating(const ParsedReport& report, const std::string& source_name,
-                                const ZeroVelocityChoice& zero_velocity) {
-  return Layouter(report, source_name, zero_velocity).run();
+                                const ZeroVelocityChoice& zero_velocity, const View& view,
+                                const std::vector<Overlay>& others,
+                                const std::string& first_label) {
+  return Layouter(report, source_name, zero_velocity, view_region(report, view), others,
+                  first_label)
+      .run();
 }
 
 }  // namespace plot

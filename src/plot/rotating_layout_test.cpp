@@ -232,4 +232,48 @@ TEST(PictureLayout, OnePositionCountedAsOne) {
   }
 }
 
+// --around the Moon: a window that holds the path's rows near the Moon and
+// its disc, far smaller than the whole frame; a name the report has not is
+// none. The run into the Moon: start at x = 0.95, the Moon's centre at
+// 1 - mu = 0.98787, its radius 1080 / 238000 = 0.00454 distance units.
+TEST(RotatingLayout, AroundABodyHoldsThePathNearIt) {
+  const plot::ParsedReport report =
+      plot::read_report(SELVORIN_TESTDATA "/orbit_systems/into-the-moon.txt");
+  ASSERT_TRUE(report.impact);
+  const auto moon = plot::view_region(report, {std::nullopt, "MOON"});
+  ASSERT_TRUE(moon);
+  EXPECT_LT(moon->xmin, 0.95);
+  EXPECT_GT(moon->xmax, 0.98787 + 0.00454);
+  EXPECT_LT(moon->xmax - moon->xmin, 0.1);
+  EXPECT_EQ(plot::view_region(report, {std::nullopt, "secondary"})->xmin, moon->xmin);
+  EXPECT_FALSE(plot::view_region(report, {std::nullopt, "Jupiter"}));
+  const RotatingLayout l =
+      plot::lay_out_rotating(report, "into-the-moon.txt", {}, {std::nullopt, "moon"});
+  EXPECT_TRUE(l.clipped);
+  EXPECT_FALSE(l.inset);
+  ASSERT_TRUE(l.impact);
+  // The impact's cross within the plot, by the Moon.
+  EXPECT_GT(l.impact->at.x, l.frame.left);
+  EXPECT_LT(l.impact->at.x, l.frame.left + l.frame.width());
+}
+
+// Two reports of one system: the second's path from its start through each
+// of its rows, its legend entry after the first's, by their labels.
+TEST(RotatingLayout, AnotherReportsPathOverTheFirst) {
+  const plot::ParsedReport first = plot::read_report(SELVORIN_TESTDATA "/reference/selvorin.txt");
+  const plot::ParsedReport second =
+      plot::read_report(SELVORIN_TESTDATA "/plot/far_from_the_earth.txt");
+  const RotatingLayout l =
+      plot::lay_out_rotating(first, "a.txt", {}, {}, {{&second, "far out"}}, "built-in");
+  ASSERT_EQ(l.others.size(), 1U);
+  EXPECT_EQ(l.others[0].path.size(), second.trace.size() + 1);
+  EXPECT_EQ(l.others[0].label, "far out");
+  ASSERT_GE(l.legend.entries.size(), 2U);
+  EXPECT_EQ(l.legend.entries[0].name, "built-in");
+  EXPECT_EQ(l.legend.entries[1].name, "far out");
+  EXPECT_EQ(l.legend.entries[1].colour, l.others[0].colour);
+  // The frame holds the second path too (it reaches x = 2.5).
+  EXPECT_GT(l.frame.region.xmax, 2.5);
+}
+
 }  // namespace

@@ -121,5 +121,8 @@ template void ReportWriter::summary(const Searches&, double);
 template void ReportWriter::summary(const SearchesOver<int>&, double);
 template std::string summary_text(const SearchesOver<int>&, double, const systems::Choice&);
 template void ReportWriter::summary(const SearchesOver<int>&, double, const systems::Choice&);
+// An adaptive run's searches keep times, not step numbers, with h = 1.
+template std::string summary_text(const SearchesOver<double>&, double, const systems::Choice&);
+template void ReportWriter::summary(const SearchesOver<double>&, double, const systems::Choice&);
 
 }  // namespace selvorin

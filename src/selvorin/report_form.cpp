@@ -72,6 +72,12 @@ std::string run_line(const RunNumbers& run) {
     line += piece.before;
     line += piece.real != nullptr ? exact(run.*piece.real) : count(run.*piece.whole);
   }
+  if (run.method == Method::dop853) {
+    line += method_before;
+    line += exact(run.tolerance);
+    line += until_before;
+    line += exact(run.until);
+  }
   return line;
 }
 
@@ -104,6 +110,18 @@ bool parse_interval_count(std::string_view count, std::int64_t& every) {
 
 bool parse_run_line(std::string_view line, RunNumbers& run) {
   RunNumbers found = run;
+  found.method = Method::rk4;
+  // A DOP853 run's tail: its tolerance and its end.
+  if (const std::size_t tail = line.find(method_before); tail != std::string_view::npos) {
+    std::string_view rest = line.substr(tail + method_before.size());
+    const std::size_t until = rest.find(until_before);
+    if (until == std::string_view::npos || !read_real(rest.substr(0, until), found.tolerance) ||
+        !read_real(rest.substr(until + until_before.size()), found.until)) {
+      return false;
+    }
+    found.method = Method::dop853;
+    line = line.substr(0, tail);
+  }
   constexpr std::size_t pieces = std::size(run_pieces);
   for (std::size_t k = 0; k < pieces; ++k) {
     const Piece& piece = run_pieces[k];

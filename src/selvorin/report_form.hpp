@@ -19,7 +19,15 @@
 
 namespace selvorin {
 
-// The numbers a run is made of.
+// The run's stepper: the classical fourth-order Runge-Kutta of fixed step
+// (the built-in), or the adaptive eighth-order Dormand-Prince, whose trace
+// rows come at fixed times from its dense output.
+enum class Method { rk4, dop853 };
+
+// The numbers a run is made of. With Method::dop853 the report's steps are
+// the trace's: `step` is the time between rows, `steps` the number of rows
+// (every one a row, `every` 1), `return_after` counts rows too, and the
+// method's own steps are its tolerance's.
 struct RunNumbers {
   double mu = earth_moon_mu;             // the Moon's mass fraction; the Earth at (-mu, 0)
   double start_x = selvorin::start_x;    // start [distance units], at t = 0
@@ -30,6 +38,9 @@ struct RunNumbers {
   std::int64_t steps = selvorin::steps;  // steps of the run
   std::int64_t every = trace_interval;   // a trace row every `every` steps
   std::int64_t return_after = selvorin::return_after;  // the return search's first step - 1
+  Method method = Method::rk4;
+  double tolerance = 1e-12;  // DOP853's, relative and absolute
+  double until = 10;         // DOP853's end [time units]
 
   bool operator==(const RunNumbers&) const = default;
 };
@@ -54,9 +65,14 @@ std::string run_line_pattern();
 // search, each number in the shortest form that reads back.
 std::string run_line(const RunNumbers& run);
 
+// The run line's tail of a DOP853 run, before its tolerance and its end:
+// ", method dop853, tolerance TOL, until t = T".
+constexpr std::string_view method_before = ", method dop853, tolerance ";
+constexpr std::string_view until_before = ", until t = ";
+
 // Reads a run line into the mass fraction, the start, the step count and the
-// return search of `run`; false when it is not one (the step and the
-// interval are the header's).
+// return search of `run`, and the method with its tolerance and end; false
+// when it is not one (the step and the interval are the header's).
 bool parse_run_line(std::string_view line, RunNumbers& run);
 
 // The step line around its step h, "step value = H time units".

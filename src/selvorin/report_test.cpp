@@ -110,3 +110,51 @@ TEST_F(ReportFile, CloseReportsALostWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DOP853 run's line says its method, tolerance and end after the return
+// search, and reads back to the same numbers; an RK4 run's line has no such
+// tail, and a broken tail is no run line.
+TEST(RunLine, AnAdaptiveRunsTailReadsBack) {
+  selvorin::RunNumbers adaptive;
+  adaptive.mu = 0.012277471;
+  adaptive.start_x = 0.994;
+  adaptive.start_vy = -2.00158510637908252240537862224;
+  adaptive.method = selvorin::Method::dop853;
+  adaptive.tolerance = 1e-12;
+  adaptive.until = 17.0652165601579625588917206249;
+  adaptive.step = 0.01;
+  adaptive.steps = 1706;
+  adaptive.every = 1;
+  adaptive.return_after = 170;
+  const std::string line = selvorin::report_form::run_line(adaptive);
+  EXPECT_EQ(line,
+            "mass fraction mu = 0.012277471, start (x, y, vx, vy) = (0.994, 0, 0, "
+            "-2.0015851063790824), 1706 steps, return search after step 170, method dop853, "
+            "tolerance 1e-12, until t = 17.065216560157964");
+  selvorin::RunNumbers read;
+  ASSERT_TRUE(selvorin::report_form::parse_run_line(line, read));
+  EXPECT_EQ(read.method, selvorin::Method::dop853);
+  EXPECT_EQ(read.tolerance, adaptive.tolerance);
+  EXPECT_EQ(read.until, adaptive.until);
+  EXPECT_EQ(read.steps, 1706);
+  EXPECT_EQ(read.return_after, 170);
+
+  // A line without the tail is an RK4 run's, whatever `read` held before.
+  adaptive.method = selvorin::Method::rk4;
+  ASSERT_TRUE(
+      selvorin::report_form::parse_run_line(selvorin::report_form::run_line(adaptive), read));
+  EXPECT_EQ(read.method, selvorin::Method::rk4);
+
+  for (const char* broken :
+       {", method dop853, tolerance x, until t = 3", ", method dop853, tolerance 1e-9",
+        ", method dop853, tolerance 1e-9, "
+        "until t = 3 more"}) {
+    EXPECT_FALSE(
+        selvorin::report_form::parse_run_line(line.substr(0, line.find(", method")) + broken, read))
+        << broken;
+  }
+}
+
+}  // namespace

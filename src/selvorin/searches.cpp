@@ -131,7 +131,8 @@ void update_searches(SearchesOver<Step>& searches, std::type_identity_t<Step> i,
   template double start_distance<T>(double x, double y, double x0, double y0);           \
   template void update_searches<T, std::int16_t>(Searches&, std::int16_t, const matrix&, \
                                                  std::int16_t);                          \
-  template void update_searches<T, int>(SearchesOver<int>&, int, const matrix&, int);
+  template void update_searches<T, int>(SearchesOver<int>&, int, const matrix&, int);    \
+  template void update_searches<T, double>(SearchesOver<double>&, double, const matrix&, double);
 SELVORIN_SEARCHES_OVER(numeric::soft_ext)
 #if SELVORIN_HAVE_X87
 SELVORIN_SEARCHES_OVER(long double)

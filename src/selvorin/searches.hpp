@@ -12,7 +12,8 @@
 
 namespace selvorin {
 
-// Both searches so far, with the steps counted in Step: 16 bits in the run,
+// Both searches so far, with the steps counted in Step (an adaptive run
+// counts its times instead, in a double): 16 bits in the run,
 // as the report prints them; wider in the accuracy tool's longer runs. Each
 // is the least distance over the steps it has looked at, a point of the run:
 // +infinity at step 0 until the first step it looks at.

@@ -24,6 +24,7 @@ std::string map_header(const Options& options) {
   std::string header =
       "x0,vy0,outcome,t,closest_" + options.bodies.primary + ",closest_" + options.bodies.secondary;
   if (options.jacobi) header += ",jacobi";
+  if (options.stepping.chaos) header += ",fli";
   return header + "\n";
 }
 
@@ -65,6 +66,10 @@ std::string map_row(const Options& options, std::int64_t index, std::vector<doub
   if (options.jacobi) {
     row += ',';
     append(row, jacobi);
+  }
+  if (options.stepping.chaos) {
+    row += ',';
+    if (fate.outcome != Outcome::forbidden && !std::isnan(fate.fli)) append(row, fate.fli);
   }
   row += '\n';
   if (data != nullptr) {

@@ -63,6 +63,7 @@ class Ranks : public Processes {
       mpi_failed("sending a chunk");
     }
   }
+  void abort(int status) override { MPI_Abort(MPI_COMM_WORLD, status); }
   ChunkResult receive(int from) override {
     MPI_Status status;
     int size = 0;

@@ -35,6 +35,7 @@ std::string usage_text() {
          "  --until T            run each start ceil(T/|H|) steps\n"
          "  --steps N            or N steps, 1 to 2147483647\n"
          "  --escape R           a map: an escape beyond R from the centre of mass (10)\n"
+         "  --chaos              a map: also the fast Lyapunov indicator (column fli)\n"
          "  --direction up|down|both  a section: the crossings of y = 0 taken (up)\n"
          "  --csv FILE           the CSV (-: standard output)\n"
          "  --picture FILE       also a picture, FILE.svg or FILE.png\n"
@@ -71,6 +72,7 @@ enum Long {
   picture,
   jobs,
   no_progress,
+  chaos,
 };
 
 constexpr option own_options[] = {
@@ -87,6 +89,7 @@ constexpr option own_options[] = {
     {"picture", required_argument, nullptr, picture},
     {"jobs", required_argument, nullptr, jobs},
     {"no-progress", no_argument, nullptr, no_progress},
+    {"chaos", no_argument, nullptr, chaos},
     common::help_option,
     common::version_option,
     {nullptr, 0, nullptr, 0},
@@ -116,6 +119,11 @@ Bodies bodies_of(const systems::Choice& choice) {
   b.secondary = lower(choice.system.secondary);
   b.primary_radius = choice.primary_radius();
   b.secondary_radius = choice.secondary_radius();
+  if (!choice.normalized) {
+    b.length_unit = std::string(choice.system.length_unit);
+    b.distance = choice.system.distance;
+    b.days_per_time_unit = choice.system.days_per_time_unit;
+  }
   return b;
 }
 
@@ -166,6 +174,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     switch (code) {
       case no_progress:
         options.progress = false;
+        break;
+      case chaos:
+        options.stepping.chaos = true;
         break;
       case systems::system_option:
       case systems::mu_option:
@@ -260,6 +271,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
   if (escape_given) options.bodies.escape_radius = *escape_given;
 
   const bool section = options.kind == Kind::section;
+  if (section && options.stepping.chaos) {
+    complain("--chaos is a map's column: a section has no indicator");
+    return std::nullopt;
+  }
   if (section && !(options.stepping.step > 0)) {
     complain("a section steps forwards in time: --step must be above 0");
     return std::nullopt;

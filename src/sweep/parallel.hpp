@@ -26,6 +26,9 @@ class Processes {
   virtual int size() const { return 1; }
   // From a process other than the first: its next chunk's result.
   virtual void send(const ChunkResult& result) { (void)result; }
+  // On the first, where it cannot go on: ends every process with `status`
+  // (the others would wait on it for ever); nothing for a single process.
+  virtual void abort(int status) { (void)status; }
   // On the first: the next chunk's result from process `from`.
   virtual ChunkResult receive(int from) {
     (void)from;

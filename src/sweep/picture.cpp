@@ -90,11 +90,22 @@ std::string style() {
 }
 
 std::string system_line(const Options& options) {
+  const Bodies& b = options.bodies;
   char mu[32];
-  *common::format_general(mu, mu + sizeof mu - 1, options.bodies.mu, 6).ptr = '\0';
-  return capitalised(options.bodies.primary) + " and " + capitalised(options.bodies.secondary) +
-         ", mu = " + mu + ", each start run to t = " + shortest(time_limit(options)) +
-         " time units";
+  *common::format_general(mu, mu + sizeof mu - 1, b.mu, 6).ptr = '\0';
+  return capitalised(b.primary) + " and " + capitalised(b.secondary) + ", mu = " + mu +
+         ", each start run to t = " + shortest(time_limit(options)) + " time units";
+}
+
+// The system's units under the plot, where it has them.
+void units_line(svg::Writer& w, const Options& options) {
+  const Bodies& b = options.bodies;
+  if (b.length_unit.empty()) return;
+  char days[32];
+  *common::format_general(days, days + sizeof days - 1, b.days_per_time_unit, 6).ptr = '\0';
+  svg::text(w, plot_left, plot_top + plot_height + 70, "legend",
+            "1 distance unit = " + systems::grouped(b.distance) + " " + b.length_unit +
+                ", the distance between the bodies; 1 time unit = " + days + " days");
 }
 
 // A palette of starts, told apart by hue.
@@ -185,6 +196,7 @@ std::string section_picture(const Options& options, const std::vector<double>& d
   }
   w.end("g");
   axes(w, v, "x [distance units]", "vx [distance units per time unit]");
+  units_line(w, options);
 
   // The legend.
   double y = plot_top + 10;
@@ -294,6 +306,7 @@ std::string map_picture(const Options& options, const std::vector<double>& data)
   axes(w, v, "x0 [distance units]",
        options.jacobi ? "Jacobi constant C [distance units^2 per time unit^2]"
                       : "vy0 [distance units per time unit]");
+  units_line(w, options);
 
   // The legend: each outcome, and the shades of time.
   double y = plot_top + 10;
@@ -311,9 +324,9 @@ std::string map_picture(const Options& options, const std::vector<double>& data)
   entry(outcome_colour(Outcome::escape, 0),
         "escape beyond " + shortest(options.bodies.escape_radius));
   entry(outcome_colour(Outcome::impact_primary, 0),
-        "impact on the " + capitalised(options.bodies.primary));
+        "impact on " + capitalised(options.bodies.primary));
   entry(outcome_colour(Outcome::impact_secondary, 0),
-        "impact on the " + capitalised(options.bodies.secondary));
+        "impact on " + capitalised(options.bodies.secondary));
   entry(outcome_colour(Outcome::bound, 0), "bound (neither)");
   entry(outcome_colour(Outcome::inside_primary, 0), "starts inside a body");
   if (options.jacobi) entry(outcome_colour(Outcome::forbidden, 0), "no motion at C");

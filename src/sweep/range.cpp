@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "common/number_text.hpp"
+#include "common/options.hpp"
 #include "numeric/ext.hpp"
 
 namespace sweep {
@@ -20,12 +20,7 @@ double Range::at(std::int64_t k) const {
 }
 
 std::string read_number(std::string_view text, double& value) {
-  if (text.starts_with('+') && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
-  const auto [end, error] = common::read_double(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) return "beyond the range of a double";
-  if (error != std::errc() || end != text.data() + text.size()) return "not a number";
-  if (!std::isfinite(value)) return "not a finite number";
-  return "";
+  return common::read_number_option(text, value);
 }
 
 std::string read_count(std::string_view text, std::int64_t least, std::int64_t most,

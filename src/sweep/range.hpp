@@ -22,7 +22,7 @@ struct Range {
 // one, else what is wrong.
 std::string read_range(std::string_view text, Range& range);
 
-// A number read exactly ("+" allowed, finite); empty, or what is wrong.
+// A number read exactly ("+" allowed, finite): common::read_number_option.
 std::string read_number(std::string_view text, double& value);
 
 // A whole number from `least` to `most`; empty, or what is wrong.

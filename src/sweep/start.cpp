@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "dynamics/fixed_step.hpp"
+#include "dynamics/variational.hpp"
 #include "numeric/ext.hpp"
 #include "selvorin/impact.hpp"
 #include "selvorin/run.hpp"
 #include "selvorin/searches.hpp"
+#include "sweep/chaos.hpp"
 
 namespace sweep {
 
@@ -94,8 +97,22 @@ Fate follow(const Bodies& bodies, const Stepping& stepping, double x0, double vy
     fate.least_secondary = numeric::rounded_root<T>(secondary_distance_squared(x0, 0.0));
     return fate;
   }
+  // With the indicator, the state steps with its transition matrix beside
+  // it: the same classical step over the planar slots as rk's, to the bit,
+  // and the time moved as rk moves its slot 1 (whose rate is 1).
+  dynamics::Variational V = dynamics::with_identity(x0, 0.0, 0.0, vy0);
+  Stretch stretch;
+  const T sixth_h = T(stepping.step) / 6;  // h/6, as rk's
   for (std::int64_t i = 1; i <= stepping.steps; ++i) {
-    rk(selvorin::state_slots, X, stepping.step, 1);
+    if (stepping.chaos) {
+      dynamics::rk4_step<T>(V, stepping.step, dynamics::VariationalRates<T>{});
+      // t += h/6 (1 + 2 + 2 + 1)
+      numeric::store_sum_weighted<T>(X.M[1], 1.0, 1.0, 1.0, 1.0, sixth_h, stepping.step, X.M[1]);
+      X.M[2] = V[0], X.M[3] = V[1], X.M[4] = V[2], X.M[5] = V[3];
+      stretch.take(V);
+    } else {
+      rk(selvorin::state_slots, X, stepping.step, 1);
+    }
     const double x = X.M[2], y = X.M[3];
     primary.take(primary_distance_squared(x, y));
     secondary.take(secondary_distance_squared(x, y));
@@ -121,6 +138,7 @@ Fate follow(const Bodies& bodies, const Stepping& stepping, double x0, double vy
   }
   fate.least_primary = primary.distance;
   fate.least_secondary = secondary.distance;
+  if (stepping.chaos) fate.fli = stretch.fli();
   return fate;
 }
 

@@ -3,6 +3,7 @@
 // becomes of it: an escape, an impact on a body, or neither within the time.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -18,12 +19,16 @@ struct Bodies {
   double primary_radius = 0;       // [distance units]; 0: a point, no impact
   double secondary_radius = 0;     // [distance units]
   double escape_radius = 10;       // from the centre of mass [distance units]
+  std::string length_unit;         // of the system ("miles", "km"); empty in normalized units
+  double distance = 0;             // between the bodies: one distance unit [length unit]
+  double days_per_time_unit = 0;   // [days]; 0 in normalized units
 };
 
 // How each start is stepped: the step and how many.
 struct Stepping {
   double step = 0.001;     // [time units], not 0
   std::int64_t steps = 0;  // 1 or more
+  bool chaos = false;      // also the fast Lyapunov indicator (sweep/chaos.hpp)
 };
 
 enum class Outcome {
@@ -45,6 +50,7 @@ struct Fate {
   std::int64_t step = 0;       // the step of it; 0 for a start inside a body
   double least_primary = 0;    // least distance to the primary's centre [distance units]
   double least_secondary = 0;  // to the secondary's [distance units]
+  double fli = NAN;            // the fast Lyapunov indicator at the end, where asked
 };
 
 // The state at t = 0 at (x0, 0) moving at (0, vy0), as selvorin-orbit's

@@ -96,6 +96,19 @@ int run(const Options& options, Processes& processes) {
   const bool first = processes.rank() == 0;
   const bool drawn = options.picture.has_value();
 
+  // A picture that could not be written would be found out only after the
+  // sweep: its folder is tried first.
+  if (first && drawn) {
+    const std::string& path = *options.picture;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (::access(folder.c_str(), W_OK) != 0) {
+      std::fprintf(stderr, "selvorin-sweep: cannot write the picture %s: %s\n", path.c_str(),
+                   std::strerror(errno));
+      processes.abort(status_cannot_write);
+      return status_cannot_write;
+    }
+  }
   common::StreamFile csv;
   if (first) {
     if (options.csv == "-") {
@@ -103,6 +116,7 @@ int run(const Options& options, Processes& processes) {
     } else if (!csv.open(options.csv.c_str())) {
       std::fprintf(stderr, "selvorin-sweep: cannot create the CSV %s: %s\n", options.csv.c_str(),
                    std::strerror(csv.error()));
+      processes.abort(status_cannot_write);
       return status_cannot_write;
     }
   }

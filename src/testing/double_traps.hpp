@@ -19,6 +19,8 @@ class DoubleUnitTraps {
                ~static_cast<unsigned>(_MM_MASK_INVALID | _MM_MASK_DIV_ZERO | _MM_MASK_OVERFLOW));
   }
   ~DoubleUnitTraps() { _mm_setcsr(saved_); }
+#else
+  DoubleUnitTraps() {}  // provided (not defaulted): a scope's guard, not an unused variable
 #endif
   DoubleUnitTraps(const DoubleUnitTraps&) = delete;
   DoubleUnitTraps& operator=(const DoubleUnitTraps&) = delete;

@@ -161,6 +161,8 @@
   // parameter that fills its field(s).
   var OPTIONS = ['system', 'mu', 'radii', 'method', 'tol', 'until', 'every-time', 'start', 'step',
                  'steps', 'every', 'return-after'];
+  // The options without a value, each a checkbox (the URL's "name=1").
+  var FLAGS = ['csv-step-size'];
 
   var $ = function (id) { return document.getElementById(id); };
   var worker = null;
@@ -169,6 +171,7 @@
   var lastReport = null;  // the report of the run shown, for drawing it again
   var defaults = {};  // field to the built-in run's text, from the help
   var startOverride = null;  // a URL's start that is not four numbers, passed as it is
+  var fromAddress = [];  // the fields the URL filled, given as it says
   var downloads = [];  // Blob addresses to let go at the next run
 
   function setState(state) { document.body.setAttribute('data-state', state); }
@@ -266,21 +269,30 @@
   }
 
   // A field's option is given: listed in the help, and of the method chosen.
+  // (A field the address filled is given whatever the method, as the
+  // command line would be, until the field or the method is changed.)
   function inUse(f) {
     var element = $(f);
     if (!listed(element.dataset.option)) return false;
     var holder = element.closest('[data-method]');
-    return !holder || !listed('--method') || holder.dataset.method === $('method').value;
+    return !holder || !listed('--method') || holder.dataset.method === $('method').value ||
+           fromAddress.indexOf(f) >= 0;
   }
 
   // The form from the URL: index.html?mu=…&start=X,Y,VX,VY&step=…&steps=…&every=…
   function fillFromAddress(params) {
+    FLAGS.forEach(function (f) {
+      if (!params.has(f)) return;
+      $(f).checked = params.get(f) === '1';
+      fromAddress.push(f);
+    });
     // As on the command line, a mass fraction or radii without a system
     // are a pair of their own.
     if (!params.has('system') && (params.has('mu') || params.has('radii'))) $('system').value = '';
     OPTIONS.forEach(function (p) {
       if (!params.has(p)) return;
       var value = params.get(p);
+      fromAddress.push(p === 'start' ? 'x' : p);
       if (p !== 'start') {
         if (p === 'system' || p === 'method') ensureChoice($(p), value);
         $(p).value = value;
@@ -335,6 +347,9 @@
         args.push('--' + name + '=' + value);
       }
     });
+    FLAGS.forEach(function (name) {
+      if (inUse(name) && $(name).checked) args.push('--' + name);
+    });
     return args;
   }
 
@@ -350,8 +365,8 @@
   function addressOf(args) {
     var params = new URLSearchParams();
     args.forEach(function (a) {
-      var m = /^--([a-z-]+)=(.*)$/.exec(a);
-      if (m) params.set(m[1], m[2]);
+      var m = /^--([a-z-]+)(?:=(.*))?$/.exec(a);
+      if (m) params.set(m[1], m[2] === undefined ? '1' : m[2]);
     });
     params.set('run', '1');
     return location.href.split(/[?#]/)[0] + '?' + params.toString();
@@ -420,12 +435,51 @@
     holder.appendChild(document.importNode(parsed.documentElement, true));
   }
 
-  // The Jacobi constant over the run, from the CSV's column: at the start,
-  // at the end, and its largest change from the start over the rows (each
-  // a difference of two doubles, exact to the last bit as the CSV's own
-  // numbers are; shown in the shortest form that reads back).
-  function showJacobi(csv) {
-    var rows = text(csv).split('\n').filter(function (l) { return l !== ''; });
+  function definitions(pairs) {
+    var list = document.createElement('dl');
+    pairs.forEach(function (pair) {
+      var dt = document.createElement('dt');
+      dt.textContent = pair[0];
+      var dd = document.createElement('dd');
+      dd.textContent = pair[1];
+      list.appendChild(dt);
+      list.appendChild(dd);
+    });
+    return list;
+  }
+
+  // The Jacobi constant over the run as the report gives it (its lines
+  // "name : value" after "Jacobi constant over the run:", every step
+  // looked at); none, or nothing, where the report has none.
+  function jacobiOfReport(report) {
+    var lines = report.split(/\r?\n/);
+    var at = lines.indexOf('Jacobi constant over the run:');
+    if (at < 0) return null;
+    var pairs = [];
+    for (var i = at + 1; i < lines.length && lines[i] !== ''; i++) {
+      var m = /^(.*?) : (.*)$/.exec(lines[i]);
+      if (m) pairs.push([m[1], m[2]]);
+    }
+    return pairs.length > 0 ? pairs : null;
+  }
+
+  // The Jacobi constant over the run: the report's own lines where it has
+  // them, else (the built-in run's report keeps its form) from the CSV's
+  // column: at the start, at the end, and its largest change from the start
+  // over the rows (each a difference of two doubles, exact to the last bit
+  // as the CSV's own numbers are; shown in the shortest form that reads
+  // back).
+  function showJacobi(report, csv) {
+    var fromReport = jacobiOfReport(report);
+    var note = document.createElement('p');
+    note.className = 'hint';
+    if (fromReport) {
+      note.textContent = 'As the report gives it, over every step.';
+      $('jacobi').appendChild(definitions(fromReport));
+      $('jacobi').appendChild(note);
+      return;
+    }
+    var rows = csv.split('\n').filter(function (l) { return l !== ''; });
     var column = rows[0].split(',').indexOf('jacobi');
     var values = rows.slice(1).map(function (l) { return l.split(',')[column]; });
     // The CSV's numbers read back (an infinity at a body's centre as "inf").
@@ -436,20 +490,14 @@
       var change = number(v) - first;
       if (!(Math.abs(change) <= Math.abs(largest))) largest = change;
     });
-    var list = document.createElement('dl');
-    [['at the start', values[0]],
-     ['at the end', values[values.length - 1]],
-     ['change over the run (end − start)', String(number(values[values.length - 1]) - first)],
-     ['largest change from the start, over the ' + values.length + ' rows', String(largest)]]
-      .forEach(function (pair) {
-        var dt = document.createElement('dt');
-        dt.textContent = pair[0];
-        var dd = document.createElement('dd');
-        dd.textContent = pair[1];
-        list.appendChild(dt);
-        list.appendChild(dd);
-      });
-    $('jacobi').appendChild(list);
+    $('jacobi').appendChild(definitions([
+      ['at the start', values[0]],
+      ['at the end', values[values.length - 1]],
+      ['change over the run (end − start)', String(number(values[values.length - 1]) - first)],
+      ['largest change from the start', String(largest)],
+    ]));
+    note.textContent = 'From the CSV\'s ' + values.length + ' rows (the built-in run\'s report keeps its form).';
+    $('jacobi').appendChild(note);
   }
 
   function showRun(answer, args) {
@@ -464,7 +512,7 @@
     if (answer.inertial) $('download-inertial').href = blobAddress(answer.inertial, 'image/svg+xml');
     $('link').href = addressOf(args);
     showPicture();
-    showJacobi(answer.csv);
+    showJacobi(text(answer.report), text(answer.csv));
     var notes = answer.messages.concat(answer.plotMessages || []);
     $('warnings').textContent = notes.join('\n');
   }
@@ -577,8 +625,14 @@
       if (!$('run').disabled) runNow();
     });
     $('stop').addEventListener('click', stop);
+    // Escape stops a run too, wherever the focus is.
+    document.addEventListener('keydown', function (event) {
+      if (event.key === 'Escape' && !$('stop').disabled) stop();
+    });
     $('reset').addEventListener('click', function () {
       startOverride = null;
+      fromAddress = [];
+      FLAGS.forEach(function (f) { $(f).checked = false; });
       clearMessages();
       fill(defaults);
       showCommand();
@@ -593,15 +647,18 @@
     });
     FIELDS.forEach(function (f) {
       $(f).addEventListener('input', function () {
+        fromAddress = fromAddress.filter(function (g) { return g !== (START.indexOf(f) >= 0 ? 'x' : f); });
         if (START.indexOf(f) >= 0) startOverride = null;
         showCommand();
       });
     });
     $('method').addEventListener('change', function () {
+      fromAddress = [];
       showMethod();
       showCommand();
     });
     $('system').addEventListener('change', showCommand);
+    FLAGS.forEach(function (f) { $(f).addEventListener('change', showCommand); });
     worker.postMessage({kind: 'describe'});
   }
 

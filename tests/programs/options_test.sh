@@ -79,7 +79,7 @@ plot|--output=a.svg -ob.svg|1||selvorin-plot: -o is given more than once
 plot|--help=yes|1||selvorin-plot: option '--help' takes no value (--help=yes)
 plot|--vers=1|1||selvorin-plot: option '--version' takes no value (--vers=1)
 plot|-hx|1||selvorin-plot: unknown option '-x'
-plot|a.txt --output=b.svg c.txt|1||selvorin-plot: more than one report given: 'a.txt' and 'c.txt'
+plot|a.txt --output=b.svg c.txt --label=x --label y --label z|1||selvorin-plot: 3 labels (--label) for 2 reports
 accuracy|--picture=|1||selvorin-accuracy: --picture needs the name of the picture to write
 accuracy|--svg=|1||selvorin-accuracy: --svg needs the name of the picture to write
 accuracy|--picture=-|1||selvorin-accuracy: --picture -: standard output carries the tables

@@ -117,25 +117,32 @@ def check_case(program, case, scratch):
     rows = ref.split(heading, 1)[1]
     check(heading in got and got.split(heading, 1)[1].startswith(rows),
           f"{name}: the report's rows and summary are the reference's")
+    check_energy(name, args, got.split(heading, 1)[1][len(rows):], start, mu, want)
+    with open(os.path.join(case, "fault.txt")) as f:
+        check(f.read() == "", f"{name}: the reference run has no fault")
+
+
+def check_energy(name, args, after_summary, start, mu, want):
     # Then the Jacobi constant: at the start, at the end (where the last
     # trace row is the last step) and a largest drift not below any row's.
-    energy = got.split(heading, 1)[1][len(rows):].decode("ascii").split("\r\n")
+    energy = after_summary.decode("ascii").split("\r\n")
     figures = {line.split(" : ")[0]: line.split(" : ")[1] for line in energy if " : " in line}
     check(energy[:3] == ["", "Jacobi constant over the run:", "=" * 29],
           f"{name}: the Jacobi constant's lines after the summary: {energy[:3]!r}")
     c0 = run_jacobi(*start, mu)
     check(float(figures.get("at the start", "nan")) == c0,
           f"{name}: the Jacobi constant at the start {figures.get('at the start')}, exactly {c0!r}")
-    steps = int(option(args, "--steps"))
-    if want[-1][0] == str(steps):
+    # An adaptive run's CSV ends at its end; its drift is taken at the ends
+    # of its steps, not at the rows between them.
+    adaptive = "--method" in args and option(args, "--method") == "dop853"
+    if adaptive or want[-1][0] == option(args, "--steps"):
         c = run_jacobi(*want[-1][2:6], mu)
         check(float(figures.get("at the end", "nan")) == c,
               f"{name}: the Jacobi constant at the end {figures.get('at the end')}, exactly {c!r}")
     drift = float(figures.get("largest drift from the start", "nan (").split(" (")[0])
     most = max(abs(run_jacobi(*row[2:6], mu) - c0) for row in want)
-    check(drift >= most * (1 - 1e-12), f"{name}: the largest drift {drift!r}, below {most!r}")
-    with open(os.path.join(case, "fault.txt")) as f:
-        check(f.read() == "", f"{name}: the reference run has no fault")
+    check(adaptive or drift >= most * (1 - 1e-12),
+          f"{name}: the largest drift {drift!r}, below {most!r}")
 
 
 def peak_memory(program, steps):

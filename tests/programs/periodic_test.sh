@@ -82,6 +82,7 @@ done <<'EOF_TABLE'
 |1||selvorin-periodic: --x0 is missing: give --x0 X0 --vy VY (or --around L1|L2|L3)
 --x0 1.2|1||selvorin-periodic: --vy is missing
 --x0 1.2 --vy x|1||selvorin-periodic: --vy 'x': not a number
+--x0 1e300 --vy 1|1||selvorin-periodic: --x0 '1e300': must lie from -100 to 100
 --x0 1.2 --vy -1 --crossing 0|1||selvorin-periodic: --crossing '0': must be a whole number from 1 to 1000
 --x0 1.2 --vy -1 --step -1|1||selvorin-periodic: --step '-1': must be above 0
 --x0 1.2 --vy -1 --method euler|1||selvorin-periodic: --method 'euler': must be dop853 or rk4
@@ -92,6 +93,7 @@ done <<'EOF_TABLE'
 --list-systems|0|earth-moon: Earth and Moon, mu 0.01212856276531231|
 --x0 1.2 --vy -1 --family 3|1||selvorin-periodic: --family needs --ds S
 --x0 1.2 --vy -1 --ds 0|1||selvorin-periodic: --ds '0': must not be 0
+--mu 0 --around L2|1||selvorin-periodic: --around L1 and L2 need a mass fraction above 0
 --around L4|1||selvorin-periodic: --around 'L4': must be L1, L2 or L3
 --around L1 --x0 1|1||selvorin-periodic: --around takes the start from the point
 --x0 1 --vy 1 --amplitude 0.1|1||selvorin-periodic: --amplitude needs --around
@@ -110,6 +112,11 @@ check "into the Earth: says so" contains "$err" "the orbit hits the Earth (withi
 start "$periodic" --mu 0.0121 --radii 0.05,0.05 --x0 0.2879 --vy 0
 check "into the primary: status 4" test "$status" -eq 4
 check "into the primary: says so" contains "$err" "the orbit hits the primary (within 0.05 of its centre)"
+
+# A start at the Moon's centre: refused, no arithmetic fault.
+start "$periodic" --x0 0.98787143723468769 --vy 1
+check "at the Moon's centre: status 4" test "$status" -eq 4
+check "at the Moon's centre: says so" contains "$err" "the orbit hits the Moon"
 
 # A file that cannot be written: the message names it, status 2, the orbit
 # printed before.

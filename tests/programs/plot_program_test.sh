@@ -23,7 +23,7 @@ only() {
 mkdir "$work/help"
 run "$work/help" "$program" --help
 check "--help: status 0" test "$status" -eq 0
-check "--help: usage" has "$work/help/out" "Usage: selvorin-plot [REPORT] [-o OUT]"
+check "--help: usage" has "$work/help/out" "Usage: selvorin-plot [REPORT]... [-o OUT]"
 run "$work/help" "$program" -h
 check "-h: status 0 and usage" has "$work/help/out" "-o OUT"
 
@@ -55,9 +55,9 @@ while IFS='|' read -r args message; do
 done <<'EOF'
 -x|selvorin-plot: unknown option '-x'
 -o|selvorin-plot: -o needs the name of the picture to write
-a.txt b.txt|selvorin-plot: more than one report given: 'a.txt' and 'b.txt'
+a.txt b.txt --label 1 --label 2 --label 3|selvorin-plot: 3 labels (--label) for 2 reports
+a.txt b.txt --frame inertial|selvorin-plot: several reports are drawn together in the rotating frame
 -o a.svg -o b.svg|selvorin-plot: -o is given more than once
--- a.txt -o b.svg|selvorin-plot: more than one report given: 'a.txt' and '-o'
 EOF
 # An empty name, which the table above cannot hold.
 run "$work/usage" "$program" -o ''
@@ -186,7 +186,7 @@ check "closed pipe: the picture is written" cmp -s "$work/paths/closed.svg" "$pi
 # The picture never replaces the report it is drawn from.
 mkdir "$work/same"
 cp "$report" "$work/same/r.txt"
-run "$work/same" "$program" r.txt -o ./r.txt
+run "$work/same" "$program" r.txt -o ./r.txt --format svg
 check "-o the report: status 1" test "$status" -eq 1
 check "-o the report: message" has "$work/same/err" "the picture ./r.txt would replace the report"
 check "-o the report: report intact" cmp -s "$work/same/r.txt" "$report"
@@ -208,5 +208,70 @@ if ! touch "$work/ro/probe" 2>/dev/null; then
   check "read-only folder, an old picture: written in place" \
     cmp -s "$work/ro/selvorin.svg" "$work/plain/selvorin.svg"
 fi
+
+# Runs of other systems, drawn from the file alone: the bodies by name, the
+# system's unit; an impact marked with a cross and labelled.
+systems=$testdata/orbit_systems
+mkdir "$work/systems"
+run "$work/systems" "$program" "$systems/sun-jupiter.txt" -o jupiter.svg
+check "sun-jupiter: status 0" test "$status" -eq 0
+for text in ">Sun<" ">Jupiter<" "Rotating Sun–Jupiter frame" ">km<" "1 unit = 778,479,000 km"; do
+  check "sun-jupiter: $text" grep -qF "$(printf "$text")" "$work/systems/jupiter.svg"
+done
+check "sun-jupiter: no miles, no Earth" test "$(grep -c 'miles\|Earth' "$work/systems/jupiter.svg")" -eq 0
+run "$work/systems" "$program" "$systems/into-the-moon.txt" -o moon.svg
+check "an impact: status 0" test "$status" -eq 0
+check "an impact: the cross" grep -q '<g id="impact-mark">' "$work/systems/moon.svg"
+check "an impact: told in the legend" grep -q 'ended inside the Moon at step 74' "$work/systems/moon.svg"
+check "an impact: no closest return" test "$(grep -c 'closest-return' "$work/systems/moon.svg")" -eq 0
+run "$work/systems" "$program" "$systems/mu-0.3.txt" -o own.svg
+check "a pair of its own: status 0" test "$status" -eq 0
+check "a pair of its own: its names, no days" test "$(grep -c '>primary<' "$work/systems/own.svg"),$(
+  grep -c ' days' "$work/systems/own.svg")" = "1,0"
+
+# Views: --around a body holds the path near it, cut at the plot's edge;
+# --view the window given. Bad values and unknown bodies are refused.
+run "$work/systems" "$program" "$systems/into-the-moon.txt" --around moon -o around.svg
+check "--around moon: status 0" test "$status" -eq 0
+check "--around moon: the impact's label" grep -q 'Impact on Moon: 0.32 days' "$work/systems/around.svg"
+check "--around moon: cut at the plot's edge" grep -q 'clip-path="url(#plot-clip)"' \
+  "$work/systems/around.svg"
+# The x axis's ticks lie between the start (0.95) and the Moon's far side.
+ticks=$(grep -o 'class="x-tick-label"[^>]*>[^<]*' "$work/systems/around.svg" | sed 's/.*>//' | tr '\n' ' ')
+check "--around moon: ticks from 0.95 to 0.99 ($ticks)" \
+  awk -v t="$ticks" 'BEGIN { n = split(t, v, " "); exit !(n >= 3 && v[1] >= 0.94 && v[n] <= 1.0) }'
+run "$work/systems" "$program" "$report" --view 0.5,1.3,-0.4,0.4 -o view.svg
+check "--view: status 0" test "$status" -eq 0
+check "--view: the window's ticks" test "$(grep -o 'class="x-tick-label"[^>]*>[^<]*' \
+  "$work/systems/view.svg" | sed 's/.*>//' | head -1)" = "0.5"
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  run "$work/systems" "$program" "$report" $args
+  check "$args: status 1" test "$status" -eq 1
+  check "$args: says '$message'" has "$work/systems/err" "selvorin-plot: $message"
+done <<'EOF_TABLE'
+--around venus -o x.svg|--around 'venus': the report's bodies are Earth and Moon (or primary and secondary)
+--view 1,0,0,1 -o x.svg|--view '1,0,0,1': four numbers X0,X1,Y0,Y1 with X0 < X1 and Y0 < Y1
+--view 0,1,0 -o x.svg|--view '0,1,0': four numbers
+--view 0,1,0,1 --around moon -o x.svg|give one of --view and --around, once
+--frame inertial --around moon -o x.svg|--view and --around draw the rotating frame
+-o orbit.gif|-o orbit.gif: the ending .gif is no picture format of this program (svg, png, pdf); give --format
+EOF_TABLE
+check "-o orbit.gif: nothing written" test ! -e "$work/systems/orbit.gif"
+
+# Several reports of one system in one picture: each path in its colour with
+# its legend entry (--label, else the file's name); different systems refused.
+run "$work/systems" "$program" "$report" "$testdata/plot/far_from_the_earth.txt" --label built-in \
+  -o both.svg
+check "two reports: status 0" test "$status" -eq 0
+check "two reports: the second path" grep -q '<path id="trajectory-2"' "$work/systems/both.svg"
+check "two reports: the legend's names" test "$(grep -c '>built-in<\|>.*far_from_the_earth.txt<' \
+  "$work/systems/both.svg")" -ge 2
+run "$work/systems" "$program" "$report" "$systems/sun-jupiter.txt" -o mixed.svg
+check "two systems: status 1" test "$status" -eq 1
+check "two systems: refused" has "$work/systems/err" "are runs of different systems (earth-moon, "
+check "two systems: no picture" test ! -e "$work/systems/mixed.svg"
+run "$work/systems" "$program" "$report" -o orbit.gif --format svg
+check "-o orbit.gif --format svg: status 0" test "$status" -eq 0
 
 finish

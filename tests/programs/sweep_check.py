@@ -264,6 +264,62 @@ def check_pictures(sweep, scratch):
     check(abs(width - 7 * 640) < 0.5, "map picture: its rows of cells span the plot: %r" % width)
 
 
+def fli_in_doubles(x0, vy0, mu, h, steps):
+    """The fast Lyapunov indicator by another road: the state and one tangent
+    vector w (from (1, 1, 1, 1)/2) stepped together by classical RK4 in plain
+    doubles, the tangent by the linearised equations; log10 of the largest |w|."""
+    import math
+    ms = 1 - mu
+
+    def rates(s):
+        x, y, vx, vy, wx, wy, wvx, wvy = s
+        d1x, d2x = x + mu, x - ms
+        r1 = math.sqrt(d1x * d1x + y * y)
+        r2 = math.sqrt(d2x * d2x + y * y)
+        p1, p2 = ms / r1 ** 3, mu / r2 ** 3
+        ax = 2 * vy + x - p1 * d1x - p2 * d2x
+        ay = -2 * vx + y - p1 * y - p2 * y
+        t1, t2 = 3 * ms / r1 ** 5, 3 * mu / r2 ** 5
+        uxx = 1 - p1 - p2 + t1 * d1x * d1x + t2 * d2x * d2x
+        uyy = 1 - p1 - p2 + (t1 + t2) * y * y
+        uxy = (t1 * d1x + t2 * d2x) * y
+        return (vx, vy, ax, ay, wvx, wvy, uxx * wx + uxy * wy + 2 * wvy,
+                uxy * wx + uyy * wy - 2 * wvx)
+
+    s = (x0, 0.0, 0.0, vy0, 0.5, 0.5, 0.5, 0.5)
+    largest = 1.0
+    for _ in range(steps):
+        k1 = rates(s)
+        k2 = rates(tuple(a + h / 2 * b for a, b in zip(s, k1)))
+        k3 = rates(tuple(a + h / 2 * b for a, b in zip(s, k2)))
+        k4 = rates(tuple(a + h * b for a, b in zip(s, k3)))
+        s = tuple(a + h / 6 * (b + 2 * c + 2 * d + e) for a, b, c, d, e in zip(s, k1, k2, k3, k4))
+        largest = max(largest, math.sqrt(sum(v * v for v in s[4:])))
+    return math.log10(largest)
+
+
+def check_chaos(sweep, scratch):
+    """--chaos: the other columns as without it, to the bit, and the
+    indicator as a plain-double computation of it gives it (to 1e-6)."""
+    plain, chaos = os.path.join(scratch, "plain.csv"), os.path.join(scratch, "chaos.csv")
+    args = ["map", "--x0", "0.5:1.2:2", "--vy0", "-1.04935751:0.9:2", "--steps", "8000"]
+    subprocess.run([sweep] + args + ["--csv", plain], check=True)
+    subprocess.run([sweep] + args + ["--csv", chaos, "--chaos"], check=True)
+    with open(plain) as f:
+        plain_rows = f.read().splitlines()
+    with open(chaos) as f:
+        chaos_rows = f.read().splitlines()
+    check(chaos_rows[0] == plain_rows[0] + ",fli", "--chaos header " + chaos_rows[0])
+    check([r.rsplit(",", 1)[0] for r in chaos_rows[1:]] == plain_rows[1:],
+          "--chaos leaves the other columns as they were")
+    for row in chaos_rows[1:]:
+        f = row.split(",")
+        if f[2] != "bound":
+            continue
+        want = fli_in_doubles(float(f[0]), float(f[1]), float(ref.MU), 0.001, 8000)
+        check(abs(float(f[-1]) - want) < 1e-6, "fli of %s: expected %r" % (row, want))
+
+
 def main():
     sweep, orbit, systems_cpp = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as scratch:
@@ -277,6 +333,7 @@ def main():
         check("forbidden" in seen and "bound" in seen, "the C map: " + str(sorted(seen)))
         check_section(sweep, orbit, scratch)
         check_pictures(sweep, scratch)
+        check_chaos(sweep, scratch)
     return summary()
 
 

@@ -17,7 +17,7 @@ while read -r name args; do
     check "$name, $jobs threads: the golden bytes" cmp "$work/$name" "$golden/$name"
   done
 done < <(sed -n 's/^    selvorin-sweep \(.*\) --csv \([a-z-]*\.csv\)$/\2 \1/p' "$golden/README.md")
-check "three golden files" test "$passes" -eq 12
+check "four golden files" test "$passes" -eq 16
 if [ "$source" = - ]; then finish; exit; fi
 
 # The README's two commands, their continued lines joined; the pictures

@@ -30,4 +30,8 @@ for kind in map section; do
   check "$kind: 3 ranks, standard output once" cmp "$work/$kind-1.csv" "$work/out"
 done
 check "the map has its rows" test "$(wc -l <"$work/map-1.csv")" -eq 43
+# A CSV that cannot be made: rank 0 ends them all, none waits on it.
+run "$work" "$mpirun" "${flags[@]}" -np 3 "$sweep" "${map[@]}" --jobs 1 --csv no/such/folder.csv
+check "a CSV that cannot be made: the ranks end, not zero" test "$status" -ne 0 -a "$status" -ne 124
+check "a CSV that cannot be made: named" has "$work/err" "cannot create the CSV no/such/folder.csv"
 finish

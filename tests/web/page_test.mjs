@@ -106,6 +106,9 @@ async function shown(page) {
       svg: await get('download-svg'),
       inertial: await get('download-inertial'),
       link: document.getElementById('link').href,
+      jacobi: [...document.querySelectorAll('#jacobi dd')].map((d) => d.textContent),
+      // Wider than the window: a picture that pushed the page out.
+      overflow: document.documentElement.scrollWidth > window.innerWidth,
       command: document.getElementById('command').textContent,
     };
   })()`);
@@ -122,6 +125,8 @@ function sameBytes(actual, expected, what) {
 }
 
 async function noErrors(page) {
+  assert.equal(await page.evaluate('document.documentElement.scrollWidth > window.innerWidth'), false,
+               'the page is wider than its window');
   // Errors a page logs late (a worker's) have a moment to arrive.
   await new Promise((r) => setTimeout(r, 100));
   assert.deepEqual(page.errors, [], 'the page logged errors');
@@ -142,6 +147,12 @@ test('the built-in run, served on 127.0.0.1: the reference report, the native CS
   sameBytes(got.svg, want.svg, 'the rotating picture');
   sameBytes(got.inertial, want.inertial, 'the inertial picture');
   assert.equal(got.svgs, 1, 'one inline <svg> in #picture');
+  // The Jacobi constant from the CSV's column: its first and last, their
+  // difference and the largest change from the first, in doubles.
+  const column = want.csv.toString().trim().split('\n').slice(1).map((l) => l.split(',').at(-1));
+  const c = column.map(Number);
+  const largest = c.reduce((m, v) => (Math.abs(v - c[0]) > Math.abs(m) ? v - c[0] : m), 0);
+  assert.deepEqual(got.jacobi, [column[0], column.at(-1), String(c.at(-1) - c[0]), String(largest)]);
   // The page loads nothing but itself.
   assert.deepEqual(requested, ['/index.html']);
   await noErrors(page);
@@ -156,22 +167,32 @@ test('other runs by URL: the native bytes, and the link each offers runs it agai
     // Arenstorf's orbit by the adaptive method, where the program has it.
     {system: 'earth-moon', mu: '0.012277471', method: 'dop853', tol: '1e-10',
      start: '0.994,0,0,-2.00158510637908252240537862224', until: '17.0652165601579625588917206249',
-     'every-time': '0.05'},
+     'every-time': '0.05', 'csv-step-size': null},
   ];
+  // An option without a value: null here, "=1" in the address.
+  const argsOf = (params) => Object.entries(params).map(([k, v]) => (v === null ? `--${k}` : `--${k}=${v}`));
   const help = execFileSync(orbit, ['--help']).toString();
   for (const params of runs) {
-    if (Object.keys(params).some((name) => !help.includes(`--${name} `))) continue;
-    const query = new URLSearchParams({...params, run: '1'}).toString();
+    if (Object.keys(params).some((name) => !new RegExp(`--${name}[ \\n]`).test(help))) continue;
+    const query = new URLSearchParams(
+      Object.fromEntries([...Object.entries(params).map(([k, v]) => [k, v ?? '1']), ['run', '1']])).toString();
     const page = await open(`${origin}/index.html?${query}`);
     await page.waitFor(finished);
     const got = await shown(page);
     assert.equal(got.state, 'done', got.error);
-    const want = native(Object.entries(params).map(([k, v]) => `--${k}=${v}`));
+    const want = native(argsOf(params));
     assert.equal(want.status, 0, want.stderr);
     sameBytes(got.report, want.report, `${query}: the report`);
     sameBytes(got.csv, want.csv, `${query}: the CSV`);
     sameBytes(got.svg, want.svg, `${query}: the rotating picture`);
     sameBytes(got.inertial, want.inertial, `${query}: the inertial picture`);
+    // The Jacobi constant as the report gives it, where it does.
+    const lines = want.report.toString().split('\r\n');
+    const at = lines.indexOf('Jacobi constant over the run:');
+    if (at >= 0) {
+      const given = lines.slice(at + 2).filter((l, k, all) => !all.slice(0, k + 1).includes(''));
+      assert.deepEqual(got.jacobi, given.map((l) => l.split(' : ')[1]), `${query}: the Jacobi constant`);
+    }
     await noErrors(page);
 
     const again = await open(got.link);
@@ -202,10 +223,15 @@ test('refused inputs: selvorin-orbit\'s message in #error and beside the field, 
     {query: 'start=1,2,3', field: 'x'},
     {query: 'start=1,0,zero,0', field: 'vx'},
     {query: 'steps=5&every=6', field: 'every'},
+    // An option of the other method, as the address gives it (its field is
+    // hidden with that method).
+    {query: 'method=dop853&step=0.01', field: null, needs: '--method'},
   ];
+  const help = execFileSync(orbit, ['--help']).toString();
   const page = await open(`${origin}/index.html`);
   await page.waitFor("document.body.dataset.state === 'ready'");
   for (const c of cases) {
+    if (c.needs && !help.includes(c.needs)) continue;
     await page.goto(`${origin}/index.html?${c.query}&run=1`);
     await page.waitFor(finished);
     const got = await shown(page);
@@ -216,6 +242,7 @@ test('refused inputs: selvorin-orbit\'s message in #error and beside the field, 
     assert.equal(got.error, want.stderr.split('\n')[0], c.query);
     assert.equal(got.report, '', `${c.query}: no report`);
     assert.equal(got.svgs, 0, `${c.query}: no picture`);
+    if (c.field === null) continue;
     const field = await page.evaluate(`({
       invalid: document.getElementById('${c.field}').getAttribute('aria-invalid'),
       focused: document.activeElement.id,
@@ -289,11 +316,11 @@ test('the regions toggle: the picture drawn again without them, as selvorin-plot
   await noErrors(page);
 });
 
-test('Stop ends a long run; the next run goes', async () => {
+test('Stop (Escape) ends a long run; the next run goes', async () => {
   const page = await open(`${origin}/index.html?steps=200000000&every=100000000&run=1`);
   await page.waitFor("document.getElementById('progress').value > 0", 60);
   assert.equal(await page.evaluate('document.body.dataset.state'), 'running');
-  await page.evaluate("document.getElementById('stop').click()");
+  await page.key('Escape', 'Escape', 27);
   await page.waitFor("document.body.dataset.state === 'stopped'");
   await page.evaluate("document.getElementById('reset').click()");
   await page.evaluate("document.getElementById('run').click()");
