@@ -69,15 +69,17 @@ void draw_level(svg::Writer& w, const svg::Grid& grid, double c, const Map& map,
   }
   const std::string curve = path_data(svg::contour_lines(grid, c), map);
   if (curve.empty()) return;
-  w.element("path", {{"class", "zero-velocity"},
-                     {"data-jacobi", jacobi},
-                     {"data-scale", svg::printed("%.17g", map.scale)},
-                     {"data-origin", svg::num(map.px(0)) + "," + svg::num(map.py(0))},
-                     {"d", curve},
-                     {"fill", "none"},
-                     {"stroke", style.stroke},
-                     {"stroke-width", svg::printed("%g", style.stroke_width)},
-                     {"stroke-linejoin", "round"}});
+  svg::Attributes attributes = {{"class", "zero-velocity"},
+                                {"data-jacobi", jacobi},
+                                {"data-scale", svg::printed("%.17g", map.scale)},
+                                {"data-origin", svg::num(map.px(0)) + "," + svg::num(map.py(0))},
+                                {"d", curve},
+                                {"fill", "none"},
+                                {"stroke", style.stroke},
+                                {"stroke-width", svg::printed("%g", style.stroke_width)},
+                                {"stroke-linejoin", "round"}};
+  if (!style.dash.empty()) attributes.push_back({"stroke-dasharray", style.dash});
+  w.element("path", attributes);
 }
 
 namespace {

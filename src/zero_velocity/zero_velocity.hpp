@@ -41,6 +41,7 @@ struct Style {
   double stroke_width;  // [px]
   std::string fill;     // the forbidden region's colour; empty: no region
   double fill_opacity;
+  std::string dash = {};  // the curve's stroke-dasharray [px]; empty: solid
 };
 
 // The clip path `id` of the map's region, for the regions' fills: define it
