@@ -61,6 +61,9 @@ check "--help: usage" has "$work/out" "Usage: selvorin-points [--system NAME]"
 for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' "$work/out" | tr -d ','); do
   check "$option in the manual page" grep -qF -- "${option//-/\\-}" "$man_dir/selvorin-points.1"
 done
+# -0 is the mass fraction 0 and is written so.
+run "$work" "$points" --mu -0
+check "--mu -0: mu = 0" grep -qxF "Equilibrium points: primary and secondary, mu = 0" "$work/out"
 run "$work" "$points" --list-systems
 check "--list-systems: the table of systems" has "$work/out" "sun-jupiter: Sun and Jupiter"
 # The table of the system with --mu keeps the system's names and units.
