@@ -12,8 +12,8 @@
 namespace points {
 
 std::string usage_text() {
-  return "Usage: selvorin-points [--system NAME] [--mu MU] [--csv] [--picture FILE]\n"
-         "                       [--format svg|png|pdf] [--list-systems]\n"
+  return "Usage: selvorin-points [--system NAME] [--mu MU] [--radii R1,R2] [--csv]\n"
+         "                       [--picture FILE] [--format svg|png|pdf] [--list-systems]\n"
          "Prints the five equilibrium points of the rotating frame (L1 between the\n"
          "bodies, L2 beyond the smaller, L3 beyond the larger, L4 and L5 at the\n"
          "triangles' corners): each one's x and y, its Jacobi constant and its distance\n"

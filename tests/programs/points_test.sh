@@ -57,6 +57,12 @@ run "$work" "$points" --version
 check "--version: one line" test "$(cat "$work/out")" = "selvorin-points $version"
 run "$work" "$points" --help
 check "--help: usage" has "$work/out" "Usage: selvorin-points [--system NAME]"
+# Every option that --help lists is in its usage lines too.
+usage=$(sed -n '1,/^[^ U]/p' "$work/out")
+for option in $(grep -oE '^  --[a-z][a-z-]*' "$work/out"); do
+  case $option in --help | --version) continue ;; esac
+  check "$option in the usage lines" grep -qF -- "[$option" <<<"$usage"
+done
 # Every option that --help lists has its entry in the manual page.
 for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' "$work/out" | tr -d ','); do
   check "$option in the manual page" grep -qF -- "${option//-/\\-}" "$man_dir/selvorin-points.1"
