@@ -257,6 +257,19 @@ TEST(RotatingLayout, AroundABodyHoldsThePathNearIt) {
   EXPECT_LT(l.impact->at.x, l.frame.left + l.frame.width());
 }
 
+// A view a ten-millionth of a distance unit wide about the start: the path
+// far beyond it costs the labels nothing (it once asked for billions of
+// points), and the start keeps its label.
+TEST(RotatingLayout, ANarrowViewLaysOut) {
+  const plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/reference/selvorin.txt");
+  const plot::Bounds window{1.2 - 1e-7, 1.2 + 1e-7, -1e-7, 1e-7};
+  const RotatingLayout l = plot::lay_out_rotating(report, "selvorin.txt", {}, {window, ""});
+  EXPECT_TRUE(l.clipped);
+  bool start_label = false;
+  for (const PlacedLabel& label : l.labels) start_label = start_label || label.id == "start-label";
+  EXPECT_TRUE(start_label);
+}
+
 // Two reports of one system: the second's path from its start through each
 // of its rows, its legend entry after the first's, by their labels.
 TEST(RotatingLayout, AnotherReportsPathOverTheFirst) {
