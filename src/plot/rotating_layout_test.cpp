@@ -1,6 +1,7 @@
 // The orbit picture's layout: every label inside its frame and apart from
 // the others, and the enlargement where, and only where, a pass comes near
 // the Earth.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -255,6 +256,18 @@ TEST(RotatingLayout, AroundABodyHoldsThePathNearIt) {
   // The impact's cross within the plot, by the Moon.
   EXPECT_GT(l.impact->at.x, l.frame.left);
   EXPECT_LT(l.impact->at.x, l.frame.left + l.frame.width());
+  // The Moon's disc, far larger than its ring here, keeps its label off it.
+  ASSERT_GT(l.moon_radius, l.moon.radius);
+  bool labelled = false;
+  for (const PlacedLabel& label : l.labels) {
+    if (label.id != "moon-label") continue;
+    labelled = true;
+    const Rect& b = label.box;
+    const double dx = std::max({b.x - l.moon.at.x, 0.0, l.moon.at.x - (b.x + b.w)});
+    const double dy = std::max({b.y - l.moon.at.y, 0.0, l.moon.at.y - (b.y + b.h)});
+    EXPECT_GE(std::hypot(dx, dy), l.moon_radius);
+  }
+  EXPECT_TRUE(labelled);
 }
 
 // A view a ten-millionth of a distance unit wide about the start: the path
