@@ -57,6 +57,13 @@ std::string usage_text() {
 
 namespace {
 
+// A body's name in a sentence: "the Earth", "the Moon", "the Sun", but
+// "Jupiter", "Titan".
+std::string in_a_sentence(std::string_view body) {
+  const bool with_the = body == "Earth" || body == "Moon" || body == "Sun";
+  return (with_the ? "the " : "") + std::string(body);
+}
+
 void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-periodic: %s\n", what.c_str());
 }
@@ -255,8 +262,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return std::nullopt;
   }
   if (!chosen->normalized) {
-    options.settings.primary_name = "the " + std::string(chosen->system.primary);
-    options.settings.secondary_name = "the " + std::string(chosen->system.secondary);
+    options.settings.primary_name = in_a_sentence(chosen->system.primary);
+    options.settings.secondary_name = in_a_sentence(chosen->system.secondary);
   }
   // The bodies' surfaces end an orbit where the system has radii.
   if (chosen->has_radii) {

@@ -22,7 +22,6 @@
 #include "plot/picture.hpp"
 #include "plot/report_reader.hpp"
 #include "render/render.hpp"
-#include "svg/number.hpp"
 
 namespace plot {
 
@@ -353,10 +352,14 @@ int draw(const Options& options) {
                                  : std::string(r.system.system.name);
     };
     if (system_name(other) != system_name(report) || other.run.mu != report.run.mu) {
+      // mu as the reports give it: the shortest text that reads back as it.
+      const auto mu_text = [](double mu) {
+        char text[32];
+        return std::string(text, common::format_shortest(text, text + sizeof text, mu).ptr);
+      };
       complain(options.report + " and " + name + " are runs of different systems (" +
-               system_name(report) + ", mu " + svg::printed("%.17g", report.run.mu) + "; " +
-               system_name(other) + ", mu " + svg::printed("%.17g", other.run.mu) +
-               "): one picture draws one system");
+               system_name(report) + ", mu " + mu_text(report.run.mu) + "; " + system_name(other) +
+               ", mu " + mu_text(other.run.mu) + "): one picture draws one system");
       return status_usage;
     }
     if (options.out != "-" && same_file(name, options.out)) {

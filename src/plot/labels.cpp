@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "plot/passes.hpp"
+
 namespace plot {
 
 namespace {
@@ -273,6 +275,20 @@ std::int64_t PointGrid::count_inside(const Rect& r) const {
 }
 
 void add_segment(Scene& scene, Point a, Point b, double spacing) {
+  // Of a segment far beyond the area (a small view of a long path) only the
+  // part near it can touch a label, within the area's size of it.
+  const Rect& r = scene.area;
+  const double reach = std::max(r.w, r.h);  // [px]
+  const Bounds near{r.x - reach, r.x + r.w + reach, r.y - reach, r.y + r.h + reach};
+  const auto is_near = [&](Point p) {
+    return p.x >= near.xmin && p.x <= near.xmax && p.y >= near.ymin && p.y <= near.ymax;
+  };
+  if (r.w > 0 && r.h > 0 && !(is_near(a) && is_near(b))) {
+    Segment s{a.x, a.y, b.x, b.y};
+    if (!clip_to(near, s)) return;
+    a = {s.x1, s.y1};
+    b = {s.x2, s.y2};
+  }
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   const int pieces = std::max(1, static_cast<int>(std::ceil(length / spacing)));
   for (int k = 0; k < pieces; ++k) {

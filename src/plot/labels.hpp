@@ -110,7 +110,9 @@ void PointGrid::near_segment(Point a, Point b, double reach, Visit visit) const 
   }
 }
 
-// Adds the points of the segment a-b, spaced at most `spacing` px apart.
+// Adds the points of the segment a-b, spaced at most `spacing` px apart; of
+// a segment reaching far beyond the scene's area, those within the area's
+// size of it.
 void add_segment(Scene& scene, Point a, Point b, double spacing);
 
 // The place for a label box of w x h px that belongs to the mark at `mark`

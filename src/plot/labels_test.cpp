@@ -37,6 +37,21 @@ TEST(Labels, ClearOfBlocksAndPathInsideTheArea) {
   EXPECT_GT(box.y, 150);
 }
 
+// A segment far longer than the area (the path of a small view): only its
+// part near the area is sampled, and a label still keeps off it there.
+TEST(Labels, ASegmentFarBeyondTheAreaSampledNearItOnly) {
+  plot::Scene scene;
+  scene.area = {0, 0, 400, 300};
+  plot::add_segment(scene, {-1e12, 150}, {1e12, 150}, 3);
+  // The segment cut to the area grown by its larger side: 1200 px of it.
+  EXPECT_LE(scene.points.size(), 1200u / 3 + 2);
+  EXPECT_GE(scene.points.size(), 1200u / 3);
+  const Rect box = plot::place_label(scene, {200, 150}, 120, 40);
+  EXPECT_EQ(covered(box, scene.points), 0);
+  plot::add_segment(scene, {-1e12, -1e12}, {-1e12, 1e12}, 3);  // wholly beyond it
+  EXPECT_LE(scene.points.size(), 1200u / 3 + 2);
+}
+
 // A mark in a corner of the area: the label stays inside, as near as it can.
 TEST(Labels, MarkInACornerKeepsTheLabelInside) {
   plot::Scene scene;

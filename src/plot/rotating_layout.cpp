@@ -283,8 +283,11 @@ class Layouter {
       block(scene_, *out_.impact);
     }
     block(scene_, out_.earth);
-    block(scene_, out_.moon);
+    block(scene_, moon_disc());
   }
+
+  // The Moon's ring, or its disc where that is larger (a view about it).
+  Mark moon_disc() const { return {out_.moon.at, std::max(out_.moon.radius, out_.moon_radius)}; }
 
   void marks() {
     out_.start = {at(run_.start_x, run_.start_y), start_radius};
@@ -358,7 +361,7 @@ class Layouter {
                       {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
     wanted.push_back({out_.earth, "earth-label", {primary_}});
     if (out_.inset) wanted.push_back({marker_, "inset-marker-label", {"Enlarged below"}});
-    wanted.push_back({out_.moon, "moon-label", {secondary_}});
+    wanted.push_back({moon_disc(), "moon-label", {secondary_}});
     // In a view, what lies outside the plot has no label.
     if (window_) std::erase_if(wanted, [&](const Wanted& w) { return !in_plot(w.mark.at); });
     // Placed in this order; where some find no free place, once more with

@@ -1,6 +1,7 @@
 // The orbit picture's layout: every label inside its frame and apart from
 // the others, and the enlargement where, and only where, a pass comes near
 // the Earth.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -294,6 +295,31 @@ TEST(RotatingLayout, AroundABodyHoldsThePathNearIt) {
   // The impact's cross within the plot, by the Moon.
   EXPECT_GT(l.impact->at.x, l.frame.left);
   EXPECT_LT(l.impact->at.x, l.frame.left + l.frame.width());
+  // The Moon's disc, far larger than its ring here, keeps its label off it.
+  ASSERT_GT(l.moon_radius, l.moon.radius);
+  bool labelled = false;
+  for (const PlacedLabel& label : l.labels) {
+    if (label.id != "moon-label") continue;
+    labelled = true;
+    const Rect& b = label.box;
+    const double dx = std::max({b.x - l.moon.at.x, 0.0, l.moon.at.x - (b.x + b.w)});
+    const double dy = std::max({b.y - l.moon.at.y, 0.0, l.moon.at.y - (b.y + b.h)});
+    EXPECT_GE(std::hypot(dx, dy), l.moon_radius);
+  }
+  EXPECT_TRUE(labelled);
+}
+
+// A view a ten-millionth of a distance unit wide about the start: the path
+// far beyond it costs the labels nothing (it once asked for billions of
+// points), and the start keeps its label.
+TEST(RotatingLayout, ANarrowViewLaysOut) {
+  const plot::ParsedReport report = plot::read_report(SELVORIN_TESTDATA "/reference/selvorin.txt");
+  const plot::Bounds window{1.2 - 1e-7, 1.2 + 1e-7, -1e-7, 1e-7};
+  const RotatingLayout l = plot::lay_out_rotating(report, "selvorin.txt", {}, {window, ""});
+  EXPECT_TRUE(l.clipped);
+  bool start_label = false;
+  for (const PlacedLabel& label : l.labels) start_label = start_label || label.id == "start-label";
+  EXPECT_TRUE(start_label);
 }
 
 // Two reports of one system: the second's path from its start through each

@@ -67,9 +67,12 @@ std::string tick_text(double value, double step) {
   if (step >= largest_fixed_tick || std::fabs(value) >= largest_fixed_tick * 1e6) {
     return zero ? "0" : minus + scientific_text(std::fabs(value), step);
   }
+  // The fewest decimals that hold the step: step 10^d a whole number, to a
+  // millionth of itself (a step of 1e-6 needs six, not none).
   int decimals = 0;
-  while (decimals < 10 && std::fabs(step * std::pow(10.0, decimals) -
-                                    std::round(step * std::pow(10.0, decimals))) > 1e-6) {
+  while (decimals < 10) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
     ++decimals;
   }
   char text[64];

@@ -60,6 +60,10 @@ TEST(Ticks, TextHasTheDecimalsOfTheStepAndATrueMinus) {
       {400, 200, "400"},
       {-1e-17, 0.25, "0.00"},          // a zero that arithmetic left slightly negative
       {999999.75, 0.25, "999999.75"},  // the longest fixed labels
+      // Steps of a millionth and below: as many decimals (a narrow view).
+      {0.004683, 1e-6, "0.004683"},
+      {-5e-6, 1e-6, "\u22120.000005"},
+      {1.2000002, 2e-7, "1.2000002"},
       // From a step of a million: a mantissa and a power of ten.
       {3e6, 1e6, "3e6"},
       {2.5e153, 2.5e152, "2.5e153"},

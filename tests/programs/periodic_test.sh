@@ -113,6 +113,12 @@ start "$periodic" --mu 0.0121 --radii 0.05,0.05 --x0 0.2879 --vy 0
 check "into the primary: status 4" test "$status" -eq 4
 check "into the primary: says so" contains "$err" "the orbit hits the primary (within 0.05 of its centre)"
 
+# A body of its own name in the message: the fall from rest 0.0098 from
+# Titan's centre hits Titan (no "the" before it).
+start "$periodic" --system saturn-titan --x0 0.99 --vy 0
+check "into Titan: status 4" test "$status" -eq 4
+check "into Titan: says so" contains "$err" "the orbit hits Titan (within "
+
 # A start at the Moon's centre: refused, no arithmetic fault.
 start "$periodic" --x0 0.98787143723468769 --vy 1
 check "at the Moon's centre: status 4" test "$status" -eq 4

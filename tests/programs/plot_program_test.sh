@@ -271,6 +271,11 @@ run "$work/systems" "$program" "$report" "$systems/sun-jupiter.txt" -o mixed.svg
 check "two systems: status 1" test "$status" -eq 1
 check "two systems: refused" has "$work/systems/err" "are runs of different systems (earth-moon, "
 check "two systems: no picture" test ! -e "$work/systems/mixed.svg"
+# Two mass fractions of one pair: each as its report gives it.
+run "$work/systems" "$program" "$report" "$testdata/plot/arenstorf.txt" -o mixed.svg
+check "two mass fractions: status 1" test "$status" -eq 1
+check "two mass fractions: as the reports give them" has "$work/systems/err" \
+  "(earth-moon, mu 0.01212856276531231; earth-moon, mu 0.012277471)"
 run "$work/systems" "$program" "$report" -o orbit.gif --format svg
 check "-o orbit.gif --format svg: status 0" test "$status" -eq 0
 
