@@ -54,7 +54,7 @@ extra|1|selvorin-points: unexpected argument 'extra'
 CASES
 
 run "$work" "$points" --version
-check "--version: one line" test "$(cat "$work/out")" = "selvorin-points $version"
+check "--version: one line" test "$(tr -d '\r' <"$work/out")" = "selvorin-points $version"
 run "$work" "$points" --help
 check "--help: usage" has "$work/out" "Usage: selvorin-points [--system NAME]"
 # Every option that --help lists is in its usage lines too.

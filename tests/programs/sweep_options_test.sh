@@ -12,7 +12,7 @@ arguments sweep version -- "$@"
 run "$work" "$sweep" --help
 check "--help: status 0 and the usage" has "$work/out" "Usage: selvorin-sweep section"
 run "$work" "$sweep" --version
-check "--version" test "$(cat "$work/out")" = "selvorin-sweep $version"
+check "--version" test "$(tr -d '\r' <"$work/out")" = "selvorin-sweep $version"
 run "$work" "$sweep" --list-systems
 check "--list-systems names sun-jupiter" has "$work/out" "sun-jupiter"
 
