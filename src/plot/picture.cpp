@@ -335,6 +335,13 @@ class Emitter {
   }
 
   void earth(const Mark& m, const std::string& id) {
+    if (l_.earth_ringed) {
+      circle(w_, id + "-ring", m.at, moon_ring_radius,
+             {{"fill", "none"},
+              {"stroke", "#174a7c"},
+              {"stroke-width", "1"},
+              {"stroke-dasharray", "3 2"}});
+    }
     circle(w_, id, m.at, m.radius,
            {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
   }
@@ -545,6 +552,10 @@ class Emitter {
         break;
       case Icon::earth:
         disc(6, earth_colour);
+        break;
+      case Icon::earth_ringed:
+        disc(1.6, earth_colour);
+        ring(moon_ring_radius, "#174a7c", 1, true);
         break;
       case Icon::moon:
         disc(1.6, moon_colour);
