@@ -266,7 +266,6 @@ done <<'PERIODIC'
 l1-family.txt|--mu 0.012150584395829193 --x0 0.8567678285004178 --vy -0.1469 --family 3 --ds 0.01 --csv -
 built-in-rk4.txt|--method rk4 --step 1e-4 --x0 1.2 --vy -1.049 --crossing 3 --csv -
 PERIODIC
-CASES
 # Runs of other systems, report and CSV, the same bytes as natively (an
 # impact ends its run with status 4).
 orbit=$build/project/src/orbit/selvorin-orbit$exe

@@ -11,6 +11,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,10 +82,31 @@ struct Pending {
 };
 Pending pending[4];
 
+// A device (NUL, CON; /dev/null under Wine): written in place, as nothing
+// can be made beside it.
+bool is_device(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name == "NUL" || name == "CON") return true;
+  std::error_code error;
+  const std::filesystem::file_status st = std::filesystem::status(path, error);
+  if (!error && std::filesystem::exists(st)) {
+    return !std::filesystem::is_regular_file(st) && !std::filesystem::is_directory(st);
+  }
+  // A name that opens though no file of that name is listed (/dev/null
+  // under Wine) is a device too.
+  const int fd = ::_open(path.c_str(), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return false;
+  ::_close(fd);
+  return true;
+}
+
 }  // namespace
 
 struct WholeFile::Parts {
   std::string path;         // the destination
+  bool device = false;      // written in place
+  bool own_fd = false;      // opened in place here, closed here
   int descriptor = -1;      // resolve_descriptor(): written as it stands
   std::string temporary;    // once open
   Pending* slot = nullptr;  // while the temporary file exists
@@ -98,6 +120,7 @@ WholeFile::~WholeFile() { abandon(); }
 std::string WholeFile::resolve(const std::string& path) {
   parts_->path = path;
   parts_->descriptor = -1;
+  parts_->device = is_device(path);
   return "";
 }
 
@@ -110,6 +133,7 @@ bool WholeFile::same_file(const WholeFile& other) const {
   const Parts& a = *parts_;
   const Parts& b = *other.parts_;
   if (a.descriptor >= 0 || b.descriptor >= 0) return a.descriptor == b.descriptor;
+  if (a.device || b.device) return false;  // a device takes both
   std::error_code error;
   if (std::filesystem::exists(a.path, error) && std::filesystem::exists(b.path, error)) {
     return std::filesystem::equivalent(a.path, b.path, error);
@@ -128,6 +152,12 @@ std::string WholeFile::open() {
     ::_setmode(p.fd, _O_BINARY);  // the file's own bytes, not the console's CR LF
     return "";
   }
+  if (p.device) {
+    p.fd = ::_open(p.path.c_str(), _O_WRONLY | _O_BINARY);
+    if (p.fd < 0) return std::strerror(errno);
+    p.own_fd = true;
+    return "";
+  }
   for (Pending& candidate : pending) {
     if (candidate.temporary == nullptr) {
       p.slot = &candidate;
@@ -137,20 +167,46 @@ std::string WholeFile::open() {
   if (p.slot == nullptr) return std::strerror(EMFILE);
   p.fd = create_temporary(p.path, p.temporary);
   if (p.fd < 0) {
+    const int error = errno;
     p.slot = nullptr;
-    return std::strerror(errno);
+    // A file in a folder that takes no new file (/dev/null under Wine) is
+    // written in place, as on POSIX systems.
+    std::error_code ignored;
+    if (error == EACCES && std::filesystem::exists(p.path, ignored) &&
+        !std::filesystem::is_directory(p.path, ignored)) {
+      p.fd = ::_open(p.path.c_str(), _O_WRONLY | _O_BINARY);
+      if (p.fd < 0) return std::strerror(errno);
+      p.own_fd = true;
+      return "";
+    }
+    return std::strerror(error);
   }
   p.slot->destination = p.path.c_str();
   p.slot->temporary = p.temporary.c_str();
   return "";
 }
 
-std::string WholeFile::start() { return ""; }
+std::string WholeFile::start() {
+  Parts& p = *parts_;
+  // A regular file written in place starts empty.
+  struct _stat st {};
+  if (p.own_fd && ::_fstat(p.fd, &st) == 0 && (st.st_mode & _S_IFREG) != 0 &&
+      ::_chsize(p.fd, 0) != 0) {
+    return std::strerror(errno);
+  }
+  return "";
+}
 
 int WholeFile::fd() const { return parts_->fd; }
 
 std::string WholeFile::finish(const std::function<void(const std::string&)>& on_temporary) {
   Parts& p = *parts_;
+  if (p.own_fd) {
+    p.own_fd = false;
+    const bool closed = ::_close(p.fd) == 0;
+    p.fd = -1;
+    return closed ? "" : std::strerror(errno);
+  }
   if (p.slot == nullptr) {
     p.fd = -1;
     return "";
@@ -179,6 +235,11 @@ std::string WholeFile::finish(const std::function<void(const std::string&)>& on_
 
 void WholeFile::abandon() {
   Parts& p = *parts_;
+  if (p.own_fd) {
+    ::_close(p.fd);
+    p.own_fd = false;
+    p.fd = -1;
+  }
   if (p.slot == nullptr) return;
   if (p.fd >= 0) ::_close(p.fd);
   p.fd = -1;

@@ -239,7 +239,6 @@ TEST(Fvect, SoftExtAtTheEdgeOfTheEstimatesBound) {
        0x1.000bcfeca897cp-1, 0x1.000bcfec6236ep+0,
        0x1.e1ba67e08dd2ap+9},  // 0.726 of the bound; halved, first 2
   };
-  const auto bits = [](double v) { return numeric::bit_cast<std::uint64_t>(v); };
   for (const Case& c : cases) {
     set_mass_fractions(c.mu);
     const matrix X = state(c.x, c.y, c.vx, c.vy);
@@ -248,13 +247,15 @@ TEST(Fvect, SoftExtAtTheEdgeOfTheEstimatesBound) {
       const testing_support::DoubleUnitTraps traps;
       fvect<numeric::soft_ext>(X, soft);
     }
-    EXPECT_EQ(bits(soft.M[4]), bits(c.ax)) << std::hexfloat << "ax " << soft.M[4] << " x " << c.x;
-    EXPECT_EQ(bits(soft.M[5]), bits(c.ay)) << std::hexfloat << "ay " << soft.M[5] << " x " << c.x;
+    EXPECT_EQ(bits_of(soft.M[4]), bits_of(c.ax))
+        << std::hexfloat << "ax " << soft.M[4] << " x " << c.x;
+    EXPECT_EQ(bits_of(soft.M[5]), bits_of(c.ay))
+        << std::hexfloat << "ay " << soft.M[5] << " x " << c.x;
 #if SELVORIN_HAVE_X87
     matrix hard{};
     fvect<long double>(X, hard);
-    EXPECT_EQ(bits(hard.M[4]), bits(c.ax)) << "the x87's chain, x " << c.x;
-    EXPECT_EQ(bits(hard.M[5]), bits(c.ay)) << "the x87's chain, x " << c.x;
+    EXPECT_EQ(bits_of(hard.M[4]), bits_of(c.ax)) << "the x87's chain, x " << c.x;
+    EXPECT_EQ(bits_of(hard.M[5]), bits_of(c.ay)) << "the x87's chain, x " << c.x;
 #endif
   }
   set_masses();

@@ -9,9 +9,19 @@
 
 namespace {
 
+// Quotients that every directed mode rounds otherwise than to nearest (1/3
+// up, -1/3 down, 1/10 toward zero): where none moves, the machine ignores the
+// mode (WebAssembly rounds to nearest only) and there is nothing to see.
+bool mode_takes_effect(const volatile double (&nearest)[3]) {
+  volatile double one = 1, three = 3, ten = 10;
+  return one / three != nearest[0] || -one / three != nearest[1] || one / ten != nearest[2];
+}
+
 TEST(Rounding, EveryDirectedModeIsSeen) {
   ASSERT_EQ(std::fesetround(FE_TONEAREST), 0);
   EXPECT_TRUE(numeric::rounds_to_nearest());
+  volatile double one = 1, three = 3, ten = 10;
+  const volatile double nearest[3] = {one / three, -one / three, one / ten};
   struct Case {
     const char* what;
     int mode;
@@ -30,6 +40,10 @@ TEST(Rounding, EveryDirectedModeIsSeen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (std::fesetround(c.mode) != 0) continue;  // a machine without the mode
+    if (!mode_takes_effect(nearest)) {
+      std::fesetround(FE_TONEAREST);
+      continue;
+    }
     EXPECT_FALSE(numeric::rounds_to_nearest());
     std::fesetround(FE_TONEAREST);
     EXPECT_TRUE(numeric::rounds_to_nearest());

@@ -88,26 +88,15 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-plot: %s\n", what.c_str());
 }
 
-// The ending of a picture's name after its last dot ("gif"), empty where
-// the last part of the name has none (or only a leading one).
-std::string ending_of(std::string_view name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const std::size_t dot = last.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return "";
-  return std::string(last.substr(dot + 1));
-}
-
 // The format: --format's, else the name's ending. Without -o, the default
 // name takes the format's ending. A name whose ending is no format the
 // program knows is refused without --format: it would get an SVG under a
 // name that says otherwise.
 std::optional<Options> with_format(Options options, bool have_out,
                                    std::optional<render::Format> format) {
-  std::string ending = ending_of(options.out);
-  for (char& c : ending) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  if (!format && options.out != "-" && !ending.empty() && !render::parse_format(ending)) {
-    complain("-o " + options.out + ": the ending ." + ending_of(options.out) +
+  const std::string ending = render::unknown_ending(options.out);
+  if (!format && options.out != "-" && !ending.empty()) {
+    complain("-o " + options.out + ": the ending ." + ending +
              " is no picture format of this program (svg, png, pdf); give --format to write "
              "one under that name");
     return std::nullopt;

@@ -416,13 +416,13 @@ class Layouter {
     const bool summary = l.id == "perigee-label" || l.id == "closest-return-label";
     if (points_in_scene_ || !summary) {
       block_points();
-      return label(l);
+      return label_clear_of_the_names(l);
     }
     const Scene scene = scene_;
     const std::vector<PlacedLabel> labels = out_.labels;
     const std::vector<std::string> unplaced = unplaced_, shortened = shortened_;
     block_points();
-    label(l);
+    label_clear_of_the_names(l);
     if (placed(l.id) && shortened_.size() == shortened.size()) return;
     scene_ = scene;
     out_.labels = labels;
@@ -432,8 +432,7 @@ class Layouter {
     label(l);
   }
 
-  // Each equilibrium point's mark in the scene, once (its name, small, may
-  // lie under a label where the picture is crowded).
+  // Each equilibrium point's mark in the scene, once.
   void block_points() {
     if (points_in_scene_) return;
     points_in_scene_ = true;
@@ -442,6 +441,34 @@ class Layouter {
       if (p.x < map.xmin || p.x > map.xmax || p.y < map.ymin || p.y > map.ymax) continue;
       block(scene_, Mark{{map.px(p.x), map.py(p.y)}, 5});
     }
+  }
+
+  // label(l) clear of the points' names as well (no box or leader over
+  // one) where it finds a place in full so; else as label(l) places it, a
+  // name, small, under it rather than the label cut short or left out.
+  void label_clear_of_the_names(const Wanted& l) {
+    const Scene scene = scene_;
+    const std::vector<PlacedLabel> labels = out_.labels;
+    const std::vector<std::string> unplaced = unplaced_, shortened = shortened_;
+    const auto names_at = static_cast<std::ptrdiff_t>(scene_.blocked.size());
+    const zero_velocity::Map& map = out_.zero_velocity->map;
+    for (const equilibria::Point& p : out_.zero_velocity->points) {
+      if (p.x < map.xmin || p.x > map.xmax || p.y < map.ymin || p.y > map.ymax) continue;
+      const zero_velocity::NameBox n = zero_velocity::name_box(p, map);
+      scene_.blocked.push_back({n.x - 1, n.y - 1, n.w + 2, n.h + 2});
+    }
+    const auto names = static_cast<std::ptrdiff_t>(scene_.blocked.size()) - names_at;
+    label(l);
+    if (placed(l.id) && shortened_.size() == shortened.size()) {
+      scene_.blocked.erase(scene_.blocked.begin() + names_at,
+                           scene_.blocked.begin() + names_at + names);
+      return;
+    }
+    scene_ = scene;
+    out_.labels = labels;
+    unplaced_ = unplaced;
+    shortened_ = shortened;
+    label(l);
   }
 
   void label(const Wanted& l) {

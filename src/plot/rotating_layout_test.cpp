@@ -3,7 +3,9 @@
 // the Earth.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,43 @@ TEST(RotatingLayout, NoLabelHidesThePathAndNoPointerRunsAlongAnAxis) {
       const plot::Leader& p = *label.leader;
       const double along = std::fabs(p.to.y - p.from.y) < 1 ? std::fabs(p.to.x - p.from.x) : 0;
       EXPECT_FALSE(std::fabs(p.from.y - axis) < 1 && along - 4 > 8) << d.name << ": " << label.id;
+    }
+  }
+}
+
+// The equilibrium points' names stay readable: no label and no leader
+// over them where the label has room elsewhere (the built-in run's Moon
+// label once hid L1's name). The exceptions are where it has none: the
+// perigee's and the return's labels go in full over a point rather than
+// cut short (the figures come first); "far out" draws the points a few px
+// apart, by the bodies; the built-in run's start lies at the plot's edge,
+// between L2, the path and the return's label.
+TEST(RotatingLayout, NoLabelOrLeaderOverAnEquilibriumPointsName) {
+  const std::set<std::string> summary = {"perigee-label", "closest-return-label"};
+  const std::set<std::pair<std::string, std::string>> crowded = {
+      {"the run's report", "start-label"}};
+  for (const Drawn& d : reports) {
+    if (std::string(d.name) == "far out") continue;
+    const plot::ParsedReport report = plot::read_report(d.path);
+    const RotatingLayout l = plot::lay_out_rotating(report, d.path);
+    ASSERT_TRUE(l.zero_velocity) << d.name;
+    const zero_velocity::Map& map = l.zero_velocity->map;
+    for (const equilibria::Point& p : l.zero_velocity->points) {
+      if (p.x < map.xmin || p.x > map.xmax || p.y < map.ymin || p.y > map.ymax) continue;
+      const zero_velocity::NameBox n = zero_velocity::name_box(p, map);
+      const Rect name{n.x, n.y, n.w, n.h};
+      for (const PlacedLabel& label : l.labels) {
+        if (summary.count(label.id) > 0 || crowded.count({d.name, label.id}) > 0) continue;
+        EXPECT_FALSE(overlap(label.box, name)) << d.name << ": " << label.id << " over " << p.name;
+        if (label.leader) {
+          EXPECT_FALSE(crosses(name, label.leader->from, label.leader->to))
+              << d.name << ": " << label.id << "'s leader across " << p.name;
+        }
+      }
+      for (const plot::DayLabel& label : l.day_labels) {
+        EXPECT_FALSE(overlap(label.box, name))
+            << d.name << ": day " << label.day << " over " << p.name;
+      }
     }
   }
 }

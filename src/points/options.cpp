@@ -12,8 +12,8 @@
 namespace points {
 
 std::string usage_text() {
-  return "Usage: selvorin-points [--system NAME] [--mu MU] [--csv] [--picture FILE]\n"
-         "                       [--format svg|png|pdf] [--list-systems]\n"
+  return "Usage: selvorin-points [--system NAME] [--mu MU] [--radii R1,R2] [--csv]\n"
+         "                       [--picture FILE] [--format svg|png|pdf] [--list-systems]\n"
          "Prints the five equilibrium points of the rotating frame (L1 between the\n"
          "bodies, L2 beyond the smaller, L3 beyond the larger, L4 and L5 at the\n"
          "triangles' corners): each one's x and y, its Jacobi constant and its distance\n"
@@ -138,6 +138,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
   if (options.help || options.version || options.list_systems) return options;
   if (options.format && options.picture.empty()) {
     complain("--format is for the picture: give --picture FILE");
+    return std::nullopt;
+  }
+  if (const std::string ending = render::unknown_ending(options.picture);
+      !options.format && !ending.empty()) {
+    complain("--picture " + options.picture + ": the ending ." + ending +
+             " is no picture format of this program (svg, png, pdf); give --format to write "
+             "one under that name");
     return std::nullopt;
   }
   std::string wrong;

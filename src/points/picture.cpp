@@ -60,6 +60,16 @@ int jacobi_decimals(const std::array<equilibria::Point, 5>& all) {
   return 15;
 }
 
+// The dashes of level k's curve: a level at the C of an earlier one (L2's
+// and L3's at mu = 0.5) would hide that one's curve under its own, so it
+// is dashed and both colours show; none for the others.
+std::string dash(const std::array<equilibria::Point, 5>& all, int k) {
+  for (int j = 0; j < k; ++j) {
+    if (all[j].jacobi == all[k].jacobi) return "9 7";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string draw_points_picture(const Bodies& bodies, const std::array<equilibria::Point, 5>& all) {
@@ -111,7 +121,8 @@ std::string draw_points_picture(const Bodies& bodies, const std::array<equilibri
   const svg::Grid grid = zero_velocity::sampled(bodies.mu, map);
   for (int k = 0; k < 3; ++k) {
     zero_velocity::draw_level(w, grid, all[k].jacobi, map,
-                              {level_colours[k], 2, region_colour, region_opacity}, "plot-area");
+                              {level_colours[k], 2, region_colour, region_opacity, dash(all, k)},
+                              "plot-area");
   }
   w.element("rect", {{"x", left},
                      {"y", top},
@@ -147,7 +158,9 @@ std::string draw_points_picture(const Bodies& bodies, const std::array<equilibri
       "L2: the way out past the smaller body (" + bodies.secondary + ") opens",
       "L3: the way out past the larger body (" + bodies.primary + ") opens"};
   for (int k = 0; k < 3; ++k, y += legend_line) {
-    svg::line(w, left, y - 5, left + 34, y - 5, level_colours[k], {{"stroke-width", "3"}});
+    svg::Attributes line = {{"stroke-width", "3"}};
+    if (!dash(all, k).empty()) line.push_back({"stroke-dasharray", dash(all, k)});
+    svg::line(w, left, y - 5, left + 34, y - 5, level_colours[k], line);
     svg::text(w, left + 44, y, "legend", "C = " + short_jacobi(all[k].jacobi) + " at " + what[k]);
   }
   svg::text(w, left + 44, y, "legend",

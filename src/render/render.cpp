@@ -146,6 +146,16 @@ Format format_of_name(std::string_view name) {
   return Format::svg;
 }
 
+std::string unknown_ending(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  std::string ending(last.substr(dot + 1)), lower = ending;
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return parse_format(lower) ? "" : ending;
+}
+
 std::optional<Format> parse_format(std::string_view word) {
   if (word == "svg") return Format::svg;
   if (word == "png") return Format::png;

@@ -18,6 +18,13 @@ Format format_of_name(std::string_view name);
 // "svg", "png" or "pdf" as --format spells them; nothing for another word.
 std::optional<Format> parse_format(std::string_view word);
 
+// The ending of a picture's name after the last dot of its last part, as
+// written ("gif", "GIF"), where it names no format (.svg, .png, .pdf in any
+// case); empty where it does or the name has none (or only a leading dot).
+// A program refuses such a name without --format rather than write an SVG
+// under a name that says otherwise.
+std::string unknown_ending(std::string_view name);
+
 // "SVG", "PNG" or "PDF", for messages.
 const char* format_name(Format format);
 

@@ -28,6 +28,30 @@ TEST(Render, TheNameSaysTheFormat) {
   }
 }
 
+TEST(Render, EndingsThatNameNoFormat) {
+  struct Case {
+    const char* name;
+    const char* unknown;  // the ending refused; "" none
+  };
+  const Case cases[] = {
+      {"orbit.gif", "gif"},
+      {"orbit.GIF", "GIF"},
+      {"a/b.c/orbit.txt", "txt"},
+      {"a\\orbit.jpeg", "jpeg"},
+      {"orbit.png.bak", "bak"},
+      {"orbit.", ""},
+      {"orbit.svg", ""},
+      {"orbit.PNG", ""},
+      {"a/b.Pdf", ""},
+      {"orbit", ""},
+      {"a.b/orbit", ""},
+      {".hidden", ""},
+      {"-", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render::unknown_ending(c.name), c.unknown) << c.name;
+}
+
 TEST(Render, FormatWords) {
   EXPECT_EQ(render::parse_format("svg"), Format::svg);
   EXPECT_EQ(render::parse_format("png"), Format::png);

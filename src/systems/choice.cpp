@@ -122,7 +122,8 @@ std::string ChoiceOptions::take(int code, std::string_view value) {
       double mu = 0;
       std::string wrong = common::read_number_option(value, mu);
       if (wrong.empty() && !(mu >= 0 && mu <= 0.5)) wrong = "must lie from 0 to 0.5";
-      if (wrong.empty()) mu_ = mu;
+      // -0 is the mass fraction 0, written "0" in the report.
+      if (wrong.empty()) mu_ = mu == 0 ? 0.0 : mu;
       return wrong;
     }
     case radii_option: {

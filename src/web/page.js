@@ -109,7 +109,9 @@
         result.messages = messagesOf(text(r.err));
         result.report = r.files[REPORT];
         result.csv = r.files[CSV];
-        if (r.status !== 0) return null;
+        // A run refused writes nothing; one that ends early (an impact, a
+        // fault) has its report as far as it went, drawn as natively.
+        if (!r.files[REPORT]) return null;
         var files = {};
         files[REPORT] = r.files[REPORT];
         return draw(r.files[REPORT], plotArgs).then(function (p) {
@@ -545,15 +547,16 @@
       $('progress-text').textContent = 'step ' + answer.step + ' of ' + answer.steps;
     } else if (answer.kind === 'ran') {
       idle();
-      if (answer.status !== 0) {
+      if (answer.status !== 0 && !answer.report) {
         $('progress').value = 0;
         $('progress-text').textContent = answer.status === 1 ? 'not run' : 'ended early';
         showError(answer.messages.length > 0 ? answer.messages
                                               : ['selvorin-orbit ended with status ' + answer.status]);
         return;
       }
-      $('progress').value = $('progress').max;
-      $('progress-text').textContent = 'done';
+      // (Ended early: the bar stays at the last step reached.)
+      if (answer.status === 0) $('progress').value = $('progress').max;
+      $('progress-text').textContent = answer.status === 0 ? 'done' : 'ended early';
       showRun(answer, pendingArgs);
       setState('done');
     } else if (answer.kind === 'drawn') {

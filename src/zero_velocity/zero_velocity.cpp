@@ -6,6 +6,7 @@
 #include "numeric/run_precision.hpp"
 #include "svg/number.hpp"
 #include "svg/shapes.hpp"
+#include "svg/text.hpp"
 
 namespace zero_velocity {
 
@@ -68,18 +69,40 @@ void draw_level(svg::Writer& w, const svg::Grid& grid, double c, const Map& map,
   }
   const std::string curve = path_data(svg::contour_lines(grid, c), map);
   if (curve.empty()) return;
-  w.element("path", {{"class", "zero-velocity"},
-                     {"data-jacobi", jacobi},
-                     {"data-scale", svg::printed("%.17g", map.scale)},
-                     {"data-origin", svg::num(map.px(0)) + "," + svg::num(map.py(0))},
-                     {"d", curve},
-                     {"fill", "none"},
-                     {"stroke", style.stroke},
-                     {"stroke-width", svg::printed("%g", style.stroke_width)},
-                     {"stroke-linejoin", "round"}});
+  svg::Attributes attributes = {{"class", "zero-velocity"},
+                                {"data-jacobi", jacobi},
+                                {"data-scale", svg::printed("%.17g", map.scale)},
+                                {"data-origin", svg::num(map.px(0)) + "," + svg::num(map.py(0))},
+                                {"d", curve},
+                                {"fill", "none"},
+                                {"stroke", style.stroke},
+                                {"stroke-width", svg::printed("%g", style.stroke_width)},
+                                {"stroke-linejoin", "round"}};
+  if (!style.dash.empty()) attributes.push_back({"stroke-dasharray", style.dash});
+  w.element("path", attributes);
 }
 
+namespace {
+
+constexpr double name_size = 14;  // the names' font size [px], as style_rules has it
+
+// The baseline of a point's name [px]: 9 px above the mark, or 20 px below
+// it (the name under the mark) for a point below the axis.
+double name_baseline(const equilibria::Point& p, const Map& map) {
+  const double y = map.py(p.y);
+  return p.y < 0 ? y + 20 : y - 9;
+}
+
+}  // namespace
+
 std::string style_rules() { return ".point-name{font-size:14px;font-weight:bold;fill:#7a1f5c;}\n"; }
+
+NameBox name_box(const equilibria::Point& p, const Map& map) {
+  const double w = svg::text_width(p.name, name_size, true);
+  // Capitals and digits: from 0.73 em above the baseline to it.
+  const double cap = 0.73 * name_size;
+  return {map.px(p.x) - w / 2, name_baseline(p, map) - cap, w, cap};
+}
 
 void draw_points(svg::Writer& w, const std::array<equilibria::Point, 5>& points, const Map& map) {
   for (const equilibria::Point& p : points) {
@@ -100,8 +123,7 @@ void draw_points(svg::Writer& w, const std::array<equilibria::Point, 5>& points,
     svg::line(w, x - 2.5, y - 2.5, x + 2.5, y + 2.5, "#7a1f5c", {{"stroke-width", "1.4"}});
     svg::line(w, x - 2.5, y + 2.5, x + 2.5, y - 2.5, "#7a1f5c", {{"stroke-width", "1.4"}});
     // The name above the mark, below it for L5 (under the axis).
-    const bool below = p.y < 0;
-    svg::text(w, x, below ? y + 20 : y - 9, "point-name", p.name, {{"text-anchor", "middle"}});
+    svg::text(w, x, name_baseline(p, map), "point-name", p.name, {{"text-anchor", "middle"}});
     w.end("g");
   }
 }

@@ -41,6 +41,7 @@ struct Style {
   double stroke_width;  // [px]
   std::string fill;     // the forbidden region's colour; empty: no region
   double fill_opacity;
+  std::string dash = {};  // the curve's stroke-dasharray [px]; empty: solid
 };
 
 // The clip path `id` of the map's region, for the regions' fills: define it
@@ -60,6 +61,14 @@ void draw_level(svg::Writer& w, const svg::Grid& grid, double c, const Map& map,
 // The five points as <g class="equilibrium" data-point="L1"> with a mark
 // and the name, each inside the map's region (those outside are left out).
 void draw_points(svg::Writer& w, const std::array<equilibria::Point, 5>& points, const Map& map);
+
+// Where draw_points writes a point's name [px]: the box of its letters
+// (capitals and digits, 14 px bold), above the mark, below it for L5. A
+// picture's labels keep clear of it.
+struct NameBox {
+  double x, y, w, h;  // top-left corner and size [px]
+};
+NameBox name_box(const equilibria::Point& p, const Map& map);
 
 // The style rules the points' names use (class "point-name").
 std::string style_rules();

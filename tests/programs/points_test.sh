@@ -43,6 +43,10 @@ done <<'CASES'
 --picture -|1|selvorin-points: --picture -: standard output carries the points
 --picture=|1|selvorin-points: --picture needs the name of the picture to write
 --picture a.svg --format gif|1|selvorin-points: --format 'gif': svg, png or pdf
+--picture zvc.gif|1|selvorin-points: --picture zvc.gif: the ending .gif is no picture format of this program (svg, png, pdf); give --format
+--picture zvc.GIF|1|selvorin-points: --picture zvc.GIF: the ending .GIF is no picture
+--picture zvc.gif --format svg|0|
+--picture zvc.SVG|0|
 --csv=yes|1|selvorin-points: option '--csv' takes no value (--csv=yes)
 -x|1|selvorin-points: unknown option '-x'
 extra|1|selvorin-points: unexpected argument 'extra'
@@ -53,10 +57,19 @@ run "$work" "$points" --version
 check "--version: one line" test "$(cat "$work/out")" = "selvorin-points $version"
 run "$work" "$points" --help
 check "--help: usage" has "$work/out" "Usage: selvorin-points [--system NAME]"
+# Every option that --help lists is in its usage lines too.
+usage=$(sed -n '1,/^[^ U]/p' "$work/out")
+for option in $(grep -oE '^  --[a-z][a-z-]*' "$work/out"); do
+  case $option in --help | --version) continue ;; esac
+  check "$option in the usage lines" grep -qF -- "[$option" <<<"$usage"
+done
 # Every option that --help lists has its entry in the manual page.
 for option in $(grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' "$work/out" | tr -d ','); do
   check "$option in the manual page" grep -qF -- "${option//-/\\-}" "$man_dir/selvorin-points.1"
 done
+# -0 is the mass fraction 0 and is written so.
+run "$work" "$points" --mu -0
+check "--mu -0: mu = 0" grep -qxF "Equilibrium points: primary and secondary, mu = 0" "$work/out"
 run "$work" "$points" --list-systems
 check "--list-systems: the table of systems" has "$work/out" "sun-jupiter: Sun and Jupiter"
 # The table of the system with --mu keeps the system's names and units.

@@ -117,6 +117,16 @@ def points_mode(program):
                 mu = float(re.search(r"mu = (\S+)", table).group(1))
             # The curves at L1's, L2's and L3's C, as the CSV gives them.
             check_curves(picture, mu, [rows[k]["jacobi"] for k in range(3)], " ".join(args))
+        # Equal masses: L2's C is L3's, and L3's curve lies on L2's; it is
+        # dashed, so that L2's colour shows between its dashes.
+        picture = os.path.join(scratch, "half.svg")
+        subprocess.run([program, "--mu", "0.5", "--picture", picture], check=True,
+                       capture_output=True)
+        curves = elements(picture, "zero-velocity")
+        c = [e.get("data-jacobi") for e in curves]
+        dashed = [e.get("stroke-dasharray") is not None for e in curves]
+        if check(len(curves) == 3 and c[1] == c[2], f"--mu 0.5: L2's and L3's C the same: {c}"):
+            check(dashed == [False, False, True], f"--mu 0.5: only L3's curve dashed: {dashed}")
 
 
 def exact_jacobi(mu, x, y, vx, vy):

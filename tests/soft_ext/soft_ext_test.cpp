@@ -21,6 +21,7 @@
 #if defined(__SIZEOF_INT128__)
 #include "cases.hpp"
 #endif
+#include "numeric/bit_cast.hpp"
 #include "numeric/ext.hpp"
 #include "random.hpp"
 #include "software.hpp"
@@ -137,7 +138,7 @@ TEST(SoftExtDoubles, SumsOfSquaresMatchTheX87) {
   for (int n = 0; n < 40; ++n) {
     // Exponents near 1 (squares near each other) or anywhere in the range.
     const std::uint64_t e = n % 2 == 0 ? 1013 + random.below(20) : 1 + random.below(2046);
-    doubles.push_back(std::bit_cast<double>(double_bits(n % 3 == 0, e, random.runs() >> 12)));
+    doubles.push_back(numeric::bit_cast<double>(double_bits(n % 3 == 0, e, random.runs() >> 12)));
   }
   for (const double a : doubles) {
     for (const double b : doubles) {
@@ -310,7 +311,7 @@ TEST(SoftExtDoubles, SumsWithADoubleMatchTheX87) {
           if (low_kind < 2) sig = (sig & ~below) | (low_kind == 1 ? below & 1 : 0);
         }
         const bool signX = (n & 16) != 0, signA = ((n & 32) != 0) != signX;
-        const double x = std::bit_cast<double>(double_bits(signX, e, frac));
+        const double x = numeric::bit_cast<double>(double_bits(signX, e, frac));
         const auto expA = static_cast<std::int32_t>(e) - 1023 + 0x3FFF - diff;
         const soft_ext a = soft_ext::from_fields(signA, expA, sig);
         Outcome got;
@@ -444,7 +445,7 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
   if (!numeric::long_double_is_x87) GTEST_SKIP() << "no x87 here";
   Random random(0x510);
   const auto any = [&random](std::uint32_t field) {
-    return std::bit_cast<double>(double_bits(random.below(2) != 0, field, random.runs() >> 12));
+    return numeric::bit_cast<double>(double_bits(random.below(2) != 0, field, random.runs() >> 12));
   };
   // Subnormal steps whose last bit is set have no exact half in double.
   const double steps[] = {0.001,
@@ -499,8 +500,8 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
           EXPECT_EQ(got.overflow, want.overflow)
               << std::hexfloat << "k " << k << " h " << h << " x " << x;
           if (!want.overflow) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value),
-                      std::bit_cast<std::uint64_t>(want.value))
+            EXPECT_EQ(numeric::bit_cast<std::uint64_t>(got.value),
+                      numeric::bit_cast<std::uint64_t>(want.value))
                 << std::hexfloat << (half ? "x + k h/2" : "x + k h") << ": k " << k << " h " << h
                 << " x " << x;
           }
@@ -546,8 +547,8 @@ TEST(SoftExtDoubles, SlotUpdatesMatchTheX87) {
         EXPECT_EQ(got.overflow, want.overflow)
             << std::hexfloat << "k1 " << ks[0] << " h " << h << " x " << x;
         if (!want.overflow) {
-          EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value),
-                    std::bit_cast<std::uint64_t>(want.value))
+          EXPECT_EQ(numeric::bit_cast<std::uint64_t>(got.value),
+                    numeric::bit_cast<std::uint64_t>(want.value))
               << std::hexfloat << "x + (k1 + 2 k2 + 2 k3 + k4) h/6: " << ks[0] << " " << ks[1]
               << " " << ks[2] << " " << ks[3] << " h " << h << " x " << x;
         }
@@ -597,11 +598,11 @@ TEST(SoftExtDoubles, LastUpdateAtTheEdgeOfTheEstimatesBound) {
       const testing_support::DoubleUnitTraps traps;
       numeric::soft::store_sum_weighted(got, c.k[0], c.k[1], c.k[2], c.k[3], sixth, c.h, c.x, die);
     }
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(c.want))
+    EXPECT_EQ(numeric::bit_cast<std::uint64_t>(got), numeric::bit_cast<std::uint64_t>(c.want))
         << std::hexfloat << "got " << got << " want " << c.want << " for x " << c.x;
 #if SELVORIN_HAVE_X87
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(hardware_last(c.k, c.h, c.x).value),
-              std::bit_cast<std::uint64_t>(c.want))
+    EXPECT_EQ(numeric::bit_cast<std::uint64_t>(hardware_last(c.k, c.h, c.x).value),
+              numeric::bit_cast<std::uint64_t>(c.want))
         << "the x87's chain, x " << c.x;
 #endif
   }

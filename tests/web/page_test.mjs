@@ -8,7 +8,7 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {createServer} from 'node:http';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, normalize, resolve, sep} from 'node:path';
 import {pathToFileURL} from 'node:url';
@@ -64,7 +64,8 @@ function native(args, plotArgs = []) {
   const dir = mkdtempSync(join(scratch, 'run-'));
   const ran = spawnSync(orbit, [...args, '-o', 'selvorin.txt', '--csv', 'orbit.csv'], {cwd: dir});
   const out = {status: ran.status, stderr: ran.stderr.toString()};
-  if (ran.status !== 0) return out;
+  // A run refused writes nothing; one ended early, its report so far.
+  if (ran.status !== 0 && !existsSync(join(dir, 'selvorin.txt'))) return out;
   // A picture selvorin-plot refuses to draw is none.
   spawnSync(plot, ['selvorin.txt', ...plotArgs, '-o', 'selvorin.svg'], {cwd: dir});
   spawnSync(plot, ['selvorin.txt', '--frame', 'inertial', '-o', 'selvorin-inertial.svg'], {cwd: dir});
@@ -253,6 +254,27 @@ test('refused inputs: selvorin-orbit\'s message in #error and beside the field, 
     assert.equal(field.focused, c.field, `${c.query}: ${c.field} focused`);
     assert.equal(field.beside, got.error, `${c.query}: the message beside ${c.field}`);
   }
+  await noErrors(page);
+});
+
+test('a run that ends inside the Moon: its report, CSV and pictures as natively, the impact told', async () => {
+  // From near L4 with too large a step: the craft falls onto the Moon at
+  // step 14706 (selvorin-orbit's status 4, its report written to there).
+  const query = 'start=0.52,0.88,0,0&step=0.005&steps=20000';
+  const page = await open(`${origin}/index.html?${query}&run=1`);
+  await page.waitFor(finished);
+  const got = await shown(page);
+  const want = native([...new URLSearchParams(query)].map(([k, v]) => `--${k}=${v}`));
+  assert.equal(want.status, 4, want.stderr);
+  assert.equal(got.state, 'done', got.error);
+  assert.equal(got.error, '');
+  sameBytes(got.report, want.report, 'the report');
+  sameBytes(got.csv, want.csv, 'the CSV');
+  sameBytes(got.svg, want.svg, 'the rotating picture');
+  sameBytes(got.inertial, want.inertial, 'the inertial picture');
+  assert.equal(got.svgs, 1, 'one inline <svg> in #picture');
+  const warnings = await page.evaluate("document.getElementById('warnings').textContent");
+  assert.ok(warnings.includes(want.stderr.split('\n')[0]), `the impact told: ${warnings}`);
   await noErrors(page);
 });
 
