@@ -7,6 +7,7 @@
 
 #include "plot/inertial_layout.hpp"
 #include "plot/label_text.hpp"
+#include "plot/passes.hpp"
 #include "plot/picture_style.hpp"
 #include "plot/rotating_layout.hpp"
 #include "plot/zero_velocity_layer.hpp"
@@ -149,15 +150,51 @@ class Emitter {
   }
 
  private:
+  // A path's data: "M x,y L x,y x,y ..."; in a view, its segments cut to
+  // the plot grown by a margin, a run of its own where it comes back in (a
+  // small view of a long path would have points billions of px away, which
+  // the renderer strokes for minutes).
+  std::string path_data(const std::vector<Point>& path) const {
+    std::string d;
+    if (!l_.clipped || path.size() < 2) {
+      for (std::size_t k = 0; k < path.size(); ++k) {
+        d += (k == 0   ? "M"
+              : k == 1 ? " L"
+                       : "") +
+             std::string(" ") + num(path[k].x) + "," + num(path[k].y);
+      }
+      return d;
+    }
+    const Frame& f = l_.frame;
+    constexpr double margin = 16;  // [px], beyond the clip: joins and caps stay out of sight
+    const Bounds box{f.left - margin, f.left + f.width() + margin, f.top - margin,
+                     f.top + f.height() + margin};
+    const auto inside = [&](Point p) {
+      return p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax;
+    };
+    bool open = false;  // the run goes on from the last point
+    for (std::size_t k = 1; k < path.size(); ++k) {
+      const bool a_in = inside(path[k - 1]), b_in = inside(path[k]);
+      Segment s{path[k - 1].x, path[k - 1].y, path[k].x, path[k].y};
+      if (!(a_in && b_in) && !clip_to(box, s)) {
+        open = false;
+        continue;
+      }
+      const Point from = a_in ? path[k - 1] : Point{s.x1, s.y1};
+      const Point to = b_in ? path[k] : Point{s.x2, s.y2};
+      if (!open) d += (d.empty() ? "M " : " M ") + num(from.x) + "," + num(from.y) + " L";
+      d += " " + num(to.x) + "," + num(to.y);
+      open = b_in;
+    }
+    return d;
+  }
+
   // The other reports' paths, each in its colour, under the first's.
   void other_paths() {
     for (std::size_t k = 0; k < l_.others.size(); ++k) {
       const OtherPath& other = l_.others[k];
       if (other.path.size() < 2) continue;
-      std::string d = "M " + num(other.path[0].x) + "," + num(other.path[0].y) + " L";
-      for (std::size_t j = 1; j < other.path.size(); ++j) {
-        d += " " + num(other.path[j].x) + "," + num(other.path[j].y);
-      }
+      const std::string d = path_data(other.path);
       w_.element("path", {{"id", "trajectory-" + std::to_string(k + 2)},
                           {"d", d},
                           {"fill", "none"},
@@ -234,13 +271,7 @@ class Emitter {
   }
 
   void trajectory() {
-    std::string d;
-    for (std::size_t k = 0; k < l_.path.size(); ++k) {
-      d += (k == 0   ? "M"
-            : k == 1 ? " L"
-                     : "") +
-           std::string(" ") + num(l_.path[k].x) + "," + num(l_.path[k].y);
-    }
+    const std::string d = path_data(l_.path);
     w_.element("path", {{"id", "trajectory"},
                         {"d", d},
                         {"fill", "none"},
@@ -304,6 +335,13 @@ class Emitter {
   }
 
   void earth(const Mark& m, const std::string& id) {
+    if (l_.earth_ringed) {
+      circle(w_, id + "-ring", m.at, moon_ring_radius,
+             {{"fill", "none"},
+              {"stroke", "#174a7c"},
+              {"stroke-width", "1"},
+              {"stroke-dasharray", "3 2"}});
+    }
     circle(w_, id, m.at, m.radius,
            {{"fill", earth_colour}, {"stroke", "#174a7c"}, {"stroke-width", "0.8"}});
   }
@@ -514,6 +552,10 @@ class Emitter {
         break;
       case Icon::earth:
         disc(6, earth_colour);
+        break;
+      case Icon::earth_ringed:
+        disc(1.6, earth_colour);
+        ring(moon_ring_radius, "#174a7c", 1, true);
         break;
       case Icon::moon:
         disc(1.6, moon_colour);

@@ -62,6 +62,7 @@ struct LegendEntry {
     direction,
     day_ticks,
     earth,
+    earth_ringed,  // a disc too small to see, in a ring as the Moon's
     moon,
     start,
     end,
@@ -111,6 +112,7 @@ struct PictureLayout {
   std::vector<DayLabel> day_labels;
   Mark earth, moon, start, end;  // the Moon's radius is its ring's
   double moon_radius;            // [px], to scale
+  bool earth_ringed = false;     // the larger body's disc under a pixel: in a ring too
   std::optional<Mark> perigee, closest;
   std::vector<PlacedLabel> labels;  // in the order they were placed
   Legend legend;

@@ -276,14 +276,22 @@ class Layouter {
 
   void bodies() {
     out_.earth = {at(-run_.mu, 0), out_.frame.scale * r1_};
+    // A disc under a pixel (the Sun seen from Jupiter, a body without a
+    // radius) is marked by a ring, as the Moon is.
+    out_.earth_ringed = out_.earth.radius < 1;
     out_.moon = {at(1 - run_.mu, 0), moon_ring_radius};
     out_.moon_radius = out_.frame.scale * r2_;
     if (report_.impact) {
       out_.impact = Mark{at(report_.impact->x, report_.impact->y), 7};
       block(scene_, *out_.impact);
     }
-    block(scene_, out_.earth);
+    block(scene_, earth_disc());
     block(scene_, moon_disc());
+  }
+
+  // The Earth's disc, or its ring where it has one.
+  Mark earth_disc() const {
+    return out_.earth_ringed ? Mark{out_.earth.at, moon_ring_radius} : out_.earth;
   }
 
   // The Moon's ring, or its disc where that is larger (a view about it).
@@ -359,7 +367,7 @@ class Layouter {
     wanted.push_back({out_.end,
                       "end-label",
                       {report_.summary ? "End: " + end_days : "Report ends: " + end_days}});
-    wanted.push_back({out_.earth, "earth-label", {primary_}});
+    wanted.push_back({earth_disc(), "earth-label", {primary_}});
     if (out_.inset) wanted.push_back({marker_, "inset-marker-label", {"Enlarged below"}});
     wanted.push_back({moon_disc(), "moon-label", {secondary_}});
     // In a view, what lies outside the plot has no label.
@@ -742,7 +750,8 @@ class Layouter {
       entry(Icon::day_ticks, "Time from the start",
             day_ticks_note(days_per_tick_, days_per_label_));
     }
-    entry(Icon::earth, primary_ + (r1_ > 0 ? ", true size" : ""),
+    entry(out_.earth_ringed ? Icon::earth_ringed : Icon::earth,
+          primary_ + (r1_ > 0 ? ", true size" : "") + (out_.earth_ringed ? ", ringed" : ""),
           r1_ > 0 ? "radius " + length_text(r1_length_) + " " + unit_ : "no radius given");
     entry(Icon::moon, secondary_ + (r2_ > 0 ? ", true size, ringed" : ", ringed"),
           r2_ > 0 ? "radius " + length_text(r2_length_) + " " + unit_ : "no radius given");

@@ -322,6 +322,24 @@ TEST(RotatingLayout, ANarrowViewLaysOut) {
   EXPECT_TRUE(start_label);
 }
 
+// A larger body whose disc is under a pixel (the Sun seen from Jupiter: a
+// radius of 695,700 of 778,479,000 km) is ringed, as the Moon is, and the
+// legend says so; the Earth of the built-in run is drawn as it is.
+TEST(RotatingLayout, ASunTooSmallToSeeIsRinged) {
+  const plot::ParsedReport sun =
+      plot::read_report(SELVORIN_TESTDATA "/orbit_systems/sun-jupiter.txt");
+  const RotatingLayout l = plot::lay_out_rotating(sun, "sun-jupiter.txt");
+  EXPECT_LT(l.earth.radius, 1);
+  EXPECT_TRUE(l.earth_ringed);
+  bool told = false;
+  for (const plot::LegendEntry& e : l.legend.entries) {
+    told = told || e.name == "Sun, true size, ringed";
+  }
+  EXPECT_TRUE(told);
+  const plot::ParsedReport earth = plot::read_report(SELVORIN_TESTDATA "/reference/selvorin.txt");
+  EXPECT_FALSE(plot::lay_out_rotating(earth, "selvorin.txt").earth_ringed);
+}
+
 // Two reports of one system: the second's path from its start through each
 // of its rows, its legend entry after the first's, by their labels.
 TEST(RotatingLayout, AnotherReportsPathOverTheFirst) {

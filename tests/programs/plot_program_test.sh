@@ -244,6 +244,15 @@ run "$work/systems" "$program" "$report" --view 0.5,1.3,-0.4,0.4 -o view.svg
 check "--view: status 0" test "$status" -eq 0
 check "--view: the window's ticks" test "$(grep -o 'class="x-tick-label"[^>]*>[^<]*' \
   "$work/systems/view.svg" | sed 's/.*>//' | head -1)" = "0.5"
+# A view a millionth wide about the row of step 500 (0.99804, -0.45121): the
+# path is cut near the plot, not written out billions of px away (which a
+# renderer strokes for minutes).
+run "$work/systems" "$program" "$report" --view 0.998039,0.998041,-0.451211,-0.451209 \
+  -o narrow.svg
+check "narrow --view: status 0" test "$status" -eq 0
+far=$(grep -o '<path id="trajectory" d="[^"]*"' "$work/systems/narrow.svg" | grep -o '[-0-9.]*,[-0-9.]*' |
+  tr ',' '\n' | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+check "narrow --view: the path within the plot's reach ($far px)" awk -v m="$far" 'BEGIN { exit !(m > 0 && m < 2000) }'
 while IFS='|' read -r args message; do
   # shellcheck disable=SC2086
   run "$work/systems" "$program" "$report" $args
