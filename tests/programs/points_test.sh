@@ -46,7 +46,7 @@ done <<'CASES'
 --picture zvc.gif|1|selvorin-points: --picture zvc.gif: the ending .gif is no picture format of this program (svg, png, pdf); give --format
 --picture zvc.GIF|1|selvorin-points: --picture zvc.GIF: the ending .GIF is no picture
 --picture zvc.gif --format svg|0|
---picture zvc.SVG|0|
+--picture upper.SVG|0|
 --csv=yes|1|selvorin-points: option '--csv' takes no value (--csv=yes)
 -x|1|selvorin-points: unknown option '-x'
 extra|1|selvorin-points: unexpected argument 'extra'
