@@ -205,7 +205,9 @@ void check_picture(const plot::ParsedReport& report, const std::string& name,
 // Each pass label, "pass K, day D", at the time of the K-th pass by the
 // Earth, step x h [time units] in days.
 void check_pass_labels(const plot::ParsedReport& report, const std::string& svg) {
-  const std::vector<plot::Pass> passes = plot::passes_by(report.trace, -report.run.mu, 0);
+  const std::vector<plot::Pass> passes = plot::passes_of(report);
+  const double days_per_unit =
+      report.system.normalized ? 1 : report.system.system.days_per_time_unit;
   constexpr std::string_view before = ">pass ";
   for (std::size_t at = svg.find(before); at != std::string::npos; at = svg.find(before, at + 1)) {
     const std::size_t end = svg.find('<', at);
@@ -217,7 +219,7 @@ void check_pass_labels(const plot::ParsedReport& report, const std::string& svg)
     if (k < 1 || k > passes.size()) __builtin_trap();
     std::string_view days = label.substr(comma + 6);
     days = days.substr(0, days.find_first_of(",<"));  // ", on this track"
-    check_reads_back(days, passes[k - 1].step * report.run.step * selvorin::days_per_time_unit, 2);
+    check_reads_back(days, passes[k - 1].step * report.run.step * days_per_unit, 2);
   }
 }
 

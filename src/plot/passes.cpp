@@ -49,4 +49,11 @@ bool clip_to(const Bounds& box, Segment& s) {
   return true;
 }
 
+std::vector<Pass> passes_of(const ParsedReport& report) {
+  std::vector<Pass> passes = passes_by(report.trace, -report.run.mu, 0);
+  const double reach = pass_reach * report.system.primary_radius();  // [distance units]
+  std::erase_if(passes, [&](const Pass& p) { return !(p.distance <= reach); });
+  return passes;
+}
+
 }  // namespace plot

@@ -23,6 +23,15 @@ struct Pass {
 // constant speed.
 std::vector<Pass> passes_by(const std::vector<TracePoint>& trace, double cx, double cy);
 
+// How near an approach must come to the larger body to be a pass, and to be
+// enlarged: ten of its radii.
+constexpr double pass_reach = 10;  // [the body's radii]
+
+// The passes by the larger body of the report's system, at (-mu, 0): those
+// of passes_by within pass_reach of its radii. The farther minima of the
+// distance are none.
+std::vector<Pass> passes_of(const ParsedReport& report);
+
 struct Segment {
   double x1, y1, x2, y2;  // [distance units]
 };

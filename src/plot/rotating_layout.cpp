@@ -32,7 +32,7 @@ constexpr int most_days_listed = 24;  // of the passes in the legend
 // Earth radii), shown inset_side px wide below the plot, when that enlarges
 // the plot least_zoom times or more and its frame in the plot is at least
 // least_marker px across.
-constexpr double near_earth = 10;  // [Earth radii]
+constexpr double near_earth = pass_reach;  // [Earth radii]
 constexpr double inset_reach = 3.5;
 constexpr double inset_least_reach = 3;  // [Earth radii]
 constexpr double inset_side = 380;       // [px]
@@ -161,11 +161,8 @@ class Layouter {
   // where it goes: the square about the Earth, below the plot at its left.
   void fit_inset(double top) {
     const double earth_radius = r1_;  // [distance units]
-    passes_ = passes_by(report_.trace, -run_.mu, 0);
+    passes_ = passes_of(report_);
     if (window_) passes_.clear();  // a view has no enlargement, nor passes to tell
-    // A pass is an approach within the enlargement's reach; the farther
-    // minima of the distance are none.
-    std::erase_if(passes_, [&](const Pass& p) { return !(p.distance <= near_earth * r1_); });
     double nearest = INFINITY;
     for (const Pass& p : passes_) nearest = std::min(nearest, p.distance);
     out_.enlarge_within = near_earth * earth_radius;
