@@ -23,23 +23,11 @@ constexpr double legend_gap = 28;  // from the plot's right edge to the legend
 constexpr int arrows_along = 10;   // direction arrows along the whole path, at most
 constexpr double sharing_gap = 2;  // marks less apart than this share a label [px]
 
-class InertialLayouter {
+class InertialLayouter : private SystemTerms {
  public:
   InertialLayouter(const ParsedReport& report, const std::string& source_name)
-      : report_(report), run_(report.run) {
+      : SystemTerms(report), report_(report), run_(report.run) {
     out_.source = shown_name(source_name);
-    const systems::Choice& c = report.system;
-    primary_ = std::string(c.system.primary);
-    secondary_ = std::string(c.system.secondary);
-    normalized_ = c.normalized;
-    unit_ = std::string(c.system.length_unit);
-    per_unit_ = c.normalized ? 1 : c.system.distance;
-    days_per_unit_ = c.normalized ? 1 : c.system.days_per_time_unit;
-    time_word_ = c.normalized ? "time units" : "days";
-    r1_ = c.primary_radius();
-    r2_ = c.secondary_radius();
-    r1_length_ = c.system.primary_radius;
-    r2_length_ = c.system.secondary_radius;
     out_.primary = primary_;
     out_.length_unit = unit_;
     out_.unit_length = per_unit_;
@@ -337,11 +325,7 @@ class InertialLayouter {
               " at time 0");
     entry(Icon::end, report_.summary ? "End of the run" : "Last position in the report", "");
     legend.scale_y = y + 6;
-    // In normalized units the bar may be a fraction of a unit: counted in
-    // thousandths, then told in units.
-    legend.bar_miles = normalized_ ? bar_miles(out_.frame.scale, panel.w - 90, 1e306, 1000) / 1000
-                                   : bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
-    legend.bar_length = legend.bar_miles / per_unit_ * out_.frame.scale;
+    place_scale_bar(legend, out_.frame.scale, panel.w - 90);
     y = legend.scale_y + 30 + 36;
     char turn[96];
     const std::string moon = earth_moon() ? "the Moon" : secondary_;
@@ -349,10 +333,7 @@ class InertialLayouter {
                   earth_moon() ? "The" : "", earth_moon() ? " Moon" : secondary_.c_str(),
                   2 * std::numbers::pi * days_per_unit_, time_word_.c_str());
     legend.notes = {
-        normalized_ ? std::string("1 distance unit = the distance between the")
-        : earth_moon()
-            ? "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the Earth\u2013Moon"
-            : "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the",
+        unit_note(),
         (earth_moon() ? std::string("distance") : std::string("distance between the bodies")) +
             ". The frame does not turn: its origin is",
         "the centre of mass, its x axis towards " + moon + " at the",
@@ -374,22 +355,9 @@ class InertialLayouter {
     out_.height = std::max(out_.height, y + margin_bottom / 2);
   }
 
-  bool earth_moon() const { return primary_ == "Earth" && secondary_ == "Moon"; }
-
-  // A length of the legend: "4,000" in miles or km, "0.05" in distance units.
-  std::string length_text(double value) const {
-    return normalized_ ? shortest_text(value) : miles_text(value);
-  }
-
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
   // The report's system: names, units and radii.
-  std::string primary_, secondary_, unit_, time_word_;
-  bool normalized_ = false;
-  double per_unit_ = 0;                   // [length unit per distance unit]
-  double days_per_unit_ = 0;              // [days per time unit]; 1 in normalized units
-  double r1_ = 0, r2_ = 0;                // the bodies' radii [distance units]
-  double r1_length_ = 0, r2_length_ = 0;  // [length unit]
   InertialLayout out_{};
   Scene scene_;
   std::vector<double> steps_;          // of the start and each row

@@ -12,6 +12,38 @@
 
 namespace plot {
 
+SystemTerms::SystemTerms(const ParsedReport& report) {
+  const systems::Choice& c = report.system;
+  primary_ = std::string(c.system.primary);
+  secondary_ = std::string(c.system.secondary);
+  normalized_ = c.normalized;
+  unit_ = std::string(c.system.length_unit);
+  per_unit_ = c.normalized ? 1 : c.system.distance;
+  days_per_unit_ = c.normalized ? 1 : c.system.days_per_time_unit;
+  time_word_ = c.normalized ? "time units" : "days";
+  r1_ = c.primary_radius();
+  r2_ = c.secondary_radius();
+  r1_length_ = c.system.primary_radius;
+  r2_length_ = c.system.secondary_radius;
+}
+
+std::string SystemTerms::length_text(double value) const {
+  return normalized_ ? shortest_text(value) : miles_text(value);
+}
+
+void SystemTerms::place_scale_bar(Legend& legend, double scale, double longest) const {
+  // Up to 1e306 length units: a report's rows reach 1e300 distance units.
+  legend.bar_miles = normalized_ ? bar_miles(scale, longest, 1e306, 1000) / 1000
+                                 : bar_miles(scale, longest, 1e306, per_unit_);
+  legend.bar_length = legend.bar_miles / per_unit_ * scale;
+}
+
+std::string SystemTerms::unit_note() const {
+  if (normalized_) return "1 distance unit = the distance between the";
+  return "1 distance unit = " + with_commas(per_unit_) + " " + unit_ +
+         (earth_moon() ? ", the Earth\u2013Moon" : ", the");
+}
+
 namespace {
 
 double widest_label(double lo, double hi, double step) {  // [px]

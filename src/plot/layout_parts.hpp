@@ -11,6 +11,7 @@
 #include "plot/labels.hpp"
 #include "plot/picture_geometry.hpp"
 #include "plot/picture_style.hpp"
+#include "plot/report_reader.hpp"
 #include "selvorin/constants.hpp"
 #include "svg/text.hpp"
 
@@ -23,6 +24,28 @@ using selvorin::days_per_time_unit;
 using selvorin::earth_radius_miles;
 using svg::text_width;
 constexpr double miles_per_unit = selvorin::miles_per_distance_unit;
+
+// The report's system as both layouts tell it: the bodies' names, the units
+// and the radii. Each frame's layouter holds one, by these names.
+struct SystemTerms {
+  explicit SystemTerms(const ParsedReport& report);
+  // The built-in pair, told with its articles and its one-line unit.
+  bool earth_moon() const { return primary_ == "Earth" && secondary_ == "Moon"; }
+  // A length of the legend: "4,000" in miles or km, "0.05" in distance units.
+  std::string length_text(double value) const;
+  // The scale bar of a plot drawn at `scale` [px per distance unit], at
+  // most `longest` px long; in normalized units a bar may be a fraction of a
+  // unit (counted in thousandths, then told in units).
+  void place_scale_bar(Legend& legend, double scale, double longest) const;
+  // The legend notes' first line: what one distance unit is.
+  std::string unit_note() const;
+  std::string primary_, secondary_, unit_, time_word_;
+  bool normalized_ = false;
+  double per_unit_ = 0;       // [length unit per distance unit]
+  double days_per_unit_ = 0;  // [days per time unit]; 1 in normalized units (time units)
+  double r1_ = 0, r2_ = 0;    // the bodies' radii [distance units]
+  double r1_length_ = 0, r2_length_ = 0;  // [length unit]
+};
 
 constexpr double moon_radius_miles = 1080;  // [miles], the Moon's mean radius of 1737.4 km
 

@@ -46,12 +46,13 @@ constexpr double least_marker = 12;  // [px]
 constexpr const char* overlay_colours[] = {"#e08214", "#1b9e77", "#b2182b",
                                            "#7570b3", "#66a61e", "#a6761d"};
 
-class Layouter {
+class Layouter : private SystemTerms {
  public:
   Layouter(const ParsedReport& report, const std::string& source_name,
            const ZeroVelocityChoice& zero_velocity, std::optional<Bounds> window,
            const std::vector<Overlay>& others, const std::string& first_label)
-      : report_(report),
+      : SystemTerms(report),
+        report_(report),
         run_(report.run),
         steps_per_unit_(1 / report.run.step),
         zero_velocity_choice_(zero_velocity),
@@ -59,18 +60,6 @@ class Layouter {
         others_(others),
         first_label_(first_label) {
     out_.source = shown_name(source_name);
-    const systems::Choice& c = report.system;
-    primary_ = std::string(c.system.primary);
-    secondary_ = std::string(c.system.secondary);
-    normalized_ = c.normalized;
-    unit_ = std::string(c.system.length_unit);
-    per_unit_ = c.normalized ? 1 : c.system.distance;
-    days_per_unit_ = c.normalized ? 1 : c.system.days_per_time_unit;
-    time_word_ = c.normalized ? "time units" : "days";
-    r1_ = c.primary_radius();
-    r2_ = c.secondary_radius();
-    r1_length_ = c.system.primary_radius;
-    r2_length_ = c.system.secondary_radius;
     apsis_ = primary_ == "Earth" ? "Perigee" : "Periapsis";
     by_ = primary_ == "Earth" ? "the Earth" : primary_;
     out_.primary = primary_;
@@ -777,27 +766,18 @@ class Layouter {
               "a body at rest there stays at rest");
       }
     }
-    // The scale bar, up to 1e306 miles: a report's rows reach 1e300 distance units.
     legend.scale_y = y + 6;
-    // In normalized units the bar may be a fraction of a unit: counted in
-    // thousandths, then told in units.
-    legend.bar_miles = normalized_ ? bar_miles(out_.frame.scale, panel.w - 90, 1e306, 1000) / 1000
-                                   : bar_miles(out_.frame.scale, panel.w - 90, 1e306, per_unit_);
-    legend.bar_length = legend.bar_miles / per_unit_ * out_.frame.scale;
+    place_scale_bar(legend, out_.frame.scale, panel.w - 90);
     y = legend.scale_y + 30 + 36;
     char mass[96];
-    const bool earth_moon = primary_ == "Earth" && secondary_ == "Moon";
     // The built-in pair's bodies with their article, the others by name.
-    const std::string moon = earth_moon ? "the Moon" : secondary_;
-    const std::string earth = earth_moon ? "the Earth" : primary_;
+    const std::string moon = earth_moon() ? "the Moon" : secondary_;
+    const std::string earth = earth_moon() ? "the Earth" : primary_;
     std::snprintf(mass, sizeof mass, "centre of mass (0, 0); %s has 1/%.2f of", moon.c_str(),
                   1 / run_.mu);
     legend.notes = {
-        normalized_ ? std::string("1 distance unit = the distance between the")
-        : earth_moon
-            ? "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the Earth\u2013Moon"
-            : "1 distance unit = " + with_commas(per_unit_) + " " + unit_ + ", the",
-        (earth_moon ? std::string("distance") : std::string("distance between the bodies")) +
+        unit_note(),
+        (earth_moon() ? std::string("distance") : std::string("distance between the bodies")) +
             ". The frame turns with " + moon + " about the",
         run_.mu > 0 ? std::string(mass)
                     : "centre of mass (0, 0), " + earth + "'s; " + moon + " has",
@@ -810,7 +790,7 @@ class Layouter {
     } else {
       legend.notes.push_back(rest);
     }
-    if (!earth_moon) {
+    if (!earth_moon()) {
       // Other names and units: the same words, broken where they fit.
       std::string text;
       for (const std::string& line : legend.notes) text += (text.empty() ? "" : " ") + line;
@@ -927,11 +907,6 @@ class Layouter {
     return text;
   }
 
-  // A length of the legend: "4,000" in miles or km, "0.05" in distance units.
-  std::string length_text(double value) const {
-    return normalized_ ? shortest_text(value) : miles_text(value);
-  }
-
   const ParsedReport& report_;
   const selvorin::RunNumbers& run_;
   double steps_per_unit_;  // 1 / h [steps per time unit]
@@ -941,13 +916,8 @@ class Layouter {
   const std::vector<Overlay>& others_;
   std::string first_label_;
   // The report's system: names, units and radii.
-  std::string primary_, secondary_, unit_, time_word_, apsis_, by_;
-  bool normalized_ = false;
-  double per_unit_ = 0;       // [length unit per distance unit]
-  double days_per_unit_ = 0;  // [days per time unit]; 1 in normalized units (time units)
-  double r1_ = 0, r2_ = 0;    // the bodies' radii [distance units]
-  double r1_length_ = 0, r2_length_ = 0;  // [length unit]
-  int days_per_label_ = 5;                // between two labelled day ticks
+  std::string apsis_, by_;
+  int days_per_label_ = 5;  // between two labelled day ticks
   int days_per_tick_ = 1;
   std::vector<std::string> unplaced_;   // the labels without a free place
   std::vector<std::string> shortened_;  // those placed with their first line only
