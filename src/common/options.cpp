@@ -1,6 +1,7 @@
 #include "common/options.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +119,25 @@ std::string read_number_option(std::string_view text, double& value) {
   if (error != std::errc() || end != text.data() + text.size()) return "not a number";
   if (!std::isfinite(value)) return "not a finite number";
   return "";
+}
+
+std::string read_count_option(std::string_view text, std::int64_t least, std::int64_t most,
+                              std::int64_t& value) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = error == std::errc() && end == text.data() + text.size();
+  if (error == std::errc::result_out_of_range || (whole && (value < least || value > most))) {
+    return "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+  }
+  if (!whole) return "not a whole number";
+  return "";
+}
+
+std::string long_option_name(const std::vector<option>& longs, int code) {
+  for (const option& o : longs) {
+    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  }
+  return "?";
 }
 
 }  // namespace common

@@ -3,9 +3,11 @@
 // getopt_long refused, in the user's own spelling.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <getopt.h>
 
@@ -91,5 +93,23 @@ namespace common {
 // it; a plus sign is allowed. Empty when it is one, else what is wrong
 // ("not a number", "beyond the range of a double", "not a finite number").
 std::string read_number_option(std::string_view text, double& value);
+
+// A whole number of the command line from `least` to `most`; a plus sign is
+// allowed. Empty when it is one, else what is wrong ("not a whole number",
+// "must be a whole number from 1 to 1000").
+std::string read_count_option(std::string_view text, std::int64_t least, std::int64_t most,
+                              std::int64_t& value);
+
+// The same into a narrower whole type.
+template <class Int>
+std::string read_count_option(std::string_view text, Int least, Int most, Int& value) {
+  std::int64_t wide = 0;
+  std::string wrong = read_count_option(text, least, most, wide);
+  if (wrong.empty()) value = static_cast<Int>(wide);
+  return wrong;
+}
+
+// "--NAME" of the long option whose code is `code`, "?" where none is.
+std::string long_option_name(const std::vector<option>& longs, int code);
 
 }  // namespace common

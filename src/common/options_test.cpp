@@ -97,3 +97,37 @@ TEST(OptionReader, EachReaderStartsAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadCountOption, WholeNumbersWithinTheirBounds) {
+  struct Case {
+    const char* text;
+    const char* wrong;  // "" where it reads
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"7", "", 7},
+      {"+7", "", 7},
+      {"1000", "", 1000},
+      {"0", "must be a whole number from 1 to 1000", 0},
+      {"1001", "must be a whole number from 1 to 1000", 0},
+      {"99999999999999999999", "must be a whole number from 1 to 1000", 0},
+      {"7.0", "not a whole number", 0},
+      {"", "not a whole number", 0},
+      {"++7", "not a whole number", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::int64_t wide = 0;
+    EXPECT_EQ(common::read_count_option(c.text, 1, 1000, wide), c.wrong);
+    int narrow = 0;  // the narrower type takes the same verdicts
+    EXPECT_EQ(common::read_count_option(c.text, 1, 1000, narrow), c.wrong);
+    if (*c.wrong == '\0') {
+      EXPECT_EQ(wide, c.value);
+      EXPECT_EQ(narrow, c.value);
+    }
+  }
+}
+
+}  // namespace

@@ -93,24 +93,6 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-orbit: %s\n", what.c_str());
 }
 
-// A number of the command line, read exactly.
-std::string read_number(std::string_view text, double& value) {
-  return common::read_number_option(text, value);
-}
-
-// A whole number from `least` to `most`.
-std::string read_count(std::string_view text, std::int64_t least, std::int64_t most,
-                       std::int64_t& value) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = error == std::errc() && end == text.data() + text.size();
-  if (error == std::errc::result_out_of_range || (whole && (value < least || value > most))) {
-    return "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
-  }
-  if (!whole) return "not a whole number";
-  return "";
-}
-
 // A file name of standard output itself ("-", /dev/stdout, /dev/fd/1):
 // opening the name again would start a file the shell opened for appending
 // afresh, and would hide that the report and the CSV share one stream.
@@ -159,11 +141,7 @@ const std::vector<option> long_options = systems::with_system_options(own_option
 
 // The option's name as the user wrote it, for messages.
 std::string name_of(int code) {
-  if (code == 'o') return "-o";
-  for (const option& o : long_options) {
-    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
-  }
-  return "?";
+  return code == 'o' ? "-o" : common::long_option_name(long_options, code);
 }
 
 // The time of trace row k of a DOP853 run, k D rounded to double [time units].
@@ -267,7 +245,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         break;
       case step:
         given.rk4_only.push_back(code);
-        wrong = read_number(value, run.step);
+        wrong = common::read_number_option(value, run.step);
         if (wrong.empty() && run.step == 0) wrong = "the step must not be 0";
         break;
       case start: {
@@ -285,7 +263,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         double* slots[] = {&run.start_x, &run.start_y, &run.start_vx, &run.start_vy};
         const char* names[] = {"X", "Y", "VX", "VY"};
         for (std::size_t k = 0; k < 4 && wrong.empty(); ++k) {
-          wrong = read_number(parts[k], *slots[k]);
+          wrong = common::read_number_option(parts[k], *slots[k]);
           if (!wrong.empty())
             wrong = std::string(names[k]) + " '" + std::string(parts[k]) + "' is " + wrong;
         }
@@ -293,7 +271,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
       }
       case steps:
         given.rk4_only.push_back(code);
-        wrong = read_count(value, 1, INT_MAX, run.steps);
+        wrong = common::read_count_option(value, 1, INT_MAX, run.steps);
         break;
       case on_impact:
         if (value == "stop" || value == "continue") {
@@ -305,11 +283,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
       case every:
         given.rk4_only.push_back(code);
         every_given = true;
-        wrong = read_count(value, 1, INT_MAX, run.every);
+        wrong = common::read_count_option(value, 1, INT_MAX, run.every);
         break;
       case return_after:
         after_given = true;
-        wrong = read_count(value, 0, INT_MAX, run.return_after);
+        wrong = common::read_count_option(value, 0, INT_MAX, run.return_after);
         break;
       case method:
         if (value == "rk4") {
@@ -322,14 +300,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
         break;
       case tol:
         given.dop853_only.push_back(code);
-        wrong = read_number(value, run.tolerance);
+        wrong = common::read_number_option(value, run.tolerance);
         if (wrong.empty() && !(run.tolerance >= 1e-15 && run.tolerance <= 1))
           wrong = "must lie from 1e-15 to 1";
         break;
       case until:
         given.dop853_only.push_back(code);
         given.until = value;
-        wrong = read_number(value, run.until);
+        wrong = common::read_number_option(value, run.until);
         // At most 1e300, so that no step's end (t + 1.01 h) can pass the largest double.
         if (wrong.empty() && !(run.until > 0 && run.until <= 1e300))
           wrong = "the end must lie after the start, above 0, and at most 1e300";
@@ -337,7 +315,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
       case every_time:
         given.dop853_only.push_back(code);
         given.every_time = value;
-        wrong = read_number(value, every_time_value);
+        wrong = common::read_number_option(value, every_time_value);
         if (wrong.empty() && !(every_time_value > 0)) wrong = "must be above 0";
         break;
       case csv_step_size:

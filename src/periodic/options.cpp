@@ -68,17 +68,6 @@ void complain(const std::string& what) {
   std::fprintf(stderr, "selvorin-periodic: %s\n", what.c_str());
 }
 
-std::string read_count(std::string_view text, int least, int most, int& value) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = error == std::errc() && end == text.data() + text.size();
-  if (error == std::errc::result_out_of_range || (whole && (value < least || value > most))) {
-    return "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
-  }
-  if (!whole) return "not a whole number";
-  return "";
-}
-
 enum Long {
   x0 = 256,
   vy,
@@ -122,12 +111,7 @@ constexpr option own_options[] = {
 
 const std::vector<option> long_options = systems::with_system_options(own_options);
 
-std::string name_of(int code) {
-  for (const option& o : long_options) {
-    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
-  }
-  return "?";
-}
+std::string name_of(int code) { return common::long_option_name(long_options, code); }
 
 // A number from -most to most: the plane's sensible range, where Newton's
 // steps give up too.
@@ -165,7 +149,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         options.vy = number;
         break;
       case crossing:
-        wrong = read_count(value, 1, 1000, options.settings.crossing);
+        wrong = common::read_count_option(value, 1, 1000, options.settings.crossing);
         break;
       case around:
         if (value == "L1" || value == "l1") {
@@ -189,7 +173,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         wrong = system_options.take(code, value);
         break;
       case family:
-        wrong = read_count(value, 0, 100000, options.family);
+        wrong = common::read_count_option(value, 0, 100000, options.family);
         break;
       case ds:
         wrong = common::read_number_option(value, options.ds);
@@ -202,7 +186,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         wrong = read_positive(value, options.settings.tolerance);
         break;
       case iterations:
-        wrong = read_count(value, 1, 1000, options.settings.most_iterations);
+        wrong = common::read_count_option(value, 1, 1000, options.settings.most_iterations);
         break;
       case method:
         if (value == "dop853") {

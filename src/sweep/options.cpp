@@ -96,12 +96,7 @@ constexpr option own_options[] = {
 };
 const std::vector<option> long_options = systems::with_system_options(own_options);
 
-std::string name_of(int code) {
-  for (const option& o : long_options) {
-    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
-  }
-  return "?";
-}
+std::string name_of(int code) { return common::long_option_name(long_options, code); }
 
 // The bodies of the system chosen: names in lower case, radii in distance
 // units (0 where it has none: no impact is told).
@@ -202,20 +197,20 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         break;
       case step:
-        wrong = read_number(value, options.stepping.step);
+        wrong = common::read_number_option(value, options.stepping.step);
         if (wrong.empty() && options.stepping.step == 0) wrong = "the step must not be 0";
         break;
       case until:
-        wrong = read_number(value, number);
+        wrong = common::read_number_option(value, number);
         if (wrong.empty() && !(number > 0)) wrong = "must be above 0";
         until_given = number;
         break;
       case steps:
-        wrong = read_count(value, 1, INT_MAX, count);
+        wrong = common::read_count_option(value, 1, INT_MAX, count);
         steps_given = count;
         break;
       case escape:
-        wrong = read_number(value, number);
+        wrong = common::read_number_option(value, number);
         if (wrong.empty() && !(number > 0)) wrong = "must be above 0";
         escape_given = number;
         break;
@@ -237,7 +232,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         options.picture = value;
         break;
       case jobs:
-        wrong = read_count(value, 1, 1024, count);
+        wrong = common::read_count_option(value, 1, 1024, count);
         options.jobs = static_cast<int>(count);
         break;
       case ':':

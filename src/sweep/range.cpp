@@ -19,38 +19,25 @@ double Range::at(std::int64_t k) const {
   return numeric::to_double(value);
 }
 
-std::string read_number(std::string_view text, double& value) {
-  return common::read_number_option(text, value);
-}
-
-std::string read_count(std::string_view text, std::int64_t least, std::int64_t most,
-                       std::int64_t& value) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = error == std::errc() && end == text.data() + text.size();
-  if (error == std::errc::result_out_of_range || (whole && (value < least || value > most))) {
-    return "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
-  }
-  if (!whole) return "not a whole number";
-  return "";
-}
-
 std::string read_range(std::string_view text, Range& range) {
   const std::size_t first_colon = text.find(':');
   if (first_colon == std::string_view::npos) {
     range.count = 1;
-    std::string wrong = read_number(text, range.first);
+    std::string wrong = common::read_number_option(text, range.first);
     range.last = range.first;
     return wrong;
   }
   const std::size_t second_colon = text.find(':', first_colon + 1);
   if (second_colon == std::string_view::npos) return "needs A:B:N (or a single number)";
-  if (std::string wrong = read_number(text.substr(0, first_colon), range.first); !wrong.empty()) {
+  if (std::string wrong = common::read_number_option(text.substr(0, first_colon), range.first);
+      !wrong.empty()) {
     return "A is " + wrong;
   }
   const std::string_view b = text.substr(first_colon + 1, second_colon - first_colon - 1);
-  if (std::string wrong = read_number(b, range.last); !wrong.empty()) return "B is " + wrong;
-  if (std::string wrong = read_count(text.substr(second_colon + 1), 1, 100'000'000, range.count);
+  if (std::string wrong = common::read_number_option(b, range.last); !wrong.empty())
+    return "B is " + wrong;
+  if (std::string wrong =
+          common::read_count_option(text.substr(second_colon + 1), 1, 100'000'000, range.count);
       !wrong.empty()) {
     return "N " + wrong;
   }

@@ -22,11 +22,4 @@ struct Range {
 // one, else what is wrong.
 std::string read_range(std::string_view text, Range& range);
 
-// A number read exactly ("+" allowed, finite): common::read_number_option.
-std::string read_number(std::string_view text, double& value);
-
-// A whole number from `least` to `most`; empty, or what is wrong.
-std::string read_count(std::string_view text, std::int64_t least, std::int64_t most,
-                       std::int64_t& value);
-
 }  // namespace sweep
