@@ -113,22 +113,30 @@ std::optional<HalfOrbit> half_orbit(double x0, double vy0, const Settings& setti
   return HalfOrbit{*c, crossing_derivative(c->state, ax, 3), crossing_derivative(c->state, ax, 0)};
 }
 
+std::optional<HalfOrbit> tried_half_orbit(double x0, double vy0, int iteration,
+                                          const Settings& settings, Failure& failure) {
+  failure.iterations = iteration;
+  failure.vy0 = vy0;
+  Trouble trouble;
+  auto half = half_orbit(x0, vy0, settings, trouble);
+  if (!half) {
+    failure.trouble = trouble;
+    return std::nullopt;
+  }
+  const double vx = std::fabs(half->crossing.state[2]);
+  if (!failure.any_vx || vx < failure.best_vx) failure.best_vx = vx;
+  failure.any_vx = true;
+  return half;
+}
+
 std::optional<Corrected> correct(double x0, double vy_guess, const Settings& settings,
                                  Failure& failure) {
   failure = Failure{};
   double vy0 = vy_guess;
   for (int iteration = 0;; ++iteration) {
-    failure.iterations = iteration;
-    failure.vy0 = vy0;
-    Trouble trouble;
-    const auto half = half_orbit(x0, vy0, settings, trouble);
-    if (!half) {
-      failure.trouble = trouble;
-      return std::nullopt;
-    }
+    const auto half = tried_half_orbit(x0, vy0, iteration, settings, failure);
+    if (!half) return std::nullopt;
     const double vx = half->crossing.state[2];
-    if (!failure.any_vx || std::fabs(vx) < failure.best_vx) failure.best_vx = std::fabs(vx);
-    failure.any_vx = true;
     double next;
     numeric::store(next, ext(vy0) - ext(vx) / ext(half->dvx_dvy0));  // vy0 - vx / (dvx/dvy0)
     if (std::fabs(vx) <= settings.tolerance || below_floor(next, vy0, settings)) {

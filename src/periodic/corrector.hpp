@@ -89,6 +89,12 @@ struct Failure {
   bool any_vx = false;   // whether a crossing was reached at all
 };
 
+// One Newton iteration's half orbit from (x0, vy0), told to `failure` as
+// it goes: the iteration and vy0 tried, the trouble where it has none, the
+// least |vx| reached where it has one.
+std::optional<HalfOrbit> tried_half_orbit(double x0, double vy0, int iteration,
+                                          const Settings& settings, Failure& failure);
+
 // Newton on vy0 from the guess: vy0 -= vx_c / (d vx_c / d vy0) until
 // |vx_c| <= tolerance, or the correction is below the rounding floor.
 std::optional<Corrected> correct(double x0, double vy_guess, const Settings& settings,

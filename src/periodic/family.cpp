@@ -35,17 +35,9 @@ std::optional<FamilyStep> next_orbit(const FamilyStep& from, double ds, const Se
   double x0 = px, vy0 = pv;
   const double tx = from.tangent_x0, tv = from.tangent_vy0;
   for (int iteration = 0;; ++iteration) {
-    failure.iterations = iteration;
-    failure.vy0 = vy0;
-    Trouble trouble;
-    const auto half = half_orbit(x0, vy0, settings, trouble);
-    if (!half) {
-      failure.trouble = trouble;
-      return std::nullopt;
-    }
+    const auto half = tried_half_orbit(x0, vy0, iteration, settings, failure);
+    if (!half) return std::nullopt;
     const double vx = half->crossing.state[2];
-    if (!failure.any_vx || std::fabs(vx) < failure.best_vx) failure.best_vx = std::fabs(vx);
-    failure.any_vx = true;
     // J = [[g1, g2], [tx, tv]], F = (vx, tau . (z - z_p)); J d = -F by Cramer's rule.
     const double g1 = half->dvx_dx0, g2 = half->dvx_dvy0;
     const ext f2 = (ext(x0) - ext(px)) * tx + (ext(vy0) - ext(pv)) * tv;
