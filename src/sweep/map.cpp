@@ -7,8 +7,6 @@
 
 namespace sweep {
 
-namespace {
-
 void append(std::string& text, double value) {
   char digits[32];
   if (std::isnan(value)) {
@@ -17,8 +15,6 @@ void append(std::string& text, double value) {
   }
   text.append(digits, common::format_shortest(digits, digits + sizeof digits, value).ptr);
 }
-
-}  // namespace
 
 std::string map_header(const Options& options) {
   std::string header =

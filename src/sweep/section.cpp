@@ -12,15 +12,6 @@ namespace sweep {
 
 namespace {
 
-void append(std::string& text, double value) {
-  char digits[32];
-  if (std::isnan(value)) {
-    text += "nan";
-    return;
-  }
-  text.append(digits, common::format_shortest(digits, digits + sizeof digits, value).ptr);
-}
-
 // One step of the run's own stepper (rk, as selvorin-orbit steps) on the
 // planar state (x, y, vx, vy).
 struct RunStep {

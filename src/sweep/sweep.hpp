@@ -11,6 +11,9 @@
 namespace sweep {
 
 // The map's CSV header and the row of one start.
+// Appends a CSV number: the shortest form that reads back, "nan" for none.
+void append(std::string& text, double value);
+
 std::string map_header(const Options& options);
 std::string map_row(const Options& options, std::int64_t index, std::vector<double>* data);
 
