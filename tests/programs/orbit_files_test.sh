@@ -65,8 +65,13 @@ EOF_TABLE
   check "as root, root's own link: status 0" test "$status" -eq 0
   check "as root, root's own link: followed" test -s "$dir/victim/mine.txt" -a -L "$dir/S/mine.txt"
   # nobody replacing their own file in a folder of theirs keeps it theirs.
+  # The program copied where nobody may run it: the build may lie in a
+  # folder only root can enter.
+  mkdir -m 755 "$dir/bin"
+  cp "$program" "$dir/bin/selvorin-orbit"
+  chmod 755 "$dir/bin/selvorin-orbit"
   as_nobody sh -c 'cd "$1" && printf "old\n" >own.txt && chmod 640 own.txt &&
-    "$2" --steps 100 -o own.txt --csv own.csv' _ "$dir/S" "$program"
+    "$2" --steps 100 -o own.txt --csv own.csv' _ "$dir/S" "$dir/bin/selvorin-orbit"
   check "as nobody: status 0" test $? -eq 0
   check "as nobody: the replaced file's mode and owner" \
     test "$(stat -c '%a %U' "$dir/S/own.txt")" = "640 nobody"
